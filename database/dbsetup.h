@@ -1,0 +1,38 @@
+#pragma once
+// Creates a new, ready database: every table, the parameter names and the
+// administrator, whose initial password comes from whoever sets it up.
+// It never touches a database that already holds the system's tables.
+
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace dbsetup {
+
+class SetupError : public std::runtime_error {
+public:
+    explicit SetupError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The statements of the schema and of the seed rows, in order.
+QStringList schemaStatements();
+QStringList seedStatements();
+// The tables the schema creates (lower case).
+QStringList tableNames();
+
+// Connection strings as in connect.ini. SQLite: the file must not exist yet
+// (a relative path is taken from `baseFolder`, the program folder when
+// empty). PostgreSQL: the database is created when missing; an existing one
+// is used only while it holds none of the system's tables. Throws SetupError.
+void createDatabase(const QString &connectionString, const QString &adminPassword,
+                    const QString &baseFolder = QString());
+
+// Removes a PostgreSQL database (tests); throws SetupError.
+void dropPostgresDatabase(const QString &connectionString);
+
+} // namespace dbsetup

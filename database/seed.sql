@@ -1,0 +1,20 @@
+-- Seed rows: the names of the parameter value lists.
+-- The values themselves (table csz) are entered by the users.
+INSERT INTO csm (id, csmc, csms) VALUES (0, '设备类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (1, '部门', '');
+INSERT INTO csm (id, csmc, csms) VALUES (2, '维修性质', '');
+INSERT INTO csm (id, csmc, csms) VALUES (3, '维修结果', '');
+INSERT INTO csm (id, csmc, csms) VALUES (4, '行文对象', '');
+INSERT INTO csm (id, csmc, csms) VALUES (5, '合同类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (6, '车型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (7, '停车类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (8, '停车场收费标准', '');
+INSERT INTO csm (id, csmc, csms) VALUES (9, '消防事件类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (10, '保洁区域类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (11, '投诉方式', '');
+INSERT INTO csm (id, csmc, csms) VALUES (12, '投诉类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (13, '房间类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (14, '房间标准', '');
+INSERT INTO csm (id, csmc, csms) VALUES (15, '租赁状况', '');
+INSERT INTO csm (id, csmc, csms) VALUES (16, '文档类型', '');
+INSERT INTO csm (id, csmc, csms) VALUES (17, '表名称', '');

@@ -1,0 +1,26 @@
+#pragma once
+// The program as a whole: where it lives, how it ends, how it beeps.
+// Tests replace the ending and the beep, and point the program folder at a
+// private folder, so one test binary can play several program runs.
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// The folder that holds the program file (connect.ini and ReportFiles live
+// beside it), unless a test has set another one.
+QString programFolder();
+void setProgramFolder(const QString &folder); // empty restores the real one
+
+// Ends the program at once. The real one leaves through exit(), so callers
+// never see it return; with a hook installed (tests) it calls the hook and
+// returns, so callers must return right after calling it.
+void EndProgram(int code = 0);
+void setEndProgramHook(std::function<void(int)> hook); // empty restores the real one
+
+// The system beep of refused keys.
+void Beep();
+void setBeepHook(std::function<void()> hook);
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#include "shell/appsetup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace pelora {
+
+void setupApplication(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Pelora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pelora"));
+    QApplication::setOrganizationName(QStringLiteral("Pelora"));
+    // The forms were laid out in "宋体"; AR PL UMing is the Ming face Debian
+    // ships, and PDFs written with it give their Chinese text back intact.
+    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), {QStringLiteral("AR PL UMing CN")});
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(9);
+    app.setFont(font);
+    app.setWindowIcon(programIcon());
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size / 16.0;
+        // An office tower with lit windows.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x2f, 0x5d, 0x8a));
+        p.drawRect(QRectF(3 * s, 1 * s, 10 * s, 14 * s));
+        p.setBrush(QColor(0xf2, 0xd2, 0x6b));
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                p.drawRect(QRectF((4.5 + col * 2.5) * s, (2.5 + row * 2.4) * s, 1.4 * s, 1.3 * s));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QPixmap focusMarkerPixmap()
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xc0, 0x30, 0x30));
+    QPainterPath arrow;
+    arrow.moveTo(2, 1);
+    arrow.lineTo(10, 6);
+    arrow.lineTo(2, 11);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+    return pm;
+}
+
+} // namespace pelora

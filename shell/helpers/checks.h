@@ -1,0 +1,45 @@
+#pragma once
+// Key filters and field checks. The filters decide key by key whether a
+// typed character stays (they work on character codes: 13 Enter, 8
+// backspace, 39 the apostrophe, a negative code for any non-ASCII
+// character); the checks refuse a field before a save. A check returns true
+// when it refuses, after its message and, where it says so, the focus move.
+
+#include <QString>
+
+class QKeyEvent;
+class QWidget;
+
+namespace pelora {
+
+// Free-text boxes: Enter moves to the next field, the apostrophe is dropped.
+// The result is the key to keep, 0 drops it. `from` is the field the key
+// was typed into (the focused widget when null).
+int Key_Text(int key, QWidget *from = nullptr);
+
+// Numeric boxes, kind "INT" or "DBL" with a number of decimals. `text` is
+// the field's trimmed text before the key, `length` its length.
+int Key_Num(int &key, const QString &kind, const QString &text, int decimals, int length, QWidget *from = nullptr);
+
+bool Len_Test(QWidget *control, int max, const QString &label);
+bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg);
+bool Empty_Test(QWidget *control, const QString &label);
+bool Num_Test(QWidget *control, const QString &label);
+
+// Whether the text reads as a number: sign, digits with group separators,
+// one decimal point, an exponent, blanks around.
+bool isNumericText(const QString &text);
+
+// Fixes a filter to a field (a line edit, an editable combo box, a text
+// edit): every typed key goes through it first.
+void useKeyText(QWidget *field);
+void useKeyNum(QWidget *field, const QString &kind, int decimals = 0);
+
+// Moves the focus to the next field in the tab order of the field's window.
+void focusNextField(QWidget *from);
+
+// The character code of a key press as the filters see it; 0 when the key
+// types no character (arrows, function keys).
+int keyCodeOf(const QKeyEvent *event);
+
+} // namespace pelora

@@ -1,0 +1,146 @@
+#include "shell/helpers/module1.h"
+
+#include "platform/msgbox.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <limits>
+
+using namespace platform;
+using platform::ado::Error;
+using platform::ado::Recordset;
+
+namespace pelora {
+
+QString strCurUser;
+
+ado::Connection &cnMain()
+{
+    static ado::Connection cn;
+    return cn;
+}
+
+void ShowErrorBox(const QString &description)
+{
+    MsgBox(description, vbOKOnly);
+}
+
+QString controlText(const QWidget *control)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(control))
+        return e->text();
+    if (auto *c = qobject_cast<const QComboBox *>(control))
+        return c->currentText();
+    if (auto *t = qobject_cast<const QTextEdit *>(control))
+        return t->toPlainText();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(control))
+        return p->toPlainText();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(control))
+        return s->text();
+    return QString();
+}
+
+RecordsetPtr OpenRs(const QString &sql, const QVariantList &params)
+{
+    RecordsetPtr rs(new Recordset);
+    try {
+        rs->Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
+    } catch (const Error &e) {
+        ShowErrorBox(e.description());
+    }
+    return rs;
+}
+
+qint16 Get_NewID(const QString &table, const QString &column)
+{
+    try {
+        Recordset rs;
+        rs.Open(QStringLiteral("select max(%1) from %2").arg(column, table), cnMain());
+        const QVariant v = rs.Fields(0).Value();
+        if (v.isNull())
+            return 1;
+        bool ok = false;
+        const qlonglong next = v.toLongLong(&ok) + 1;
+        if (!ok)
+            throw Error(QStringLiteral("类型不匹配"));
+        if (next > std::numeric_limits<qint16>::max() || next < std::numeric_limits<qint16>::min())
+            throw Error(QStringLiteral("溢出"), 6);
+        return qint16(next);
+    } catch (const Error &e) {
+        ShowErrorBox(e.description());
+        return 0;
+    }
+}
+
+bool Is_Used(const QString &fields, const QString &table, const QString &condition, const QString &message,
+             const QVariantList &params)
+{
+    try {
+        Recordset rs;
+        QString sql = QStringLiteral("select %1 from %2").arg(fields, table);
+        if (!condition.trimmed().isEmpty())
+            sql += QStringLiteral(" where ") + condition;
+        rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
+        if (rs.RecordCount() > 0) {
+            MsgBox(message, vbInformation);
+            return true;
+        }
+        return false;
+    } catch (const Error &e) {
+        ShowErrorBox(e.description());
+        return true;
+    }
+}
+
+bool Existed_Test(QWidget *control, const QString &column, const QString &table, const QString &label)
+{
+    try {
+        Recordset rs;
+        rs.Open(QStringLiteral("select %1 from %2 where %1=?").arg(column.trimmed(), table.trimmed()), cnMain(),
+                ado::adOpenKeyset, ado::adLockOptimistic, -1, {controlText(control).trimmed()});
+        if (rs.RecordCount() > 0) {
+            MsgBox(QStringLiteral("您输入的") + label + QStringLiteral("已经存在!"), vbInformation);
+            if (control)
+                control->setFocus();
+            return true;
+        }
+        return false;
+    } catch (const Error &e) {
+        ShowErrorBox(e.description());
+        return false;
+    }
+}
+
+RecordsetPtr Get_Csz(int id)
+{
+    return OpenRs(QStringLiteral("select csz from csz where id=%1").arg(id));
+}
+
+RecordsetPtr Get_KhList()
+{
+    return OpenRs(QStringLiteral("select zwmc from kg_kh"));
+}
+
+bool IsNotRightRoom(QWidget *objName1, QWidget *objName2, const QString &errStr)
+{
+    const QString room = controlText(objName1).trimmed();
+    const QString customer = controlText(objName2).trimmed();
+    Recordset rs;
+    rs.Open(QStringLiteral("select kg_zl.id from kg_zl, kg_kh, fc_cc "
+                           "where kg_zl.khid=kg_kh.id and kg_zl.fjid=fc_cc.id and fc_cc.fjh=? and kg_kh.zwmc=?"),
+            cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, {room, customer});
+    const bool leased = rs.RecordCount() > 0;
+    rs.Close();
+    if (!leased) {
+        if (objName1)
+            objName1->setFocus();
+        MsgBox(errStr, vbInformation);
+        return true;
+    }
+    return false;
+}
+
+} // namespace pelora

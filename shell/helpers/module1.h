@@ -1,0 +1,58 @@
+#pragma once
+// The shared record access every window uses: the one connection, the
+// signed-in user, record sets, new ids, and the database-backed checks.
+// Values a user typed or a record holds always travel as bound values;
+// only program constants (table and column names, codes, ids) are written
+// into statement text.
+
+#include "platform/ado.h"
+
+#include <QString>
+#include <QVariantList>
+
+class QWidget;
+
+namespace pelora {
+
+using platform::ado::RecordsetPtr;
+
+// The program's one connection, created on first use, opened by the sign-in.
+platform::ado::Connection &cnMain();
+// The signed-in user's trimmed name; empty before a sign-in.
+extern QString strCurUser;
+
+// Shows the error's description in a plain OK box with the program's title.
+void ShowErrorBox(const QString &description);
+
+// A record set of the query on cnMain. On failure shows the error box and
+// returns a set that is not open.
+RecordsetPtr OpenRs(const QString &sql, const QVariantList &params = {});
+
+// Largest value of the column plus one, 1 for an empty table; 0 after the
+// error box when the query fails or the next id would pass 32767.
+qint16 Get_NewID(const QString &table, const QString &column);
+
+// True (refused) when a row of the table meets the condition, after the
+// message; also true after the error box when the query fails. The
+// condition compares with '?' marks whose values are params.
+bool Is_Used(const QString &fields, const QString &table, const QString &condition,
+             const QString &message, const QVariantList &params = {});
+
+// True (refused) when the control's trimmed text already stands in the
+// column; the message names the label and the focus goes to the control.
+// A failing query lets the value through after the error box.
+bool Existed_Test(QWidget *control, const QString &column, const QString &table, const QString &label);
+
+// The values of one parameter list, and the Chinese names of all customers.
+RecordsetPtr Get_Csz(int id);
+RecordsetPtr Get_KhList();
+
+// True (refused) when no lease gives the room to the customer: the focus
+// goes to the room field, then errStr is shown. A failing query throws
+// platform::ado::Error to the caller.
+bool IsNotRightRoom(QWidget *objName1, QWidget *objName2, const QString &errStr);
+
+// The text of a field (line edit, combo box, text edit, spin or date box).
+QString controlText(const QWidget *control);
+
+} // namespace pelora

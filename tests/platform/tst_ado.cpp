@@ -1,0 +1,244 @@
+#include "platform/ado.h"
+#include "support/testsupport.h"
+
+#include <QTest>
+
+using namespace platform::ado;
+using testsupport::TestDatabase;
+
+class TstAdo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parseConnectionString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("sqlite") << "Driver=SQLite;Database=pelora.db" << "database" << "pelora.db";
+        QTest::newRow("keys fold, blanks go") << " DRIVER = PostgreSQL ; Server=127.0.0.1;" << "server" << "127.0.0.1";
+        QTest::newRow("value keeps '='") << "Driver=x;Pwd=a=b" << "pwd" << "a=b";
+    }
+    void parseConnectionString()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QCOMPARE(platform::ado::parseConnectionString(text).value(key), value);
+    }
+
+    void openRefusesBadStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "" << "没有指定数据库驱动程序";
+        QTest::newRow("garbage") << "\x01\x02 hello world" << "连接字符串格式不正确";
+        QTest::newRow("unknown driver") << "Driver=SQL Server;Server=x" << "不支持的数据库驱动程序";
+        QTest::newRow("missing file") << "Driver=SQLite;Database=/nonexistent/none.db" << "数据库文件不存在";
+        QTest::newRow("bad port") << "Driver=PostgreSQL;Server=127.0.0.1;Port=abc;Database=x" << "端口号无效";
+        // Port 1 on loopback: nothing listens, the refusal comes at once.
+        QTest::newRow("unreachable") << "Driver=PostgreSQL;Server=127.0.0.1;Port=1;Database=x;Uid=pelora" << "";
+    }
+    void openRefusesBadStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Connection cn;
+        cn.ConnectionTimeout = 2;
+        try {
+            cn.Open(text);
+            QFAIL("opened");
+        } catch (const Error &e) {
+            QVERIFY2(!e.description().isEmpty(), "no description");
+            QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+        }
+        QCOMPARE(cn.State(), int(adStateClosed));
+    }
+
+    void closedConnectionRefuses()
+    {
+        Connection cn;
+        Recordset rs;
+        try {
+            rs.Open(QStringLiteral("select 1"), cn);
+            QFAIL("opened");
+        } catch (const Error &e) {
+            QCOMPARE(e.number(), int(adErrObjectClosed));
+        }
+        QVERIFY(!rs.isOpen());
+    }
+
+    void readAndNavigate()
+    {
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        for (int i = 1; i <= 3; ++i)
+            cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (?, ?)"), {i, QStringLiteral("大楼%1").arg(i)});
+        cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (4, null)"));
+
+        Recordset rs;
+        rs.Open(QStringLiteral("select id, dlmc from fc_zy order by id"), cn);
+        QCOMPARE(rs.RecordCount(), 4);
+        QVERIFY(!rs.isBOF() && !rs.isEOF());
+        QCOMPARE(rs.Fields(QStringLiteral("DLMC")).text(), QStringLiteral("大楼1"));
+        QCOMPARE(rs.Fields(0).Value().toInt(), 1);
+        rs.MoveLast();
+        QVERIFY(rs.Fields(QStringLiteral("dlmc")).isNull());
+        QCOMPARE(rs.Fields(QStringLiteral("dlmc")).text(), QString());
+        rs.MoveNext();
+        QVERIFY(rs.isEOF());
+        QVERIFY_THROWS_EXCEPTION(Error, rs.Fields(0).Value());
+        QVERIFY_THROWS_EXCEPTION(Error, rs.MoveNext());
+        rs.MoveFirst();
+        rs.MovePrevious();
+        QVERIFY(rs.isBOF());
+        try {
+            rs.Fields(QStringLiteral("nosuch"));
+            QFAIL("found");
+        } catch (const Error &e) {
+            QCOMPARE(e.number(), int(adErrItemNotFound));
+        }
+
+        Recordset empty;
+        empty.Open(QStringLiteral("select id from fc_zy where id > 100"), cn);
+        QCOMPARE(empty.RecordCount(), 0);
+        QVERIFY(empty.isBOF() && empty.isEOF());
+    }
+
+    // Typed text travels as bound values: quotes and SQL fragments are data.
+    void boundValuesAreData_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quote") << "O'Brien";
+        QTest::newRow("statement") << "x'); delete from fc_zy; --";
+        QTest::newRow("chinese") << "海淀\"大楼\"";
+        QTest::newRow("backslash") << "a\\'b";
+    }
+    void boundValuesAreData()
+    {
+        QFETCH(QString, name);
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (1, 'keep')"));
+        cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (2, ?)"), {name});
+        Recordset rs;
+        rs.Open(QStringLiteral("select id from fc_zy where dlmc=?"), cn, adOpenKeyset, adLockOptimistic, -1, {name});
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 2);
+    }
+
+    void addNewUpdateDelete()
+    {
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        Recordset rs;
+        rs.Open(QStringLiteral("select * from fc_zy"), cn, adOpenKeyset, adLockOptimistic);
+        rs.AddNew();
+        rs.Fields(QStringLiteral("id")).setValue(7);
+        rs.Fields(QStringLiteral("dlmc")).setValue(QStringLiteral("东楼'"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("select dlmc from fc_zy where id=7")).toString(), QStringLiteral("东楼'"));
+
+        // An edit of the current row writes by the table's key.
+        rs.Fields(QStringLiteral("dlmc")).setValue(QStringLiteral("西楼"));
+        rs.Update();
+        QCOMPARE(db.scalar(QStringLiteral("select dlmc from fc_zy where id=7")).toString(), QStringLiteral("西楼"));
+
+        // A row changed by someone else meanwhile is not overwritten.
+        db.exec(QStringLiteral("delete from fc_zy where id=7"));
+        rs.Fields(QStringLiteral("dlmc")).setValue(QStringLiteral("北楼"));
+        try {
+            rs.Update();
+            QFAIL("updated a vanished row");
+        } catch (const Error &e) {
+            QCOMPARE(e.number(), int(adErrRowChanged));
+        }
+        rs.CancelUpdate();
+
+        db.exec(QStringLiteral("insert into fc_zy (id, dlmc) values (8, 'x')"));
+        Recordset rs2;
+        rs2.Open(QStringLiteral("select id, dlmc from fc_zy where id=8"), cn);
+        rs2.Delete();
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy where id=8")).toInt(), 0);
+
+        // A key-less table: the row is found by all its values.
+        Recordset items;
+        items.Open(QStringLiteral("select id, csz from csz"), cn);
+        items.AddNew();
+        items.Fields(0).setValue(13);
+        items.Fields(1).setValue(QStringLiteral("写字间"));
+        items.Update();
+        items.Fields(1).setValue(QStringLiteral("商铺"));
+        items.Update();
+        QCOMPARE(db.scalar(QStringLiteral("select csz from csz where id=13")).toString(), QStringLiteral("商铺"));
+    }
+
+    void updatesOnlyWhereWritable()
+    {
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        Recordset ro;
+        ro.Open(QStringLiteral("select * from fc_zy"), cn, adOpenKeyset, adLockReadOnly);
+        QVERIFY_THROWS_EXCEPTION(Error, ro.AddNew());
+        Recordset join;
+        join.Open(QStringLiteral("select fc_zy.id from fc_zy, fc_cc where fc_zy.id=fc_cc.id"), cn);
+        QVERIFY_THROWS_EXCEPTION(Error, join.AddNew());
+        Recordset bad;
+        QVERIFY_THROWS_EXCEPTION(Error, bad.Open(QStringLiteral("select nosuch from fc_zy"), cn));
+        QVERIFY(!bad.isOpen());
+    }
+
+    void transactionRollsBackWhole()
+    {
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        try {
+            Transaction t(cn);
+            cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (1, 'a')"));
+            cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (1, 'duplicate key')"));
+            t.commit();
+            QFAIL("duplicate key accepted");
+        } catch (const Error &) {
+        }
+        QCOMPARE(cn.transactionDepth(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 0);
+        {
+            Transaction t(cn);
+            cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (2, 'b')"));
+            t.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 1);
+    }
+
+    void inMemorySet()
+    {
+        Recordset rs;
+        rs.appendField(QStringLiteral("name"), adVarWChar, 20);
+        rs.appendField(QStringLiteral("amount"), adDouble);
+        rs.Open();
+        QVERIFY(rs.isEOF());
+        for (int i = 0; i < 3; ++i) {
+            rs.AddNew();
+            rs.Fields(QStringLiteral("name")).setValue(QStringLiteral("n%1").arg(i));
+            rs.Fields(1).setValue(i * 1.5);
+            rs.Update();
+        }
+        QCOMPARE(rs.RecordCount(), 3);
+        rs.MoveFirst();
+        QCOMPARE(rs.text(QStringLiteral("NAME")), QStringLiteral("n0"));
+        rs.setAbsolutePosition(3);
+        QCOMPARE(rs.Fields(1).Value().toDouble(), 3.0);
+        rs.Delete();
+        rs.MoveNext();
+        QVERIFY(rs.isEOF());
+        QCOMPARE(rs.RecordCount(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAdo)
+#include "tst_ado.moc"

@@ -1,0 +1,474 @@
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using platform::Grid;
+namespace ado = platform::ado;
+
+Q_DECLARE_METATYPE(std::function<void(int &)>)
+
+namespace {
+
+// A shown grid of `cols` columns (captions 列1, 列2, ...) and `rows` data
+// rows whose cells read "r<row>c<col>".
+std::unique_ptr<Grid> makeGrid(int cols, int rows)
+{
+    auto grid = std::make_unique<Grid>();
+    grid->setCols(cols);
+    for (int c = 1; c < cols; ++c)
+        grid->setCellAt(0, c, QStringLiteral("列%1").arg(c));
+    grid->setRowCount(rows + 1);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c < cols; ++c)
+            grid->setCellAt(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+    grid->resize(500, 300);
+    grid->show();
+    grid->activateWindow();
+    if (!QTest::qWaitForWindowActive(grid.get()))
+        qWarning("grid window not active");
+    return grid;
+}
+
+QPoint cellCenter(const Grid &grid, int row, int col)
+{
+    return grid.visualRect(grid.model()->index(row - 1, col - 1)).center();
+}
+
+void clickCell(Grid &grid, int row, int col, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = {})
+{
+    QTest::mouseClick(grid.viewport(), button, mods, cellCenter(grid, row, col));
+}
+
+// Press, release, and the second press that the platform turns into a
+// double click (QTest's own double click leaves out the first click).
+void doubleClickCell(Grid &grid, int row, int col)
+{
+    const QPoint at = cellCenter(grid, row, col);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, at);
+}
+
+// The cell editor the grid shows, if any.
+QWidget *openEditor(const Grid &grid)
+{
+    for (QWidget *w : grid.viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+            return w;
+    return nullptr;
+}
+
+// Types into whatever has the focus, one key at a time with the events in
+// between handled, as a user types (QTest's own helpers know only Latin-1).
+void typeText(const QString &text)
+{
+    for (QChar c : text) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (c == u'\r')
+            QTest::keyClick(target, Qt::Key_Return);
+        else if (c == u'\b')
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else
+            QTest::sendKeyEvent(QTest::Click, target,
+                                c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        QApplication::processEvents();
+    }
+}
+
+QStringList column(const Grid &grid, int col)
+{
+    QStringList texts;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        texts << grid.CellAt(r, col);
+    return texts;
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void rowCountOneKeepsOnlyTheHeader();
+    void raisingRowCountAppendsEmptyRows();
+    void deleteRowMovesRowsUp_data();
+    void deleteRowMovesRowsUp();
+    void movingCurrentColCommitsTheEdit();
+    void editingMode_data();
+    void editingMode();
+    void editKeyPress_data();
+    void editKeyPress();
+    void comboListOfAColumn();
+    void mouseButtons_data();
+    void mouseButtons();
+    void selectionChangedOnlyForTheUser();
+    void fillFromRecordset_data();
+    void fillFromRecordset();
+    void scrollToCellKeepsTheCurrentRow();
+    void designSettings();
+};
+
+void TestGrid::rowCountOneKeepsOnlyTheHeader()
+{
+    auto grid = makeGrid(4, 3);
+    grid->setColHidden(3, true);
+    grid->setCurrentRow(2);
+
+    grid->setRowCount(1);
+
+    QCOMPARE(grid->RowCount(), 1);
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QCOMPARE(grid->CurrentRow(), -1);
+    QCOMPARE(grid->CellAt(0, 1), QStringLiteral("列1"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("列2"));
+    QVERIFY(grid->isColumnHidden(2));
+    QVERIFY(grid->CellAt(1, 1).isEmpty());
+}
+
+void TestGrid::raisingRowCountAppendsEmptyRows()
+{
+    auto grid = makeGrid(3, 2);
+
+    grid->setRowCount(grid->RowCount() + 1);
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(column(*grid, 1), (QStringList{"r1c1", "r2c1", ""}));
+    grid->setCellAt(3, 2, QStringLiteral("新"));
+    QCOMPARE(grid->model()->index(2, 1).data().toString(), QStringLiteral("新"));
+
+    grid->setRowCount(1);
+    grid->setRowCount(4); // room for three records
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(column(*grid, 2), (QStringList{"", "", ""}));
+}
+
+void TestGrid::deleteRowMovesRowsUp_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("first") << 3 << 1 << QStringList{"r2c1", "r3c1"};
+    QTest::newRow("middle") << 3 << 2 << QStringList{"r1c1", "r3c1"};
+    QTest::newRow("last") << 3 << 3 << QStringList{"r1c1", "r2c1"};
+    QTest::newRow("only row") << 1 << 1 << QStringList{};
+    QTest::newRow("header is kept") << 1 << 0 << QStringList{"r1c1"};
+}
+
+void TestGrid::deleteRowMovesRowsUp()
+{
+    QFETCH(int, rows);
+    QFETCH(int, deleted);
+    QFETCH(QStringList, left);
+    auto grid = makeGrid(3, rows);
+
+    grid->DeleteRow(deleted);
+
+    QCOMPARE(grid->RowCount(), left.size() + 1);
+    QCOMPARE(column(*grid, 1), left);
+    QCOMPARE(grid->CellAt(0, 1), QStringLiteral("列1"));
+    for (int r = 1; r < grid->RowCount(); ++r) // the second column moved along
+        QCOMPARE(grid->CellAt(r, 2), QString(left[r - 1]).replace(QStringLiteral("c1"), QStringLiteral("c2")));
+}
+
+void TestGrid::movingCurrentColCommitsTheEdit()
+{
+    auto grid = makeGrid(4, 3);
+    grid->setEditingMode(2);
+    clickCell(*grid, 2, 1);
+    QCOMPARE(grid->CurrentRow(), 2);
+    QCOMPARE(grid->CurrentCol(), 1);
+
+    QTest::keyClick(grid.get(), 'x'); // a typed key opens the editor
+    QVERIFY(openEditor(*grid));
+    typeText(QStringLiteral("yz"));
+    QCOMPARE(grid->CellAt(2, 1), QStringLiteral("r2c1")); // not yet
+
+    grid->setCurrentCol(3);
+
+    QCOMPARE(grid->CellAt(2, 1), QStringLiteral("xyz"));
+    QCOMPARE(grid->CurrentCol(), 3);
+    QCOMPARE(grid->CurrentRow(), 2);
+    QVERIFY(!openEditor(*grid));
+}
+
+void TestGrid::editingMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("afterTyping");
+    QTest::newRow("0 locks the cells") << 0 << "r1c2";
+    QTest::newRow("2 lets the user type") << 2 << "q";
+}
+
+void TestGrid::editingMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, afterTyping);
+    auto grid = makeGrid(3, 2);
+    grid->setEditingMode(mode);
+    QCOMPARE(grid->EditingMode(), mode);
+
+    doubleClickCell(*grid, 1, 2);
+    QCOMPARE(openEditor(*grid) != nullptr, mode == 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), 'q');
+    grid->setCurrentCol(1);
+
+    QCOMPARE(grid->CellAt(1, 2), afterTyping);
+}
+
+void TestGrid::editKeyPress_data()
+{
+    using Handler = std::function<void(int &)>;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("viaInputMethod");
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<bool>("stillEditing");
+    QTest::addColumn<QString>("cell");
+
+    const Handler none = [](int &) {};
+    const Handler digitsOnly = [](int &key) {
+        if (key != 8 && (key < '0' || key > '9'))
+            key = 0;
+    };
+    QTest::newRow("keys pass") << "ab1" << false << none << QList<int>{'a', 'b', '1'} << true << "ab1";
+    QTest::newRow("0 drops a key")
+        << "1a2" << false << digitsOnly << QList<int>{'1', 'a', '2'} << true << "12";
+    QTest::newRow("a key replaced")
+        << "x1x" << false << Handler([](int &key) { if (key == 'x') key = 'y'; })
+        << QList<int>{'x', '1', 'x'} << true << "y1y";
+    QTest::newRow("backspace is 8") << "ab\b" << false << none << QList<int>{'a', 'b', 8} << true << "a";
+    QTest::newRow("a key replaced by Enter")
+        << "5+" << false << Handler([](int &key) { if (key == '+') key = 13; })
+        << QList<int>{'5', '+'} << false << "5";
+    QTest::newRow("Enter ends the edit") << "7\r" << false << none << QList<int>{'7', 13} << false << "7";
+    QTest::newRow("dropped Enter keeps editing")
+        << "7\r8" << false << digitsOnly << QList<int>{'7', 13, '8'} << true << "78";
+    QTest::newRow("Chinese as negative codes")
+        << "中文" << false << none << QList<int>{-0x4E2D, -0x6587} << true << "中文";
+    QTest::newRow("input method text is filtered")
+        << "1中2" << true << digitsOnly << QList<int>{'1', -0x4E2D, '2'} << true << "12";
+}
+
+void TestGrid::editKeyPress()
+{
+    using Handler = std::function<void(int &)>;
+    QFETCH(QString, typed);
+    QFETCH(bool, viaInputMethod);
+    QFETCH(Handler, handler);
+    QFETCH(QList<int>, codes);
+    QFETCH(bool, stillEditing);
+    QFETCH(QString, cell);
+
+    auto grid = makeGrid(3, 2);
+    grid->setRowCount(4); // row 3 is empty
+    grid->setEditingMode(2);
+    QList<int> seen;
+    connect(grid.get(), &Grid::EditKeyPress, this, [&](int row, int col, int &key) {
+        QCOMPARE(row, 3);
+        QCOMPARE(col, 2);
+        seen << key;
+        handler(key);
+    });
+
+    doubleClickCell(*grid, 3, 2);
+    QWidget *editor = openEditor(*grid);
+    QVERIFY(editor);
+    if (viaInputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(editor, &commit);
+    } else {
+        typeText(typed);
+    }
+    QCOMPARE(openEditor(*grid) != nullptr, stillEditing);
+    grid->setCurrentCol(1);
+
+    QCOMPARE(seen, codes);
+    QCOMPARE(grid->CellAt(3, 2), cell);
+}
+
+void TestGrid::comboListOfAColumn()
+{
+    auto grid = makeGrid(4, 2);
+    const QStringList permitted{"甲类", "乙类", "丙类"};
+    grid->setColComboList(2, permitted);
+    grid->setCellAt(1, 2, QStringLiteral("乙类"));
+    grid->setEditingMode(2);
+
+    doubleClickCell(*grid, 1, 2);
+    auto *combo = qobject_cast<QComboBox *>(openEditor(*grid));
+    QVERIFY(combo);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    QCOMPARE(offered, permitted);
+    QCOMPARE(combo->currentText(), QStringLiteral("乙类"));
+    QVERIFY(!combo->isEditable());
+    QTest::keyClick(combo, Qt::Key_Down);
+    grid->setCurrentCol(1);
+    QCOMPARE(grid->CellAt(1, 2), QStringLiteral("丙类"));
+
+    // Another column keeps a free text editor.
+    doubleClickCell(*grid, 1, 3);
+    QVERIFY(qobject_cast<QLineEdit *>(openEditor(*grid)));
+}
+
+void TestGrid::mouseButtons_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("mods");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shift");
+    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << 1 << 0;
+    QTest::newRow("right with Shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << 2 << 1;
+    QTest::newRow("middle with Ctrl+Alt")
+        << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << 4 << 6;
+}
+
+void TestGrid::mouseButtons()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, mods);
+    QFETCH(int, code);
+    QFETCH(int, shift);
+    auto grid = makeGrid(3, 3);
+    QSignalSpy spy(grid.get(), &Grid::GridMouseButton);
+
+    const QPoint atViewport = cellCenter(*grid, 2, 2);
+    clickCell(*grid, 2, 2, button, mods);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy[0][0].toInt(), code);
+    QCOMPARE(spy[0][1].toInt(), shift);
+    // Twips from the grid's corner, past its header row and fixed column.
+    const QPoint atGrid = grid->viewport()->mapTo(grid.get(), atViewport);
+    QVERIFY(atGrid.x() > atViewport.x() && atGrid.y() > atViewport.y());
+    QCOMPARE(spy[0][2].toInt(), qRound(atGrid.x() * 1440.0 / grid->logicalDpiX()));
+    QCOMPARE(spy[0][3].toInt(), qRound(atGrid.y() * 1440.0 / grid->logicalDpiY()));
+}
+
+void TestGrid::selectionChangedOnlyForTheUser()
+{
+    auto grid = makeGrid(3, 4);
+    QSignalSpy spy(grid.get(), &Grid::SelectionChanged);
+
+    clickCell(*grid, 2, 1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(grid->CurrentRow(), 2);
+
+    clickCell(*grid, 2, 2); // the same row
+    QCOMPARE(spy.count(), 1);
+
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(grid->CurrentRow(), 3);
+
+    // Whole rows, one at a time.
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedRows()[0].row(), 2);
+
+    // The program's own moves are not the user's.
+    grid->setCurrentRow(1);
+    grid->DeleteRow(1);
+    grid->setRowCount(2);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(grid->CurrentRow(), 1);
+}
+
+void TestGrid::fillFromRecordset_data()
+{
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("trimmed") << true << QStringList{"张三", "李四", ""} << QStringList{"", "", "x y"};
+    QTest::newRow("as stored") << false << QStringList{"  张三 ", "李四", ""} << QStringList{"", "  ", "x y "};
+}
+
+void TestGrid::fillFromRecordset()
+{
+    QFETCH(bool, trim);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, notes);
+
+    ado::Recordset rs;
+    rs.appendField("id", ado::adInteger);
+    rs.appendField("name");
+    rs.appendField("skipped");
+    rs.appendField("note");
+    rs.Open();
+    const QList<QVariantList> records{{1, "  张三 ", "a", QVariant()},
+                                      {2, "李四", "b", "  "},
+                                      {3, QVariant(), "c", "x y "}};
+    for (const QVariantList &record : records) {
+        rs.AddNew();
+        for (int f = 0; f < record.size(); ++f)
+            rs.Fields(f).setValue(record[f]);
+        rs.Update();
+    }
+
+    auto grid = makeGrid(5, 1); // a row already there stays first
+    QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+
+    grid->fillFromRecordset(rs, {4, 1, -1, 3}, trim);
+
+    QCOMPARE(grid->RowCount(), 5);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(column(*grid, 1), QStringList{"r1c1"} + names);
+    QCOMPARE(column(*grid, 2), (QStringList{"r1c2", "", "", ""}));
+    QCOMPARE(column(*grid, 3), QStringList{"r1c3"} + notes);
+    QCOMPARE(column(*grid, 4), (QStringList{"r1c4", "1", "2", "3"}));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), names[0]); // the view sees them
+}
+
+void TestGrid::scrollToCellKeepsTheCurrentRow()
+{
+    auto grid = makeGrid(4, 300);
+    grid->setColHidden(1, true);
+    grid->setCurrentRow(1);
+    const QRect view = grid->viewport()->rect();
+
+    grid->ScrollToCell(250, 0);
+    QVERIFY(view.contains(cellCenter(*grid, 250, 2)));
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+
+    grid->ScrollToCell(20, 1); // a hidden column still brings its row
+    QVERIFY(view.contains(cellCenter(*grid, 20, 2)));
+    QCOMPARE(grid->CurrentRow(), 1);
+}
+
+void TestGrid::designSettings()
+{
+    auto grid = makeGrid(4, 1);
+    grid->setColWidthTwips(1, 1440);
+    grid->setColWidthTwips(0, 300);
+    grid->setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    grid->setColHidden(3, true);
+    grid->setCellAt(1, 3, QStringLiteral("4711"));
+
+    QCOMPARE(platform::twipsToPixelsX(1440), qRound(QApplication::primaryScreen()->logicalDotsPerInchX()));
+    QCOMPARE(grid->columnWidth(0), platform::twipsToPixelsX(1440));
+    QCOMPARE(grid->verticalHeader()->width(), platform::twipsToPixelsX(300));
+    QCOMPARE(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+             int(Qt::AlignRight | Qt::AlignVCenter));
+    QVERIFY(grid->isColumnHidden(2));
+    QCOMPARE(grid->CellAt(1, 3), QStringLiteral("4711")); // hidden columns hold text too
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

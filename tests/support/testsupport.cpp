@@ -1,0 +1,163 @@
+#include "support/testsupport.h"
+
+#include "database/dbsetup.h"
+#include "platform/ado.h"
+#include "platform/program.h"
+#include "shell/helpers/module1.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QWidget>
+
+namespace testsupport {
+
+QString driver()
+{
+    const QString d = qEnvironmentVariable("PELORA_TEST_DRIVER").toLower();
+    return d.isEmpty() ? QStringLiteral("sqlite") : d;
+}
+
+bool isPostgres()
+{
+    return driver() == u"postgres";
+}
+
+TestDatabase::TestDatabase(const QString &adminPassword)
+{
+    if (!m_dir.isValid())
+        qFatal("cannot create a temporary folder");
+    if (isPostgres()) {
+        const QString port = qEnvironmentVariable("PELORA_TEST_PGPORT");
+        if (port.isEmpty())
+            qFatal("PELORA_TEST_PGPORT is not set: run the tests through scripts/test.sh, which starts the test server");
+        const QString host = qEnvironmentVariable("PELORA_TEST_PGHOST", QStringLiteral("127.0.0.1"));
+        static QAtomicInt n;
+        m_pgDatabase = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(n.fetchAndAddOrdered(1));
+        m_connectionString = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Database=%3;Uid=pelora")
+                                 .arg(host, port, m_pgDatabase);
+    } else {
+        m_connectionString = QStringLiteral("Driver=SQLite;Database=%1").arg(m_dir.filePath(QStringLiteral("pelora.db")));
+    }
+    try {
+        dbsetup::createDatabase(m_connectionString, adminPassword, m_dir.path());
+    } catch (const dbsetup::SetupError &e) {
+        qFatal("cannot create the test database: %s", qPrintable(e.message()));
+    }
+    platform::setProgramFolder(m_dir.path());
+}
+
+TestDatabase::~TestDatabase()
+{
+    pelora::cnMain().Close();
+    platform::setProgramFolder(QString());
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            dbsetup::dropPostgresDatabase(m_connectionString);
+        } catch (const dbsetup::SetupError &e) {
+            qWarning("cannot drop %s: %s", qPrintable(m_pgDatabase), qPrintable(e.message()));
+        }
+    }
+}
+
+void TestDatabase::writeConnectIni(const QByteArray &content) const
+{
+    QFile f(QDir(m_dir.path()).filePath(QStringLiteral("connect.ini")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write connect.ini");
+    f.write(content);
+    platform::setProgramFolder(m_dir.path());
+}
+
+void TestDatabase::writeConnectIni() const
+{
+    writeConnectIni(m_connectionString.toUtf8() + "\n");
+}
+
+void TestDatabase::openMain() const
+{
+    pelora::cnMain().Close();
+    pelora::cnMain().Open(m_connectionString);
+}
+
+void TestDatabase::exec(const QString &sql, const QVariantList &params) const
+{
+    platform::ado::Connection cn;
+    cn.Open(m_connectionString);
+    cn.Execute(sql, params);
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
+{
+    platform::ado::Connection cn;
+    cn.Open(m_connectionString);
+    platform::ado::Recordset rs;
+    rs.Open(sql, cn, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, params);
+    if (rs.isEOF())
+        return QVariant();
+    return rs.Fields(0).Value();
+}
+
+MsgBoxRecorder::MsgBoxRecorder()
+{
+    platform::setMsgBoxHook([this](const platform::MsgBoxCall &call) {
+        calls.append(call);
+        if (!m_answers.empty()) {
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        switch (call.buttons()) {
+        case platform::vbOKCancel: return int(platform::vbOK);
+        case platform::vbYesNo:
+        case platform::vbYesNoCancel: return int(platform::vbYes);
+        case platform::vbRetryCancel: return int(platform::vbRetry);
+        case platform::vbAbortRetryIgnore: return int(platform::vbAbort);
+        default: return int(platform::vbOK);
+        }
+    });
+}
+
+MsgBoxRecorder::~MsgBoxRecorder()
+{
+    platform::setMsgBoxHook({});
+}
+
+QStringList MsgBoxRecorder::texts() const
+{
+    QStringList out;
+    for (const auto &c : calls)
+        out << c.text;
+    return out;
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+ProgramRecorder::ProgramRecorder()
+{
+    platform::setEndProgramHook([this](int) { ++ends; });
+    platform::setBeepHook([this] { ++beeps; });
+}
+
+ProgramRecorder::~ProgramRecorder()
+{
+    platform::setEndProgramHook({});
+    platform::setBeepHook({});
+}
+
+} // namespace testsupport

@@ -1,0 +1,80 @@
+#pragma once
+// What the tests share: a fresh database of the kind the run asks for,
+// a private program folder for connect.ini, and recorders for message
+// boxes, the program's end and beeps.
+
+#include "platform/msgbox.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+
+namespace testsupport {
+
+// "sqlite" or "postgres", from PELORA_TEST_DRIVER (sqlite when unset).
+QString driver();
+bool isPostgres();
+
+// A new database created from the schema and seed rows; the administrator's
+// password is `adminPassword`. Removed again when the object goes.
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString &adminPassword = QStringLiteral("admin-pw"));
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString connectionString() const { return m_connectionString; }
+    // The folder playing the program folder (connect.ini goes here).
+    QString folder() const { return m_dir.path(); }
+    // Writes connect.ini into the folder with the given content (default:
+    // this database's connection string as its first line), and makes the
+    // folder the program folder.
+    void writeConnectIni(const QByteArray &content) const;
+    void writeConnectIni() const;
+
+    // Opens pelora::cnMain() on this database (closing it first).
+    void openMain() const;
+    // Runs one statement on a connection of its own.
+    void exec(const QString &sql, const QVariantList &params = {}) const;
+    // First column of the first row of a query on a connection of its own.
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connectionString;
+    QString m_pgDatabase;
+};
+
+// Answers every message box and keeps what it showed.
+class MsgBoxRecorder {
+public:
+    MsgBoxRecorder();
+    ~MsgBoxRecorder();
+    // Answers, in order, for the boxes that ask; without one a box gets
+    // its first button.
+    void answer(int result) { m_answers.push_back(result); }
+    QList<platform::MsgBoxCall> calls;
+    QStringList texts() const;
+    QString last() const { return calls.isEmpty() ? QString() : calls.last().text; }
+    void clear() { calls.clear(); }
+
+private:
+    std::deque<int> m_answers;
+};
+
+// Types text into a widget key by key, Chinese characters included (the
+// test library's own keyClicks knows only ASCII keys).
+void typeText(class QWidget *widget, const QString &text);
+
+// Counts ends of the program and beeps instead of doing them.
+class ProgramRecorder {
+public:
+    ProgramRecorder();
+    ~ProgramRecorder();
+    int ends = 0;
+    int beeps = 0;
+};
+
+} // namespace testsupport
