@@ -282,7 +282,7 @@ QVariant Field::Value() const
     if (m_rs->m_editMode != Recordset::EditNone)
         return m_rs->m_buffer.at(m_index);
     m_rs->requireCurrent();
-    return m_rs->m_rows[size_t(m_rs->m_pos)].at(m_index);
+    return m_rs->cell(m_rs->m_pos, m_index);
 }
 
 QVariant Field::OriginalValue() const
@@ -290,7 +290,7 @@ QVariant Field::OriginalValue() const
     if (m_rs->m_editMode == Recordset::EditAdd)
         return QVariant();
     m_rs->requireCurrent();
-    return m_rs->m_rows[size_t(m_rs->m_pos)].at(m_index);
+    return m_rs->cell(m_rs->m_pos, m_index);
 }
 
 void Field::setValue(const QVariant &value)
@@ -299,7 +299,7 @@ void Field::setValue(const QVariant &value)
         throw Error(QStringLiteral("当前记录集不支持更新。"), adErrFeatureNotAvailable);
     if (m_rs->m_editMode == Recordset::EditNone) {
         m_rs->requireCurrent();
-        m_rs->m_buffer = m_rs->m_rows[size_t(m_rs->m_pos)];
+        m_rs->m_buffer = m_rs->rowValues(m_rs->m_pos);
         m_rs->m_changed = QVector<bool>(m_rs->m_fields.size(), false);
         m_rs->m_editMode = Recordset::EditChange;
     }
@@ -348,21 +348,21 @@ void Recordset::Open(const QString &source, Connection &cn, int, int lockType, i
             index.insert(info.name.toLower(), i);
     }
 
-    std::vector<QVector<QVariant>> rows;
+    QList<QVariant> cells;
+    int rows = 0;
     const int n = rec.count();
     while (q.next()) {
-        QVector<QVariant> row;
-        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(q.value(i));
-        rows.push_back(std::move(row));
+            cells.append(q.value(i));
+        ++rows;
     }
     if (q.lastError().isValid())
         throw Error(sqlErrorText(q.lastError()));
 
     m_fields = std::move(fields);
     m_index = std::move(index);
-    m_rows = std::move(rows);
+    m_cells = std::move(cells);
+    m_rowCount = rows;
     m_source = source;
     m_cn = &cn;
     m_lockType = lockType;
@@ -390,7 +390,8 @@ void Recordset::Open()
         throw Error(QStringLiteral("对象打开时，不允许操作。"), adErrFeatureNotAvailable);
     if (m_fields.isEmpty())
         throw Error(QStringLiteral("记录集没有字段，不能打开。"), adErrFeatureNotAvailable);
-    m_rows.clear();
+    m_cells.clear();
+    m_rowCount = 0;
     m_cn = nullptr;
     m_source.clear();
     m_lockType = adLockBatchOptimistic;
@@ -403,8 +404,8 @@ void Recordset::Close()
 {
     requireOpen();
     m_open = false;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_cells = QList<QVariant>();
+    m_rowCount = 0;
     m_cn = nullptr;
     m_editMode = EditNone;
     m_buffer.clear();
@@ -440,13 +441,13 @@ int Recordset::RecordCount() const
 bool Recordset::isBOF() const
 {
     requireOpen();
-    return m_rows.empty() || m_pos < 0;
+    return m_rowCount == 0 || m_pos < 0;
 }
 
 bool Recordset::isEOF() const
 {
     requireOpen();
-    return m_rows.empty() || m_pos >= rowCount();
+    return m_rowCount == 0 || m_pos >= rowCount();
 }
 
 void Recordset::MoveFirst()
@@ -462,7 +463,7 @@ void Recordset::MoveLast()
     requireOpen();
     if (m_editMode != EditNone)
         Update();
-    m_pos = m_rows.empty() ? 0 : rowCount() - 1;
+    m_pos = m_rowCount == 0 ? 0 : rowCount() - 1;
 }
 
 void Recordset::MoveNext()
@@ -502,7 +503,7 @@ void Recordset::Move(int rows)
 int Recordset::AbsolutePosition() const
 {
     requireOpen();
-    if (m_rows.empty())
+    if (m_rowCount == 0)
         return -1;
     if (m_pos < 0)
         return -2;
@@ -582,16 +583,42 @@ void Recordset::Update()
     if (m_editMode == EditAdd) {
         if (m_cn)
             writeInsert();
-        m_rows.push_back(m_buffer);
+        appendRowValues(m_buffer);
         m_pos = rowCount() - 1;
     } else {
         if (m_cn)
             writeUpdate();
-        m_rows[size_t(m_pos)] = m_buffer;
+        setRowValues(m_pos, m_buffer);
     }
     m_editMode = EditNone;
     m_buffer.clear();
     m_changed.clear();
+}
+
+QVector<QVariant> Recordset::rowValues(int row) const
+{
+    const qsizetype n = m_fields.size();
+    return QVector<QVariant>(m_cells.begin() + row * n, m_cells.begin() + (row + 1) * n);
+}
+
+void Recordset::setRowValues(int row, const QVector<QVariant> &values)
+{
+    const qsizetype n = m_fields.size();
+    for (qsizetype i = 0; i < n; ++i)
+        m_cells[row * n + i] = values.at(i);
+}
+
+void Recordset::appendRowValues(const QVector<QVariant> &values)
+{
+    m_cells.append(values);
+    ++m_rowCount;
+}
+
+void Recordset::removeRowValues(int row)
+{
+    const qsizetype n = m_fields.size();
+    m_cells.remove(row * n, n);
+    --m_rowCount;
 }
 
 QString Recordset::sourceTable() const
@@ -631,7 +658,7 @@ void Recordset::writeInsert()
 
 void Recordset::writeUpdate()
 {
-    const QVector<QVariant> &orig = m_rows[size_t(m_pos)];
+    const QVector<QVariant> orig = rowValues(m_pos);
     QStringList sets;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -673,7 +700,7 @@ void Recordset::Delete()
     if (m_cn) {
         if (m_lockType == adLockReadOnly || sourceTable().isEmpty())
             throw Error(QStringLiteral("当前记录集不支持更新。"), adErrFeatureNotAvailable);
-        const QVector<QVariant> &orig = m_rows[size_t(m_pos)];
+        const QVector<QVariant> orig = rowValues(m_pos);
         QStringList where;
         QVariantList values;
         QStringList keys = keyColumns();
@@ -697,7 +724,7 @@ void Recordset::Delete()
         if (m_cn->Execute(sql, values) == 0)
             throw Error(QStringLiteral("找不到要删除的行，它可能已被其他用户修改或删除。"), adErrRowChanged);
     }
-    m_rows.erase(m_rows.begin() + m_pos);
+    removeRowValues(m_pos);
     // The cursor stays just before the row that followed the deleted one, so
     // the next MoveNext lands on it, as a client cursor does.
     --m_pos;

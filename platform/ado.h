@@ -13,7 +13,6 @@
 #include <QVariant>
 #include <QVector>
 #include <stdexcept>
-#include <vector>
 
 namespace platform::ado {
 
@@ -186,8 +185,8 @@ public:
     QString text(const QString &name) const { return const_cast<Recordset *>(this)->Fields(name).text(); }
 
     // Direct read access for bulk consumers (grids, report sources).
-    int rowCount() const { return int(m_rows.size()); }
-    const QVariant &cell(int row, int column) const { return m_rows[size_t(row)][column]; }
+    int rowCount() const { return m_rowCount; }
+    const QVariant &cell(int row, int column) const { return m_cells[qsizetype(row) * m_fields.size() + column]; }
 
     // New row: AddNew, set fields, Update. An edit: set fields of the current
     // row, Update. Sets opened on a single table write to it with bound values
@@ -215,7 +214,14 @@ private:
     int m_lockType = adLockOptimistic;
     QVector<FieldInfo> m_fields;
     QHash<QString, int> m_index; // lower-case name -> position
-    std::vector<QVector<QVariant>> m_rows;
+    // Every value in one flat list, row after row: a hundred thousand rows
+    // cost one growing block rather than an allocation per row.
+    QList<QVariant> m_cells;
+    int m_rowCount = 0;
+    QVector<QVariant> rowValues(int row) const;
+    void setRowValues(int row, const QVector<QVariant> &values);
+    void appendRowValues(const QVector<QVariant> &values);
+    void removeRowValues(int row);
     int m_pos = -1; // 0-based current row; -1 BOF, rowCount() EOF
     EditMode m_editMode = EditNone;
     QVector<QVariant> m_buffer;      // values of the row being added or edited
