@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -17,11 +18,28 @@ namespace pelora {
 
 QString strCurUser;
 
+namespace {
+void closeMain();
+}
+
 ado::Connection &cnMain()
 {
-    static ado::Connection cn;
-    return cn;
+    // Lives for the whole run and is closed when the application object
+    // goes, while the database drivers are still there: a static object
+    // would be closed after them.
+    static ado::Connection *cn = [] {
+        qAddPostRoutine(closeMain);
+        return new ado::Connection;
+    }();
+    return *cn;
 }
+
+namespace {
+void closeMain()
+{
+    cnMain().Close();
+}
+} // namespace
 
 void ShowErrorBox(const QString &description)
 {
