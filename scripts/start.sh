@@ -15,4 +15,6 @@ if [[ ! -f $bin/connect.ini ]]; then
   printf 'Driver=SQLite;Database=pelora.db\n' > "$bin/connect.ini"
   echo "start: wrote $bin/connect.ini"
 fi
+# Large record sets fill faster with transparent huge pages behind malloc.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 exec "$bin/pelora" "$@"

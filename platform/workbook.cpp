@@ -1,0 +1,762 @@
+#include "platform/workbook.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTextOption>
+#include <QVector>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+WorkbookError::WorkbookError(const QString &description)
+    : std::runtime_error(description.toStdString()), m_description(description)
+{
+}
+
+namespace {
+
+// The page is laid out in units of 1/1200 inch, whatever the device. Fonts
+// get a pixel size in these units, so text is measured the same on every
+// printer and in a PDF; the painter's scale maps the units to the device.
+constexpr double kUnitsPerInch = 1200.0;
+double mmToUnits(double mm) { return mm * kUnitsPerInch / 25.4; }
+double ptToUnits(double pt) { return pt * kUnitsPerInch / 72.0; }
+
+// A sheet is one page; these bounds only keep a broken template or a wild
+// write from eating the memory.
+constexpr int kMaxTemplateRows = 1000;
+constexpr int kMaxTemplateColumns = 100;
+constexpr int kMaxRow = 65536;
+constexpr int kMaxColumn = 256;
+constexpr double kGrownColumnWidthMm = 20.0;
+
+enum class Line : quint8 { None, Thin, Thick };
+enum Side { Left, Top, Right, Bottom };
+
+struct Format {
+    QString family = QStringLiteral("宋体");
+    double size = 10.5; // points
+    bool bold = false;
+    Qt::Alignment halign = Qt::AlignLeft;
+    Qt::Alignment valign = Qt::AlignVCenter;
+    bool wrap = false;
+    std::array<Line, 4> border{Line::None, Line::None, Line::None, Line::None};
+};
+
+struct Cell {
+    QString text;
+    Format format;
+};
+
+struct Range {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool contains(int r, int c) const { return r >= top && r <= bottom && c >= left && c <= right; }
+    bool overlaps(const Range &o) const
+    {
+        return top <= o.bottom && o.top <= bottom && left <= o.right && o.left <= right;
+    }
+};
+
+quint64 cellKey(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+
+void ensureFontSubstitution()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("AR PL UMing CN")});
+    });
+}
+
+} // namespace
+
+struct Workbook::Sheet {
+    QString name = QStringLiteral("sheet"); // the template's base name, for output files
+    QPageSize pageSize{QPageSize::A4};
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins{15, 15, 15, 15}; // mm: left, top, right, bottom
+    Format defaults;
+    double rowHeight = 6.0;      // mm, rows the template does not size
+    QVector<double> columnWidths; // mm, column 1 first
+    QVector<double> rowHeights;   // mm, row 1 first
+    QHash<quint64, Cell> cells;   // only cells with a text or an own format
+    QVector<Range> merges;
+
+    int rows() const { return int(rowHeights.size()); }
+    int columns() const { return int(columnWidths.size()); }
+
+    const Range *mergeAt(int r, int c) const
+    {
+        for (const Range &m : merges)
+            if (m.contains(r, c))
+                return &m;
+        return nullptr;
+    }
+
+    Cell &cell(int r, int c)
+    {
+        auto it = cells.find(cellKey(r, c));
+        if (it == cells.end())
+            it = cells.insert(cellKey(r, c), Cell{QString(), defaults});
+        return *it;
+    }
+
+    void grow(int r, int c)
+    {
+        while (rows() < r)
+            rowHeights.append(rowHeight);
+        while (columns() < c)
+            columnWidths.append(kGrownColumnWidthMm);
+    }
+};
+
+namespace {
+
+using Sheet = Workbook::Sheet;
+
+// Reads a template file into a sheet, checking every value, so that an
+// office that edits its templates learns what is wrong and where.
+class TemplateReader {
+public:
+    explicit TemplateReader(const QString &path) : m_path(path) {}
+
+    std::unique_ptr<Sheet> read()
+    {
+        const QFileInfo info(m_path);
+        if (!info.exists())
+            throw WorkbookError(QStringLiteral("找不到报表模板文件“%1”。").arg(m_path));
+        if (!info.isFile())
+            throw WorkbookError(QStringLiteral("报表模板“%1”不是文件，无法读取。").arg(m_path));
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw WorkbookError(QStringLiteral("无法读取报表模板文件“%1”：%2。").arg(m_path, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw WorkbookError(QStringLiteral("无法读取报表模板文件“%1”：%2。").arg(m_path, file.errorString()));
+
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            const QByteArray before = bytes.left(parseError.offset);
+            const int line = int(before.count('\n')) + 1;
+            throw WorkbookError(QStringLiteral("报表模板文件“%1”不是有效的 JSON 文本：第 %2 行附近%3。")
+                                    .arg(m_path).arg(line).arg(syntaxProblem(parseError.error)));
+        }
+        if (!doc.isObject())
+            fail(QStringLiteral("文件"), QStringLiteral("整个文件应是一个 { } 对象"));
+
+        auto sheet = std::make_unique<Sheet>();
+        sheet->name = info.completeBaseName();
+        const QJsonObject root = doc.object();
+        checkKeys(root, {"page", "font", "columns", "rows", "cells"}, QString());
+        readPage(root.value(QStringLiteral("page")), *sheet);
+        if (root.contains(QStringLiteral("font")))
+            readFont(root.value(QStringLiteral("font")), QStringLiteral("font"), sheet->defaults);
+        readColumns(root.value(QStringLiteral("columns")), *sheet);
+        readRows(root.value(QStringLiteral("rows")), *sheet);
+        readCells(root.value(QStringLiteral("cells")), *sheet);
+        return sheet;
+    }
+
+private:
+    static QString syntaxProblem(QJsonParseError::ParseError error)
+    {
+        switch (error) {
+        case QJsonParseError::UnterminatedObject: return QStringLiteral("缺少与 { 对应的 }");
+        case QJsonParseError::MissingNameSeparator: return QStringLiteral("名称后缺少冒号");
+        case QJsonParseError::UnterminatedArray: return QStringLiteral("缺少与 [ 对应的 ]");
+        case QJsonParseError::MissingValueSeparator: return QStringLiteral("缺少分隔的逗号");
+        case QJsonParseError::IllegalValue: return QStringLiteral("有无法识别的内容（多余的逗号，或文字未加引号？）");
+        case QJsonParseError::TerminationByNumber: return QStringLiteral("文件在数字处意外结束");
+        case QJsonParseError::IllegalNumber: return QStringLiteral("数字写法有误");
+        case QJsonParseError::IllegalEscapeSequence: return QStringLiteral("文字中的反斜杠 \\ 用法有误");
+        case QJsonParseError::IllegalUTF8String: return QStringLiteral("有不是 UTF-8 编码的文字（请将文件以 UTF-8 编码保存）");
+        case QJsonParseError::UnterminatedString: return QStringLiteral("文字缺少结尾的引号");
+        case QJsonParseError::GarbageAtEnd: return QStringLiteral("结尾的 } 之后还有多余的内容");
+        default: return QStringLiteral("格式有误");
+        }
+    }
+
+    [[noreturn]] void fail(const QString &where, const QString &what) const
+    {
+        throw WorkbookError(QStringLiteral("报表模板文件“%1”有误：%2：%3。").arg(m_path, where, what));
+    }
+
+    static QString join(const QString &where, const QString &key)
+    {
+        return where.isEmpty() ? key : where + QLatin1Char('.') + key;
+    }
+
+    // Unknown keys are mostly misspelt ones; silently ignoring them would
+    // leave the office wondering why a change has no effect. "comment" is
+    // free for notes, as JSON has no comments.
+    void checkKeys(const QJsonObject &obj, std::initializer_list<const char *> known, const QString &where) const
+    {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            if (it.key() == QLatin1String("comment"))
+                continue;
+            bool ok = false;
+            for (const char *k : known)
+                ok = ok || it.key() == QLatin1String(k);
+            if (!ok)
+                fail(where.isEmpty() ? QStringLiteral("文件") : where,
+                     QStringLiteral("不认识的设置“%1”").arg(it.key()));
+        }
+    }
+
+    QJsonObject object(const QJsonValue &v, const QString &where) const
+    {
+        if (!v.isObject())
+            fail(where, QStringLiteral("应是一个 { } 对象"));
+        return v.toObject();
+    }
+
+    double number(const QJsonValue &v, const QString &where, double min, double max, const QString &unit) const
+    {
+        if (!v.isDouble())
+            fail(where, QStringLiteral("应是一个数"));
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d < min || d > max)
+            fail(where, QStringLiteral("%1 不在允许的范围内（%2 到 %3%4）")
+                            .arg(d).arg(min).arg(max).arg(unit));
+        return d;
+    }
+
+    int integer(const QJsonValue &v, const QString &where, int min, int max) const
+    {
+        const double d = number(v, where, min, max, QString());
+        if (d != std::floor(d))
+            fail(where, QStringLiteral("%1 应是整数").arg(d));
+        return int(d);
+    }
+
+    bool boolean(const QJsonValue &v, const QString &where) const
+    {
+        if (!v.isBool())
+            fail(where, QStringLiteral("应是 true 或 false"));
+        return v.toBool();
+    }
+
+    QString string(const QJsonValue &v, const QString &where) const
+    {
+        if (!v.isString())
+            fail(where, QStringLiteral("应是用引号括起的文字"));
+        return v.toString();
+    }
+
+    void readPage(const QJsonValue &value, Sheet &sheet) const
+    {
+        if (value.isUndefined())
+            return;
+        const QString where = QStringLiteral("page");
+        const QJsonObject page = object(value, where);
+        checkKeys(page, {"size", "orientation", "margins"}, where);
+
+        if (page.contains(QStringLiteral("size"))) {
+            static const std::pair<const char *, QPageSize::PageSizeId> sizes[] = {
+                {"A3", QPageSize::A3}, {"A4", QPageSize::A4}, {"A5", QPageSize::A5},
+                {"B5", QPageSize::B5}, {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
+            };
+            const QString name = string(page.value(QStringLiteral("size")), join(where, QStringLiteral("size")));
+            bool found = false;
+            for (const auto &[n, id] : sizes) {
+                if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
+                    sheet.pageSize = QPageSize(id);
+                    found = true;
+                }
+            }
+            if (!found)
+                fail(join(where, QStringLiteral("size")),
+                     QStringLiteral("不认识的纸张“%1”（可用 A3、A4、A5、B5、Letter、Legal）").arg(name));
+        }
+        if (page.contains(QStringLiteral("orientation"))) {
+            const QString o = string(page.value(QStringLiteral("orientation")), join(where, QStringLiteral("orientation")));
+            if (o == QLatin1String("portrait"))
+                sheet.orientation = QPageLayout::Portrait;
+            else if (o == QLatin1String("landscape"))
+                sheet.orientation = QPageLayout::Landscape;
+            else
+                fail(join(where, QStringLiteral("orientation")),
+                     QStringLiteral("“%1”应是 portrait（纵向）或 landscape（横向）").arg(o));
+        }
+        if (page.contains(QStringLiteral("margins"))) {
+            const QString mw = join(where, QStringLiteral("margins"));
+            const QJsonObject m = object(page.value(QStringLiteral("margins")), mw);
+            checkKeys(m, {"left", "top", "right", "bottom"}, mw);
+            auto side = [&](const char *key, double current) {
+                const QString k = QLatin1String(key);
+                return m.contains(k) ? number(m.value(k), join(mw, k), 0, 100, QStringLiteral(" 毫米")) : current;
+            };
+            sheet.margins = QMarginsF(side("left", sheet.margins.left()), side("top", sheet.margins.top()),
+                                      side("right", sheet.margins.right()), side("bottom", sheet.margins.bottom()));
+        }
+        const QSizeF paper = QPageLayout(sheet.pageSize, sheet.orientation, QMarginsF())
+                                 .fullRect(QPageLayout::Millimeter).size();
+        if (sheet.margins.left() + sheet.margins.right() >= paper.width() - 10
+            || sheet.margins.top() + sheet.margins.bottom() >= paper.height() - 10)
+            fail(where, QStringLiteral("页边距太大，纸上没有留下打印的地方"));
+    }
+
+    void readFont(const QJsonValue &value, const QString &where, Format &format) const
+    {
+        const QJsonObject font = object(value, where);
+        checkKeys(font, {"family", "size", "bold"}, where);
+        if (font.contains(QStringLiteral("family"))) {
+            const QString family = string(font.value(QStringLiteral("family")), join(where, QStringLiteral("family"))).trimmed();
+            if (family.isEmpty())
+                fail(join(where, QStringLiteral("family")), QStringLiteral("字体名称不能为空"));
+            format.family = family;
+        }
+        if (font.contains(QStringLiteral("size")))
+            format.size = number(font.value(QStringLiteral("size")), join(where, QStringLiteral("size")), 4, 72, QStringLiteral(" 磅"));
+        if (font.contains(QStringLiteral("bold")))
+            format.bold = boolean(font.value(QStringLiteral("bold")), join(where, QStringLiteral("bold")));
+    }
+
+    void readColumns(const QJsonValue &value, Sheet &sheet) const
+    {
+        const QString where = QStringLiteral("columns");
+        if (!value.isArray() || value.toArray().isEmpty())
+            fail(where, QStringLiteral("应是各列宽度（毫米）的列表，如 [30, 20, 40]，至少一列"));
+        const QJsonArray widths = value.toArray();
+        if (widths.size() > kMaxTemplateColumns)
+            fail(where, QStringLiteral("最多 %1 列").arg(kMaxTemplateColumns));
+        for (int i = 0; i < widths.size(); ++i)
+            sheet.columnWidths.append(number(widths.at(i), QStringLiteral("columns[%1]").arg(i + 1), 1, 1000,
+                                             QStringLiteral(" 毫米")));
+    }
+
+    void readRows(const QJsonValue &value, Sheet &sheet) const
+    {
+        const QString where = QStringLiteral("rows");
+        const QJsonObject rows = object(value, where);
+        checkKeys(rows, {"count", "height", "heights"}, where);
+        if (!rows.contains(QStringLiteral("count")))
+            fail(where, QStringLiteral("缺少行数 count"));
+        const int count = integer(rows.value(QStringLiteral("count")), join(where, QStringLiteral("count")), 1, kMaxTemplateRows);
+        if (rows.contains(QStringLiteral("height")))
+            sheet.rowHeight = number(rows.value(QStringLiteral("height")), join(where, QStringLiteral("height")), 1, 500,
+                                     QStringLiteral(" 毫米"));
+        sheet.rowHeights = QVector<double>(count, sheet.rowHeight);
+        if (rows.contains(QStringLiteral("heights"))) {
+            const QString hw = join(where, QStringLiteral("heights"));
+            const QJsonObject heights = object(rows.value(QStringLiteral("heights")), hw);
+            for (auto it = heights.begin(); it != heights.end(); ++it) {
+                bool ok = false;
+                const int row = it.key().toInt(&ok);
+                if (!ok || row < 1 || row > count)
+                    fail(hw, QStringLiteral("“%1”不是 1 到 %2 之间的行号").arg(it.key()).arg(count));
+                sheet.rowHeights[row - 1] = number(it.value(), join(hw, it.key()), 1, 500, QStringLiteral(" 毫米"));
+            }
+        }
+    }
+
+    // "B3" -> row 3, column 2; false when the text is no cell reference.
+    static bool parseCellRef(const QString &text, int &row, int &col)
+    {
+        int i = 0;
+        col = 0;
+        while (i < text.size() && text.at(i).isLetter() && text.at(i).unicode() < 128) {
+            col = col * 26 + (text.at(i).toUpper().unicode() - 'A' + 1);
+            if (col > kMaxColumn)
+                return false;
+            ++i;
+        }
+        if (i == 0 || i == text.size())
+            return false;
+        bool ok = false;
+        const QStringView digits = QStringView(text).mid(i);
+        for (QChar ch : digits)
+            if (!ch.isDigit() || ch.unicode() >= 128)
+                return false;
+        row = digits.toInt(&ok);
+        return ok && row >= 1;
+    }
+
+    Range readRange(const QJsonValue &value, const QString &where, const Sheet &sheet) const
+    {
+        const QString text = string(value, where).trimmed();
+        const QStringList parts = text.split(QLatin1Char(':'));
+        Range r;
+        if (parts.size() > 2 || !parseCellRef(parts.at(0).trimmed(), r.top, r.left))
+            fail(where, QStringLiteral("“%1”不是单元格（如 B3）或区域（如 A4:G32）").arg(text));
+        r.bottom = r.top;
+        r.right = r.left;
+        if (parts.size() == 2) {
+            if (!parseCellRef(parts.at(1).trimmed(), r.bottom, r.right))
+                fail(where, QStringLiteral("“%1”不是单元格（如 B3）或区域（如 A4:G32）").arg(text));
+            if (r.bottom < r.top)
+                std::swap(r.bottom, r.top);
+            if (r.right < r.left)
+                std::swap(r.right, r.left);
+        }
+        if (r.bottom > sheet.rows() || r.right > sheet.columns())
+            fail(where, QStringLiteral("“%1”在表格之外（表格共 %2 行、%3 列）").arg(text).arg(sheet.rows()).arg(sheet.columns()));
+        return r;
+    }
+
+    void readCells(const QJsonValue &value, Sheet &sheet) const
+    {
+        if (value.isUndefined())
+            return;
+        if (!value.isArray())
+            fail(QStringLiteral("cells"), QStringLiteral("应是 [ ] 列表"));
+        const QJsonArray entries = value.toArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString where = QStringLiteral("cells[%1]").arg(i + 1);
+            const QJsonObject e = object(entries.at(i), where);
+            checkKeys(e, {"at", "text", "merge", "font", "align", "valign", "wrap", "border"}, where);
+            if (!e.contains(QStringLiteral("at")))
+                fail(where, QStringLiteral("缺少位置 at"));
+            const Range r = readRange(e.value(QStringLiteral("at")), join(where, QStringLiteral("at")), sheet);
+
+            // The entry's settings are read once, then given to every cell
+            // of its range; what the entry leaves out, the cells keep.
+            Format font;
+            const QJsonObject fontKeys = e.value(QStringLiteral("font")).toObject();
+            if (e.contains(QStringLiteral("font")))
+                readFont(e.value(QStringLiteral("font")), join(where, QStringLiteral("font")), font);
+            std::optional<Qt::Alignment> halign, valign;
+            if (e.contains(QStringLiteral("align")))
+                halign = alignment(e.value(QStringLiteral("align")), join(where, QStringLiteral("align")),
+                                   {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight}});
+            if (e.contains(QStringLiteral("valign")))
+                valign = alignment(e.value(QStringLiteral("valign")), join(where, QStringLiteral("valign")),
+                                   {{"top", Qt::AlignTop}, {"middle", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}});
+            std::optional<bool> wrap;
+            if (e.contains(QStringLiteral("wrap")))
+                wrap = boolean(e.value(QStringLiteral("wrap")), join(where, QStringLiteral("wrap")));
+            std::array<std::optional<Line>, 4> border;
+            if (e.contains(QStringLiteral("border")))
+                border = readBorder(e.value(QStringLiteral("border")), join(where, QStringLiteral("border")));
+
+            if (e.contains(QStringLiteral("merge")) && boolean(e.value(QStringLiteral("merge")), join(where, QStringLiteral("merge")))) {
+                for (const Range &m : sheet.merges)
+                    if (m.overlaps(r))
+                        fail(join(where, QStringLiteral("at")), QStringLiteral("合并区域与前面的合并区域重叠"));
+                sheet.merges.append(r);
+            }
+
+            for (int row = r.top; row <= r.bottom; ++row) {
+                for (int col = r.left; col <= r.right; ++col) {
+                    Format &f = sheet.cell(row, col).format;
+                    if (fontKeys.contains(QStringLiteral("family")))
+                        f.family = font.family;
+                    if (fontKeys.contains(QStringLiteral("size")))
+                        f.size = font.size;
+                    if (fontKeys.contains(QStringLiteral("bold")))
+                        f.bold = font.bold;
+                    if (halign)
+                        f.halign = *halign;
+                    if (valign)
+                        f.valign = *valign;
+                    if (wrap)
+                        f.wrap = *wrap;
+                    for (int s = 0; s < 4; ++s)
+                        if (border[s])
+                            f.border[s] = *border[s];
+                }
+            }
+            if (e.contains(QStringLiteral("text")))
+                sheet.cell(r.top, r.left).text = string(e.value(QStringLiteral("text")), join(where, QStringLiteral("text")));
+        }
+    }
+
+    Qt::Alignment alignment(const QJsonValue &v, const QString &where,
+                            std::initializer_list<std::pair<const char *, Qt::Alignment>> names) const
+    {
+        const QString s = string(v, where);
+        QStringList allowed;
+        for (const auto &[n, a] : names) {
+            if (s == QLatin1String(n))
+                return a;
+            allowed << QLatin1String(n);
+        }
+        fail(where, QStringLiteral("“%1”应是 %2 之一").arg(s, allowed.join(QStringLiteral("、"))));
+    }
+
+    Line line(const QJsonValue &v, const QString &where) const
+    {
+        const QString s = string(v, where);
+        if (s == QLatin1String("none"))
+            return Line::None;
+        if (s == QLatin1String("thin"))
+            return Line::Thin;
+        if (s == QLatin1String("thick"))
+            return Line::Thick;
+        fail(where, QStringLiteral("“%1”应是 none、thin 或 thick").arg(s));
+    }
+
+    std::array<std::optional<Line>, 4> readBorder(const QJsonValue &v, const QString &where) const
+    {
+        std::array<std::optional<Line>, 4> sides;
+        if (v.isString()) {
+            const QString s = v.toString();
+            if (s == QLatin1String("all") || s == QLatin1String("thin"))
+                sides.fill(Line::Thin);
+            else if (s == QLatin1String("thick"))
+                sides.fill(Line::Thick);
+            else if (s == QLatin1String("none"))
+                sides.fill(Line::None);
+            else
+                fail(where, QStringLiteral("“%1”应是 all、thick、none，或按边给出的 { }").arg(s));
+            return sides;
+        }
+        const QJsonObject o = object(v, where);
+        checkKeys(o, {"left", "top", "right", "bottom"}, where);
+        const char *names[4] = {"left", "top", "right", "bottom"};
+        for (int s = 0; s < 4; ++s) {
+            const QString k = QLatin1String(names[s]);
+            if (o.contains(k))
+                sides[s] = line(o.value(k), join(where, k));
+        }
+        return sides;
+    }
+
+    QString m_path;
+};
+
+QFont fontOf(const Format &f)
+{
+    QFont font(f.family);
+    font.setPixelSize(qMax(1, qRound(ptToUnits(f.size))));
+    font.setBold(f.bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Draws the sheet in units of 1/1200 inch from the painter's origin, scaled
+// down when it is larger than the printable area, so it is always one page.
+void drawSheet(QPainter &p, const Sheet &sheet, QSizeF area)
+{
+    QVector<double> x(sheet.columns() + 1, 0.0), y(sheet.rows() + 1, 0.0);
+    for (int c = 0; c < sheet.columns(); ++c)
+        x[c + 1] = x[c] + mmToUnits(sheet.columnWidths[c]);
+    for (int r = 0; r < sheet.rows(); ++r)
+        y[r + 1] = y[r] + mmToUnits(sheet.rowHeights[r]);
+    if (x.last() <= 0 || y.last() <= 0)
+        return;
+    const double fit = std::min({1.0, area.width() / x.last(), area.height() / y.last()});
+    p.scale(fit, fit);
+
+    auto rectOf = [&](const Range &r) {
+        return QRectF(QPointF(x[r.left - 1], y[r.top - 1]), QPointF(x[r.right], y[r.bottom]));
+    };
+    const double padX = mmToUnits(1.0), padY = mmToUnits(0.4);
+
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        const Cell &cell = it.value();
+        if (cell.text.isEmpty())
+            continue;
+        const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+        Range block{r, c, r, c};
+        if (const Range *m = sheet.mergeAt(r, c)) {
+            if (m->top != r || m->left != c)
+                continue; // hidden under the merged cell, as in any spreadsheet
+            block = *m;
+        }
+        const QRectF box = rectOf(block).adjusted(padX, padY, -padX, -padY);
+        const QFont font = fontOf(cell.format);
+        Qt::Alignment valign = cell.format.valign;
+        // Wrapped text taller than its cell starts at the top, so that its
+        // beginning stays readable where the end is cut off.
+        if (cell.format.wrap
+            && QFontMetricsF(font).boundingRect(box, int(cell.format.halign) | Qt::TextWordWrap, cell.text).height() > box.height())
+            valign = Qt::AlignTop;
+        QTextOption option(cell.format.halign | valign);
+        option.setWrapMode(cell.format.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        p.setFont(font);
+        // drawText clips to the rectangle when the text does not fit.
+        p.drawText(box, cell.text, option);
+    }
+
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        const Format &f = it.value().format;
+        const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+        const Range *m = sheet.mergeAt(r, c);
+        for (int s = 0; s < 4; ++s) {
+            if (f.border[s] == Line::None)
+                continue;
+            // Inside a merged cell only its outline is drawn.
+            if (m && ((s == Left && c > m->left) || (s == Right && c < m->right)
+                      || (s == Top && r > m->top) || (s == Bottom && r < m->bottom)))
+                continue;
+            QPen pen(Qt::black, ptToUnits(f.border[s] == Line::Thick ? 1.5 : 0.5));
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+            const double l = x[c - 1], rt = x[c], t = y[r - 1], b = y[r];
+            switch (s) {
+            case Left: p.drawLine(QPointF(l, t), QPointF(l, b)); break;
+            case Right: p.drawLine(QPointF(rt, t), QPointF(rt, b)); break;
+            case Top: p.drawLine(QPointF(l, t), QPointF(rt, t)); break;
+            case Bottom: p.drawLine(QPointF(l, b), QPointF(rt, b)); break;
+            }
+        }
+    }
+}
+
+void render(QPrinter &printer, const Sheet &sheet)
+{
+    const QPageLayout layout(sheet.pageSize, sheet.orientation, sheet.margins, QPageLayout::Millimeter);
+    if (!printer.setPageLayout(layout)) {
+        // A printer with wider unprintable edges than the template's margins:
+        // keep paper and orientation and let the printer's margins stand.
+        printer.setPageSize(sheet.pageSize);
+        printer.setPageOrientation(sheet.orientation);
+    }
+    QPainter p;
+    if (!p.begin(&printer))
+        throw WorkbookError(QStringLiteral("打印“%1”失败：无法开始打印。").arg(sheet.name));
+    const double perUnit = printer.resolution() / kUnitsPerInch;
+    // The printable area in millimetres, not in whole device pixels, so a
+    // template that fills the page exactly is not shrunk by rounding.
+    const QSizeF area = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
+    p.scale(perUnit, perUnit);
+    drawSheet(p, sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
+    if (!p.end() || printer.printerState() == QPrinter::Error)
+        throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(sheet.name));
+}
+
+QString pdfFolder()
+{
+    const QString fromEnv = qEnvironmentVariable("PELORA_PRINT_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QSettings(QStringLiteral("Pelora"), QStringLiteral("Pelora")).value(QStringLiteral("print/pdfDir")).toString();
+}
+
+// Written under a temporary name and renamed only when complete, so no one
+// sees half a page; the rename never replaces an existing file (Qt renames
+// without replacing), so pages printed within one second get the next number.
+QString printToPdf(const Sheet &sheet, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        throw WorkbookError(QStringLiteral("无法创建打印输出文件夹“%1”。").arg(folder));
+    const QDir dir(folder);
+    QTemporaryFile temp(dir.filePath(QStringLiteral(".%1-XXXXXX.part").arg(sheet.name)));
+    if (!temp.open())
+        throw WorkbookError(QStringLiteral("无法在文件夹“%1”中写入打印文件：%2。").arg(folder, temp.errorString()));
+    temp.close();
+
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp.fileName());
+        printer.setDocName(sheet.name);
+        printer.setCreator(QStringLiteral("Pelora"));
+        printer.setFontEmbeddingEnabled(true);
+        render(printer, sheet);
+    }
+    if (QFileInfo(temp.fileName()).size() == 0)
+        throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(sheet.name));
+
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100000; ++n) {
+        const QString target = dir.filePath(QStringLiteral("%1-%2-%3.pdf").arg(sheet.name, stamp).arg(n, 3, 10, QLatin1Char('0')));
+        if (QFileInfo::exists(target))
+            continue;
+        if (temp.rename(target)) {
+            temp.setAutoRemove(false);
+            // The temporary file was private to us; the printout is not.
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            return target;
+        }
+        if (!QFileInfo::exists(target))
+            throw WorkbookError(QStringLiteral("无法保存打印文件“%1”：%2。").arg(target, temp.errorString()));
+    }
+    throw WorkbookError(QStringLiteral("文件夹“%1”中同名的打印文件太多。").arg(folder));
+}
+
+void printToPrinter(const Sheet &sheet)
+{
+    const QString wanted = QSettings(QStringLiteral("Pelora"), QStringLiteral("Pelora"))
+                               .value(QStringLiteral("print/printer")).toString();
+    QPrinterInfo info;
+    if (!wanted.isEmpty()) {
+        info = QPrinterInfo::printerInfo(wanted);
+        if (info.isNull())
+            throw WorkbookError(QStringLiteral("找不到设置中指定的打印机“%1”。").arg(wanted));
+    } else {
+        info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+            if (all.isEmpty())
+                throw WorkbookError(QStringLiteral("没有可用的打印机。请先安装打印机，或在设置中指定 PDF 输出文件夹。"));
+            info = all.first();
+        }
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(sheet.name);
+    render(printer, sheet);
+}
+
+} // namespace
+
+Workbook::Workbook(QObject *parent) : QObject(parent), m_sheet(std::make_unique<Sheet>())
+{
+    ensureFontSubstitution();
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::LoadTemplate(const QString &path)
+{
+    m_sheet = TemplateReader(path).read();
+}
+
+QString Workbook::SheetCell(int row, int col) const
+{
+    auto it = m_sheet->cells.constFind(cellKey(row, col));
+    return it == m_sheet->cells.cend() ? QString() : it->text;
+}
+
+void Workbook::setSheetCell(int row, int col, const QString &text)
+{
+    if (row < 1 || col < 1 || row > kMaxRow || col > kMaxColumn)
+        throw WorkbookError(QStringLiteral("单元格位置（第 %1 行，第 %2 列）无效：行应在 1 到 %3 之间，列应在 1 到 %4 之间。")
+                                .arg(row).arg(col).arg(kMaxRow).arg(kMaxColumn));
+    m_sheet->grow(row, col);
+    m_sheet->cell(row, col).text = text;
+}
+
+void Workbook::PrintSheet()
+{
+    print();
+}
+
+void Workbook::PrintSheetDirect(bool)
+{
+    print();
+}
+
+void Workbook::print()
+{
+    m_lastOutputFile.clear();
+    const QString folder = pdfFolder();
+    if (folder.isEmpty()) {
+        printToPrinter(*m_sheet);
+    } else {
+        m_lastOutputFile = printToPdf(*m_sheet, folder);
+    }
+}
+
+} // namespace platform

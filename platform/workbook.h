@@ -1,0 +1,70 @@
+#pragma once
+// The invisible workbook a printing window keeps. The window loads a sheet
+// template from ReportFiles, puts texts into cells by row and column (both
+// from 1) and prints the sheet, always as one page, to a printer or to a new
+// PDF file. The template format is described in ReportFiles/README.md.
+//
+// Where a printout goes:
+// - to PDF files when the environment variable PELORA_PRINT_DIR or the
+//   setting print/pdfDir names a folder: every print writes one new file
+//   there, "<template name>-<yyyyMMdd-HHmmss>-<nnn>.pdf", never over an
+//   existing one;
+// - otherwise to the printer named by the setting print/printer, or to the
+//   system's default printer when that setting is empty.
+// Settings are those of organisation and application "Pelora".
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace platform {
+
+// Every failure of the workbook: a template that is missing, unreadable or
+// wrong, a cell position that cannot exist, a printer or PDF file that fails.
+// description() is a complete Chinese sentence for the window's message box.
+class WorkbookError : public std::runtime_error {
+public:
+    explicit WorkbookError(const QString &description);
+    QString description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+class Workbook : public QObject {
+    Q_OBJECT
+public:
+    explicit Workbook(QObject *parent = nullptr);
+    ~Workbook() override;
+
+    // Replaces the whole sheet (layout, formats and texts) by the template
+    // file. On failure the sheet stays as it was.
+    void LoadTemplate(const QString &path);
+
+    // The cell's current text; empty outside the sheet.
+    QString SheetCell(int row, int col) const;
+    // Sets the cell's text and keeps its template format. A cell beyond the
+    // template's last row or column enlarges the sheet; rows and columns
+    // start at 1.
+    void setSheetCell(int row, int col, const QString &text);
+
+    // Print the sheet with its current contents as one page. Neither shows a
+    // dialog; PrintSheetDirect takes the argument the windows pass (false)
+    // and prints alike whatever it is.
+    void PrintSheet();
+    void PrintSheetDirect(bool showDialog);
+
+    // The PDF file the last print wrote; empty when it went to a printer.
+    QString lastOutputFile() const { return m_lastOutputFile; }
+
+    struct Sheet; // the loaded sheet; defined and used only in workbook.cpp
+
+private:
+    void print();
+
+    std::unique_ptr<Sheet> m_sheet;
+    QString m_lastOutputFile;
+};
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// A module window of the main window: created once by the main window,
+// shown as a child of its workspace, loaded by Form_Load after it is placed
+// there, and closed by close() (which closes its frame in the workspace).
+
+#include <QWidget>
+
+namespace pelora {
+
+class ChildWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChildWindow(QWidget *parent = nullptr);
+
+    // The window's own loading: placement, permission lookups, grids,
+    // lists. Runs once, right after the window is put into the workspace.
+    virtual void Form_Load() {}
+
+    // The frame that moves and closes: the workspace's sub-window when the
+    // window sits in one, else the window itself.
+    QWidget *frame();
+    // Places the frame's top-left corner in its parent's coordinates
+    // (the workspace), in pixels.
+    void moveFrame(int left, int top);
+    // top = (screen height - window height) / 3, left = (screen width -
+    // window width) / 2, taken within the workspace as the screen.
+    void centreOnScreen();
+    // left = (main width - window width) / 2, top likewise, in the
+    // workspace.
+    void centreOnMainWindow();
+    // Sets the window's fixed client size in twips.
+    void setSizeTwips(int width, int height);
+    // Closes the window (its workspace frame too).
+    bool closeWindow();
+};
+
+} // namespace pelora

@@ -1,0 +1,545 @@
+#include "shell/frmQXGL.h"
+
+#include "shell/helpers/checks.h"
+#include "shell/helpers/module1.h"
+#include "shell/helpers/passwordstore.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/toolbar.h"
+#include "platform/twips.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+using namespace platform;
+using platform::ado::Error;
+using platform::ado::Recordset;
+using platform::ado::Transaction;
+
+namespace pelora {
+
+namespace {
+
+constexpr int kModuleCount = 28;
+
+// Row n of the permission grid is module code n. The leading blanks indent
+// a module's further codes under its first one.
+const char16_t *const kModuleCaptions[kModuleCount] = {
+    u"房产资源：大楼资源信息",   // 1
+    u"          房间资源信息",   // 2
+    u"客户管理：客户信息",       // 3
+    u"     租赁信息,入住清单",   // 4
+    u"客户服务：二次装修申请",   // 5
+    u"          二次装修验收",   // 6
+    u"          服务派工信息",   // 7
+    u"          违章投诉登记",   // 8
+    u"          违章投诉处理",   // 9
+    u"          委托服务申请",   // 10
+    u"收费管理: 收费项目",       // 11
+    u"          费用明细",       // 12
+    u"工程设备：设备档案",       // 13
+    u"          保养计划",       // 14
+    u"          保养记录",       // 15
+    u"          维修申请",       // 16
+    u"          维修日志",       // 17
+    u"文档资料",                 // 18
+    u"行政人事: 员工信息",       // 19
+    u"          培训记录",       // 20
+    u"          岗位变动",       // 21
+    u"保安消防:保安当班信息",    // 22
+    u"         地下停车场信息",  // 23
+    u"         消防记录信息",    // 24
+    u"环境：   卫生保洁信息",    // 25
+    u"         绿化信息",        // 26
+    u"         清洁服务申请",    // 27
+    u"参数维护",                 // 28
+};
+
+// Eight ASCII characters, so the boxes pass their 8-byte check unchanged.
+// What they are does not matter: whether the boxes still hold them is
+// told by m_placeholderShown, which any typing clears.
+const QString kPasswordPlaceholder = QStringLiteral("********");
+
+enum Button { btnAdd = 1, btnEdit = 2, btnDelete = 3, btnSave = 5, btnCancel = 6, btnPrint = 8, btnClose = 10 };
+
+// Cells that only describe a row (the caption, the hidden code): no editor
+// opens on them, so only the level column takes input.
+class LockedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
+{
+    setObjectName(QStringLiteral("frmQXGL"));
+    setWindowTitle(QStringLiteral("权限管理"));
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSizeF(10.5);
+    setFont(f);
+    setSizeTwips(9420, 6645);
+
+    Toolbar1 = new Toolbar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    for (const char16_t *caption : {u"添加", u"修改", u"删除"})
+        Toolbar1->addButton(QString::fromUtf16(caption), QString::fromUtf16(caption));
+    Toolbar1->addSeparator();
+    for (const char16_t *caption : {u"保存", u"取消"})
+        Toolbar1->addButton(QString::fromUtf16(caption), QString::fromUtf16(caption));
+    Toolbar1->addSeparator();
+    Toolbar1->addButton(QStringLiteral("打印"), QStringLiteral("打印"));
+    Toolbar1->addSeparator();
+    Toolbar1->addButton(QStringLiteral("退出"), QStringLiteral("退出"));
+    Toolbar1->setGeometry(0, 0, width(), twipsToPixelsY(555));
+    // This window prints nothing.
+    Toolbar1->Buttons(btnPrint).setEnabled(false);
+
+    fraUsers = new QGroupBox(QStringLiteral("用户列表"), this);
+    fraUsers->setGeometry(twipsRect(0, 600, 2295, 6015));
+    FG1 = new Grid(fraUsers);
+    FG1->setObjectName(QStringLiteral("FG1"));
+    FG1->setGeometry(twipsRect(120, 360, 2055, 5535));
+    FG1->setCols(3);
+    FG1->setCellAt(0, 1, QStringLiteral("用户名"));
+    FG1->setColWidthTwips(0, 180);
+    FG1->setColWidthTwips(1, 1485);
+    FG1->setColWidthTwips(2, 435);
+    FG1->setColHidden(2, true);
+    FG1->setColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    FG1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    FG1->setEditingMode(0);
+
+    fraRights = new QGroupBox(QStringLiteral("权限列表"), this);
+    fraRights->setGeometry(twipsRect(2400, 600, 4455, 6015));
+    FG2 = new Grid(fraRights);
+    FG2->setObjectName(QStringLiteral("FG2"));
+    FG2->setGeometry(twipsRect(120, 360, 4200, 5535));
+    FG2->setCols(4);
+    FG2->setCellAt(0, 1, QStringLiteral("模块名"));
+    FG2->setColWidthTwips(0, 180);
+    FG2->setColWidthTwips(1, 2565);
+    FG2->setColWidthTwips(2, 1020);
+    FG2->setColWidthTwips(3, 465);
+    FG2->setColHidden(3, true);
+    FG2->setColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    FG2->setColAlignment(2, Qt::AlignCenter);
+    FG2->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    FG2->setColComboList(2, {Get_strQx(0), Get_strQx(1), Get_strQx(2)});
+    auto *locked = new LockedCellDelegate(FG2);
+    FG2->setItemDelegateForColumn(1 - 1, locked); // the view counts from grid column 1
+    FG2->setItemDelegateForColumn(3 - 1, locked);
+
+    fraUser = new QGroupBox(this);
+    fraUser->setGeometry(twipsRect(6960, 600, 2415, 6015));
+    auto field = [this](QLabel *&label, QLineEdit *&box, const char *name, const QString &caption, int top) {
+        label = new QLabel(caption, fraUser);
+        label->move(twipsToPixelsX(120), twipsToPixelsY(top + 30));
+        label->adjustSize();
+        box = new QLineEdit(fraUser);
+        box->setObjectName(QLatin1String(name));
+        box->setGeometry(twipsRect(1080, top, 1215, 315));
+        label->setBuddy(box);
+    };
+    field(lblYHM, txtYHM, "txtYHM", QStringLiteral("用 户 名"), 1200);
+    field(lblYHMM, txtYHMM, "txtYHMM", QStringLiteral("用户密码"), 2040);
+    field(lblQRMM, txtQRMM, "txtQRMM", QStringLiteral("确认密码"), 2880);
+    for (QLineEdit *box : {txtYHMM, txtQRMM}) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+        connect(box, &QLineEdit::textEdited, this, [this] { m_placeholderShown = false; });
+    }
+
+    connect(Toolbar1, &Toolbar::ButtonClick, this, &frmQXGL::Toolbar1_ButtonClick);
+    connect(FG1, &Grid::SelectionChanged, this, &frmQXGL::FG1_SelectionChanged);
+}
+
+void frmQXGL::Form_Load()
+{
+    setSizeTwips(9420, 6645);
+    centreOnMainWindow();
+
+    FG2->setRowCount(kModuleCount + 1);
+    for (int n = 1; n <= kModuleCount; ++n) {
+        FG2->setCellAt(n, 1, QString::fromUtf16(kModuleCaptions[n - 1]));
+        FG2->setCellAt(n, 3, QString::number(n));
+    }
+    // The cell cursor starts on the level column, the only one that edits.
+    FG2->setCurrentCol(2);
+    FG2->setCurrentRow(1);
+
+    FG1->setRowCount(1);
+    RecordsetPtr rs = OpenRs(QStringLiteral("select * from qx_yh where yhm<>?"), {kAdminUser});
+    if (rs->isOpen())
+        FG1->fillFromRecordset(*rs, [&rs] {
+            QVector<int> columns(rs->fieldCount(), -1);
+            columns[rs->fieldIndex(QStringLiteral("yhm"))] = 1;
+            columns[rs->fieldIndex(QStringLiteral("yhid"))] = 2;
+            return columns;
+        }(), false);
+
+    if (FG1->RowCount() < 2) {
+        NewAddform();
+        setButtons({btnEdit, btnDelete}, false);
+    } else {
+        FG1->setCurrentRow(1);
+        Load_Fg();
+        FG1->ScrollToCell(1, 0);
+    }
+    setButtons({btnSave, btnCancel}, false);
+    Newform(0);
+}
+
+QString frmQXGL::Get_strQx(qint16 intQX)
+{
+    switch (intQX) {
+    case 0: return QStringLiteral("无");
+    case 1: return QStringLiteral("只读");
+    case 2: return QStringLiteral("读写");
+    default: return QString();
+    }
+}
+
+qint16 frmQXGL::Get_intQx(const QString &strQX)
+{
+    const QString text = strQX.trimmed();
+    if (text == u"只读")
+        return 1;
+    if (text == u"读写")
+        return 2;
+    return 0;
+}
+
+void frmQXGL::Load_Fg()
+{
+    const int row = FG1->CurrentRow();
+    const int id = FG1->CellAt(row, 2).trimmed().toInt();
+    for (int n = 1; n <= kModuleCount; ++n)
+        FG2->setCellAt(n, 2, Get_strQx(0));
+    m_levelsShown = false;
+    try {
+        Recordset rs;
+        rs.Open(QStringLiteral("select qx_qx.mkdh, qx_qx.qyz from qx_yh, qx_qx "
+                               "where qx_qx.yhid=qx_yh.yhid and qx_yh.yhid=? order by qx_qx.mkdh"),
+                cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, {id});
+        for (; !rs.isEOF(); rs.MoveNext()) {
+            const int code = rs.Fields(QStringLiteral("mkdh")).Value().toInt();
+            if (code >= 1 && code <= kModuleCount)
+                FG2->setCellAt(code, 2, Get_strQx(qint16(rs.Fields(QStringLiteral("qyz")).Value().toInt())));
+        }
+        m_levelsShown = true;
+    } catch (const Error &e) {
+        // Levels that could not be read are not shown as "无".
+        for (int n = 1; n <= kModuleCount; ++n)
+            FG2->setCellAt(n, 2, QString());
+        ShowErrorBox(e.description());
+    }
+    txtYHM->setText(FG1->CellAt(row, 1).trimmed());
+    // The stored password never comes into the window.
+    txtYHMM->setText(kPasswordPlaceholder);
+    txtQRMM->setText(kPasswordPlaceholder);
+    m_placeholderShown = true;
+}
+
+int frmQXGL::Check_input()
+{
+    const QString label = QStringLiteral("用户名");
+    if (Empty_Test(txtYHM, label))
+        return 0;
+    const QString name = txtYHM->text().trimmed();
+    if (Add_mode == 1 || (Add_mode == 0 && name != FG1->CellAt(FG1->CurrentRow(), 1).trimmed())) {
+        if (Existed_Test(txtYHM, QStringLiteral("yhm"), QStringLiteral("qx_yh"), label))
+            return 0;
+    }
+    if (Len_Test(txtYHM, 10, label))
+        return 0;
+    if (Len_Test(txtYHMM, 8, QStringLiteral("用户密码")))
+        return 0;
+    if (Len_Test(txtQRMM, 8, QStringLiteral("确认密码")))
+        return 0;
+    if (txtYHMM->text().trimmed() != txtQRMM->text().trimmed()) {
+        MsgBox(QStringLiteral("用户密码和确认密码不相同，请重输！"), vbInformation);
+        txtYHMM->setFocus();
+        return 0;
+    }
+    return 1;
+}
+
+bool frmQXGL::passwordsUntouched() const
+{
+    return m_placeholderShown && txtYHMM->text() == kPasswordPlaceholder && txtQRMM->text() == kPasswordPlaceholder;
+}
+
+void frmQXGL::insertUser(int id, const QString &name, const QVariant &storedPassword)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select * from qx_yh where 1=0"), cnMain(), ado::adOpenKeyset, ado::adLockOptimistic);
+    rs.AddNew();
+    rs.Fields(QStringLiteral("yhid")).setValue(id);
+    rs.Fields(QStringLiteral("yhm")).setValue(name);
+    rs.Fields(QStringLiteral("mm")).setValue(storedPassword);
+    rs.Update();
+}
+
+void frmQXGL::insertPermissions(int id)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select * from qx_qx where 1=0"), cnMain(), ado::adOpenKeyset, ado::adLockOptimistic);
+    for (int code = 1; code <= kModuleCount; ++code) {
+        rs.AddNew();
+        rs.Fields(QStringLiteral("yhid")).setValue(id);
+        rs.Fields(QStringLiteral("mkdh")).setValue(code);
+        rs.Fields(QStringLiteral("qyz")).setValue(Get_intQx(FG2->CellAt(code, 2).trimmed()));
+        rs.Update();
+    }
+}
+
+bool frmQXGL::Add_record()
+{
+    const QString name = txtYHM->text().trimmed();
+    const qint16 id = Get_NewID(QStringLiteral("Qx_yh"), QStringLiteral("yhid"));
+    // Get_NewID has told why there is no id; a made-up one could collide.
+    if (id == 0)
+        return false;
+    try {
+        const QString stored = hashPassword(txtYHMM->text().trimmed());
+        Transaction t(cnMain());
+        insertUser(id, name, stored);
+        insertPermissions(id);
+        t.commit();
+    } catch (const Error &e) {
+        MsgBox(e.description(), vbInformation);
+        return false;
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
+        return false;
+    }
+    const int row = FG1->RowCount();
+    FG1->setRowCount(row + 1);
+    FG1->setCellAt(row, 1, name);
+    FG1->setCellAt(row, 2, QString::number(id));
+    FG1->setCurrentRow(row);
+    FG1->ScrollToCell(row, 0);
+    return true;
+}
+
+bool frmQXGL::Modify_record()
+{
+    const int row = FG1->CurrentRow();
+    const int id = FG1->CellAt(row, 2).trimmed().toInt();
+    const QString name = txtYHM->text().trimmed();
+    const bool keepPassword = passwordsUntouched();
+    try {
+        QVariant stored;
+        if (!keepPassword)
+            stored = hashPassword(txtYHMM->text().trimmed());
+        // The user row and its 28 rows are deleted and written again: all in
+        // one transaction, so a failure leaves the old rows as they were.
+        Transaction t(cnMain());
+        if (keepPassword) {
+            // Copied as stored, never hashed again; a row still holding a
+            // plain password from an older database gets the hashed form.
+            Recordset rs;
+            rs.Open(QStringLiteral("select mm from qx_yh where yhid=?"), cnMain(), ado::adOpenKeyset,
+                    ado::adLockOptimistic, -1, {id});
+            if (!rs.isEOF())
+                stored = rs.Fields(QStringLiteral("mm")).Value();
+            if (!stored.isNull() && !isHashedPassword(stored.toString()))
+                stored = hashPassword(stored.toString());
+        }
+        if (!Del_YH(id))
+            return false;
+        insertUser(id, name, stored);
+        insertPermissions(id);
+        t.commit();
+    } catch (const Error &e) {
+        MsgBox(e.description(), vbInformation);
+        return false;
+    } catch (const std::exception &e) {
+        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
+        return false;
+    }
+    FG1->ScrollToCell(row, 0);
+    return true;
+}
+
+bool frmQXGL::Del_YH(int intID)
+{
+    try {
+        // Inside an edit's transaction the deletes belong to it; alone, they
+        // get their own, so the user row never goes without its rows.
+        std::optional<Transaction> own;
+        if (cnMain().transactionDepth() == 0)
+            own.emplace(cnMain());
+        cnMain().Execute(QStringLiteral("delete from qx_yh where yhid=?"), {intID});
+        cnMain().Execute(QStringLiteral("delete from qx_qx where yhid=?"), {intID});
+        if (own)
+            own->commit();
+    } catch (const Error &e) {
+        MsgBox(e.description(), vbInformation);
+        return false;
+    }
+    return true;
+}
+
+void frmQXGL::Remove()
+{
+    const int r = FG1->CurrentRow();
+    const int n = FG1->RowCount();
+    if (r < 1)
+        return;
+    FG1->DeleteRow(r);
+    if (r == 1 && n == 2) {
+        NewAddform();
+        setButtons({btnAdd}, true);
+        setButtons({btnEdit, btnDelete, btnSave, btnCancel}, false);
+        return;
+    }
+    if (r == 1)
+        FG1->setCurrentRow(1);
+    else if (r == n - 1)
+        FG1->setCurrentRow(r - 1);
+    else
+        FG1->setCurrentRow(r);
+    FG1->ScrollToCell(FG1->CurrentRow(), 0);
+    Load_Fg();
+}
+
+void frmQXGL::NewAddform()
+{
+    txtYHM->clear();
+    txtYHMM->clear();
+    txtQRMM->clear();
+    m_placeholderShown = false;
+    for (int n = 1; n <= kModuleCount; ++n)
+        FG2->setCellAt(n, 2, Get_strQx(0));
+}
+
+void frmQXGL::Newform(int intCZ)
+{
+    if (intCZ != 0 && intCZ != 1)
+        return;
+    const bool input = intCZ == 1;
+    FG2->setEditingMode(input ? 2 : 0);
+    for (QLineEdit *box : {txtYHM, txtYHMM, txtQRMM})
+        box->setEnabled(input);
+}
+
+void frmQXGL::Cancel()
+{
+    // Moving the row ends a cell edit that is still open.
+    FG2->setCurrentRow(FG2->CurrentRow() == 2 ? 1 : 2);
+    if (FG1->RowCount() > 1) {
+        Load_Fg();
+        setButtons({btnEdit, btnDelete}, true);
+    } else {
+        NewAddform();
+        setButtons({btnEdit, btnDelete}, false);
+    }
+    setButtons({btnAdd}, true);
+    setButtons({btnSave, btnCancel}, false);
+}
+
+void frmQXGL::setButtons(std::initializer_list<int> buttons, bool enabled)
+{
+    for (int i : buttons)
+        Toolbar1->Buttons(i).setEnabled(enabled);
+}
+
+void frmQXGL::FG1_SelectionChanged()
+{
+    if (FG1->RowCount() > 1)
+        Load_Fg();
+}
+
+void frmQXGL::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case btnAdd:
+        Add_mode = 1;
+        setButtons({btnAdd, btnEdit, btnDelete}, false);
+        setButtons({btnSave, btnCancel}, true);
+        FG1->setEnabled(false);
+        NewAddform();
+        Newform(1);
+        txtYHM->setFocus();
+        break;
+    case btnEdit:
+        // Levels that could not be read must not be saved over the stored
+        // ones: read them again, and stay in view mode while that fails.
+        if (!m_levelsShown) {
+            Load_Fg();
+            if (!m_levelsShown)
+                return;
+        }
+        Add_mode = 0;
+        setButtons({btnAdd, btnEdit, btnDelete}, false);
+        setButtons({btnSave, btnCancel}, true);
+        Newform(1);
+        FG1->setEnabled(false);
+        FG2->setFocus();
+        break;
+    case btnDelete: {
+        if (FG1->CurrentRow() < 1)
+            return;
+        if (MsgBox(QStringLiteral("您确定要删除此条记录吗?"), vbQuestion + vbOKCancel) != vbOK)
+            return;
+        if (!Del_YH(FG1->CellAt(FG1->CurrentRow(), 2).trimmed().toInt()))
+            return;
+        Remove();
+        setButtons({btnAdd, btnEdit, btnDelete}, true);
+        setButtons({btnSave, btnCancel}, false);
+        if (FG1->RowCount() < 2)
+            setButtons({btnEdit, btnDelete}, false);
+        break;
+    }
+    case btnSave:
+        // A level chosen in a drop-down that is still open counts: the
+        // toolbar takes no focus, so the cell would keep its old text.
+        FG2->setCurrentCol(FG2->CurrentCol());
+        if (Check_input() == 0)
+            return;
+        if (Add_mode == 1) {
+            if (!Add_record())
+                return;
+        } else if (MsgBox(QStringLiteral("您确定要修改此条记录吗?"), vbQuestion + vbOKCancel) == vbOK) {
+            if (!Modify_record())
+                return;
+            FG1->setCellAt(FG1->CurrentRow(), 1, txtYHM->text().trimmed());
+        } else {
+            Cancel();
+        }
+        // What was typed as a password does not stay in the boxes.
+        txtYHMM->setText(kPasswordPlaceholder);
+        txtQRMM->setText(kPasswordPlaceholder);
+        m_placeholderShown = true;
+        setButtons({btnAdd, btnEdit, btnDelete}, true);
+        setButtons({btnSave, btnCancel}, false);
+        Newform(0);
+        FG1->setEnabled(true);
+        break;
+    case btnCancel:
+        Cancel();
+        Newform(0);
+        FG1->setEnabled(true);
+        break;
+    case btnClose:
+        closeWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace pelora

@@ -1,0 +1,5 @@
+pelora_add_test(tst_workbook SOURCES tst_workbook.cpp)
+# The tests read the templates where they are edited, so they need no copy
+# step and always see the current file.
+target_compile_definitions(tst_workbook PRIVATE
+  PELORA_REPORTFILES_SOURCE="${CMAKE_SOURCE_DIR}/ReportFiles")
