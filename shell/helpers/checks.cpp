@@ -225,8 +225,16 @@ void install(QWidget *field, bool numeric, const QString &kind, int decimals)
         return;
     QWidget *target = field;
     if (auto *combo = qobject_cast<QComboBox *>(field)) {
-        if (combo->lineEdit())
-            target = combo->lineEdit();
+        // Keys reach an editable list at the list itself, which hands them
+        // to its line edit directly, past the line edit's own filters; keys
+        // can also reach the line edit when it holds the focus itself.
+        if (QLineEdit *edit = combo->lineEdit()) {
+            auto *f = new KeyFilter(field, numeric, kind, decimals);
+            edit->installEventFilter(f);
+            if (numeric)
+                edit->setContextMenuPolicy(Qt::NoContextMenu);
+        }
+        target = combo;
     } else if (auto *te = qobject_cast<QTextEdit *>(field)) {
         target = te; // key events reach the edit itself, not its viewport
     } else if (auto *pe = qobject_cast<QPlainTextEdit *>(field)) {

@@ -2,6 +2,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -134,6 +135,22 @@ private Q_SLOTS:
         // Tab still moves on from a number box.
         QTest::keyClick(f.b, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.c);
+    }
+
+    // An editable list hands typed keys to its line edit past the line
+    // edit's own filters: the filter must judge them all the same.
+    void filterOnEditableList()
+    {
+        Form f;
+        auto *list = new QComboBox(&f.window);
+        list->setEditable(true);
+        f.window.layout()->addWidget(list);
+        useKeyText(list);
+        list->setFocus();
+        QTest::keyClicks(list, QStringLiteral("a'b"));
+        QCOMPARE(list->currentText(), QStringLiteral("ab"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != list && QApplication::focusWidget() != list->lineEdit());
     }
 
     void lenTest_data()

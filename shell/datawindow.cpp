@@ -1,0 +1,569 @@
+#include "shell/datawindow.h"
+
+#include "shell/helpers/checks.h"
+#include "shell/helpers/module1.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/program.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+#include "platform/twips.h"
+#include "platform/workbook.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+
+using namespace platform;
+
+namespace pelora {
+
+const QString DataWindow::kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
+const QString DataWindow::kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
+const QString DataWindow::kPrintQuestion = QStringLiteral("您确定要打印吗?");
+const QColor DataWindow::kLockedColour(0xE0, 0xE0, 0xE0);
+
+namespace {
+
+// Refuses every typed key of a choose-only list; arrows, Tab and Esc pass,
+// so an entry can still be chosen from the keyboard.
+class ChooseOnlyFilter : public QObject {
+public:
+    explicit ChooseOnlyFilter(QComboBox *box) : QObject(box), m_box(box) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return keyCodeOf(static_cast<QKeyEvent *>(event)) != 0;
+        case QEvent::InputMethod:
+            return true;
+        case QEvent::MouseButtonPress:
+            // The text part of the box opens the list, as the arrow does.
+            if (watched == m_box->lineEdit() && m_box->isEnabled()) {
+                m_box->showPopup();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QComboBox *m_box;
+};
+
+// Stops typing at a number of characters without cutting a longer text
+// that the program put into the box.
+class TypingLimit : public QObject {
+public:
+    TypingLimit(QLineEdit *box, int max) : QObject(box), m_box(box), m_max(max) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        int adding = 0;
+        if (event->type() == QEvent::KeyPress) {
+            const int code = keyCodeOf(static_cast<QKeyEvent *>(event));
+            if (code == 0 || code == 8 || code == 13 || (code > 0 && code < 32))
+                return false;
+            adding = 1;
+        } else if (event->type() == QEvent::InputMethod) {
+            adding = int(static_cast<QInputMethodEvent *>(event)->commitString().size());
+            if (adding == 0)
+                return false;
+        } else {
+            return false;
+        }
+        const int kept = int(m_box->text().size() - m_box->selectedText().size());
+        return kept + adding > m_max;
+    }
+
+private:
+    QLineEdit *m_box;
+    int m_max;
+};
+
+QString sheetText(const QVariant &value)
+{
+    // Blanks only, as the office's Trim removes them.
+    QString text = value.isNull() ? QString() : value.toString();
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// SearchPicture
+
+SearchPicture::SearchPicture(QWidget *parent) : QLabel(parent)
+{
+    setSearchEnabled(true);
+}
+
+void SearchPicture::setSearchEnabled(bool enabled)
+{
+    setEnabled(enabled);
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void SearchPicture::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+DataWindow::DataWindow(QWidget *parent) : ChildWindow(parent), F1Book1(new Workbook(this)) {}
+
+void DataWindow::createToolbar(int widthTwips, int heightTwips)
+{
+    Toolbar1 = new Toolbar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setGeometry(twipsRect(0, 0, widthTwips, heightTwips));
+    QStyle *s = style();
+    Toolbar1->addButton(QStringLiteral("添加"), QStringLiteral("添加"), s->standardIcon(QStyle::SP_FileDialogNewFolder));
+    Toolbar1->addButton(QStringLiteral("修改"), QStringLiteral("修改"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Toolbar1->addButton(QStringLiteral("删除"), QStringLiteral("删除"), s->standardIcon(QStyle::SP_TrashIcon));
+    Toolbar1->addSeparator();
+    Toolbar1->addButton(QStringLiteral("保存"), QStringLiteral("保存"), s->standardIcon(QStyle::SP_DialogSaveButton));
+    Toolbar1->addButton(QStringLiteral("取消"), QStringLiteral("取消"), s->standardIcon(QStyle::SP_DialogCancelButton));
+    Toolbar1->addSeparator();
+    Toolbar1->addButton(QStringLiteral("打印"), QStringLiteral("打印"), s->standardIcon(QStyle::SP_FileIcon));
+    Toolbar1->addSeparator();
+    Toolbar1->addButton(QStringLiteral("退出"), QStringLiteral("退出"), s->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(Toolbar1, &Toolbar::ButtonClick, this, [this](int index) { Toolbar1_ButtonClick(index); });
+}
+
+void DataWindow::createCancelButton()
+{
+    // Never seen; the Esc key presses it.
+    Command1 = new QPushButton(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAutoDefault(false);
+    Command1->setFocusPolicy(Qt::NoFocus);
+    Command1->hide();
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, Command1, &QPushButton::click);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void DataWindow::setTabControl(TabControl *tabs)
+{
+    m_tabs = tabs;
+    connect(tabs, &TabControl::Click, this, [this](int previous) { tabChanged(previous); });
+}
+
+void DataWindow::setTabGrid(int tab, Grid *grid, bool listPrintout)
+{
+    if (tab < 0)
+        return;
+    if (m_tabInfo.size() <= tab)
+        m_tabInfo.resize(tab + 1);
+    m_tabInfo[tab] = {grid, listPrintout};
+}
+
+Grid *DataWindow::tabGrid(int tab) const
+{
+    return tab >= 0 && tab < m_tabInfo.size() ? m_tabInfo[tab].grid : nullptr;
+}
+
+bool DataWindow::hasListPrintout(int tab) const
+{
+    return tab >= 0 && tab < m_tabInfo.size() && m_tabInfo[tab].listPrintout;
+}
+
+int DataWindow::currentTab() const
+{
+    return m_tabs ? m_tabs->Tab() : 0;
+}
+
+bool DataWindow::hasRows(int tab) const
+{
+    const Grid *g = tabGrid(tab);
+    return g && g->RowCount() > 1;
+}
+
+qint16 DataWindow::level(int tab) const
+{
+    return tab >= 0 && tab < Tab_right.size() ? Tab_right[tab] : qint16(0);
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar states and rules
+
+void DataWindow::viewStateWithRows()
+{
+    Toolbar1->Buttons(kAdd).setEnabled(true);
+    Toolbar1->Buttons(kEdit).setEnabled(true);
+    Toolbar1->Buttons(kDelete).setEnabled(true);
+    Toolbar1->Buttons(kSave).setEnabled(false);
+    Toolbar1->Buttons(kCancel).setEnabled(false);
+}
+
+void DataWindow::viewStateWithoutRows()
+{
+    Toolbar1->Buttons(kAdd).setEnabled(true);
+    Toolbar1->Buttons(kEdit).setEnabled(false);
+    Toolbar1->Buttons(kDelete).setEnabled(false);
+    Toolbar1->Buttons(kSave).setEnabled(false);
+    Toolbar1->Buttons(kCancel).setEnabled(false);
+}
+
+void DataWindow::editState()
+{
+    Toolbar1->Buttons(kAdd).setEnabled(false);
+    Toolbar1->Buttons(kEdit).setEnabled(false);
+    Toolbar1->Buttons(kDelete).setEnabled(false);
+    Toolbar1->Buttons(kSave).setEnabled(true);
+    Toolbar1->Buttons(kCancel).setEnabled(true);
+}
+
+void DataWindow::readOnlyRule()
+{
+    for (int b : {kAdd, kEdit, kDelete, kSave, kCancel})
+        Toolbar1->Buttons(b).setEnabled(false);
+}
+
+void DataWindow::levelRule(int tab)
+{
+    switch (level(tab)) {
+    case 0:
+        if (m_tabs)
+            m_tabs->setTabVisible(tab, false);
+        break;
+    case 1:
+        readOnlyRule();
+        break;
+    default:
+        break;
+    }
+}
+
+void DataWindow::tabEnabled(int tab)
+{
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < m_tabs->Tabs(); ++i)
+        m_tabs->setTabSelectable(i, false);
+    m_tabs->setTabSelectable(tab, true);
+}
+
+void DataWindow::allTabsSelectable()
+{
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < m_tabs->Tabs(); ++i)
+        m_tabs->setTabSelectable(i, true);
+}
+
+void DataWindow::applyLevels()
+{
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < m_tabs->Tabs(); ++i)
+        if (level(i) == 0)
+            m_tabs->setTabVisible(i, false);
+    if (level(currentTab()) == 1)
+        readOnlyRule();
+}
+
+void DataWindow::showPrintForTab(int tab)
+{
+    Toolbar1->Buttons(kPrint).setVisible(hasListPrintout(tab));
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+QColor DataWindow::windowColour()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+void DataWindow::lockFields(int mode, const QList<QWidget *> &coloured, const QList<QWidget *> &plain, QWidget *first)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    const bool locked = mode == 0;
+    const QColor colour = locked ? kLockedColour : windowColour();
+    for (QWidget *w : coloured) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, colour); // every colour group, the disabled one too
+        w->setPalette(p);
+        w->setEnabled(!locked);
+    }
+    for (QWidget *w : plain)
+        w->setEnabled(!locked);
+    if (!locked && first)
+        first->setFocus();
+}
+
+void DataWindow::makeChooseOnly(QComboBox *box)
+{
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->lineEdit()->setReadOnly(true);
+    auto *filter = new ChooseOnlyFilter(box);
+    box->installEventFilter(filter);
+    box->lineEdit()->installEventFilter(filter);
+}
+
+void DataWindow::setChoiceText(QComboBox *box, const QString &text)
+{
+    const int i = text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(i);
+    if (i < 0)
+        box->setEditText(text);
+}
+
+void DataWindow::useListKeyText(QComboBox *box)
+{
+    if (!box->isEditable())
+        box->setEditable(true);
+    useKeyText(box);
+}
+
+void DataWindow::limitTyping(QLineEdit *box, int max)
+{
+    box->installEventFilter(new TypingLimit(box, max));
+}
+
+QLabel *DataWindow::caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy)
+{
+    auto *l = new QLabel(text, parent);
+    l->adjustSize();
+    l->move(twipsToPixelsX(leftTwips), twipsToPixelsY(topTwips));
+    l->setBuddy(buddy);
+    return l;
+}
+
+// ---------------------------------------------------------------------------
+// Display cycle
+
+void DataWindow::Show_first(int tab)
+{
+    Grid *g = tabGrid(tab);
+    if (!g)
+        return;
+    if (g->RowCount() < 2) {
+        Clear_fields(tab);
+        viewStateWithoutRows();
+        levelRule(tab);
+        return;
+    }
+    g->setCurrentRow(1);
+    Show_row(tab);
+    g->ScrollToCell(g->CurrentRow(), 0);
+}
+
+void DataWindow::Row_selected(int tab)
+{
+    if (!hasRows(tab)) {
+        Clear_fields(tab);
+        return;
+    }
+    Show_row(tab);
+    Lock_fields(0, tab);
+    viewStateWithRows();
+    allTabsSelectable();
+    levelRule(tab);
+}
+
+void DataWindow::Cancel()
+{
+    const int tab = currentTab();
+    if (hasRows(tab)) {
+        Show_row(tab);
+        viewStateWithRows();
+    } else {
+        Clear_fields(tab);
+        viewStateWithoutRows();
+    }
+    if (level(tab) == 1)
+        readOnlyRule();
+    showPrintForTab(tab);
+    Lock_fields(0, tab);
+    allTabsSelectable();
+}
+
+void DataWindow::Remove(int tab)
+{
+    Grid *g = tabGrid(tab);
+    if (!g)
+        return;
+    const int r = g->CurrentRow();
+    const int c = g->RowCount();
+    g->DeleteRow(r);
+    if (r == 1 && c == 2) {
+        Clear_fields(tab);
+        viewStateWithoutRows();
+        levelRule(tab);
+        return;
+    }
+    int next;
+    if (r == 1 && c > 2)
+        next = 1;
+    else if (r == c - 1 && r > 1)
+        next = r - 1;
+    else if (r > 1 && r < c - 1)
+        next = r;
+    else
+        return;
+    g->setCurrentRow(next);
+    g->ScrollToCell(next, 0);
+    Show_row(tab);
+}
+
+void DataWindow::tabChanged(int previousTab)
+{
+    tabLeft(previousTab);
+    Cancel();
+    Toolbar1->Buttons(kPrint).setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Toolbar cycle
+
+bool DataWindow::confirm(const QString &question)
+{
+    return MsgBox(question, vbOKCancel + vbQuestion) == vbOK;
+}
+
+void DataWindow::Command1_Click()
+{
+    closeWindow();
+}
+
+void DataWindow::Toolbar1_ButtonClick(int index)
+{
+    const int tab = currentTab();
+    switch (index) {
+    case kAdd:
+        Add_mode = 1;
+        Clear_fields(tab);
+        Lock_fields(1, tab);
+        editState();
+        tabEnabled(tab);
+        enterEditing(tab);
+        break;
+    case kEdit:
+        Add_mode = 0;
+        Lock_fields(1, tab);
+        editState();
+        tabEnabled(tab);
+        enterEditing(tab);
+        break;
+    case kDelete: {
+        const Grid *g = tabGrid(tab);
+        if (!g || g->CurrentRow() < 1)
+            return;
+        if (!Delete_allowed(tab))
+            return;
+        if (!confirm(kDeleteQuestion))
+            return;
+        if (!Delete_record(tab))
+            return;
+        Remove(tab);
+        viewStateWithRows();
+        allTabsSelectable();
+        if (!hasRows(tab)) {
+            Toolbar1->Buttons(kEdit).setEnabled(false);
+            Toolbar1->Buttons(kDelete).setEnabled(false);
+        }
+        break;
+    }
+    case kSave:
+        if (Check_input(tab) == 0)
+            return;
+        if (Add_mode == 1) {
+            if (!Add_record(tab))
+                return;
+        } else if (confirm(kModifyQuestion)) {
+            if (!Modify_record(tab))
+                return;
+            Refresh_row(tab);
+        } else {
+            Cancel();
+        }
+        Lock_fields(0, tab);
+        viewStateWithRows();
+        allTabsSelectable();
+        leaveEditing(tab);
+        break;
+    case kCancel:
+        Cancel();
+        leaveEditing(tab);
+        break;
+    case kPrint:
+        if (asksBeforePrinting() && !confirm(kPrintQuestion))
+            return;
+        Print_list(tab);
+        break;
+    case kClose:
+        closeWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// List printout
+
+void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
+{
+    const QString path = QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + layout.templateName);
+    try {
+        ado::Recordset rs;
+        rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, query.params);
+        const int n = rs.rowCount();
+        const int pages = n / kListRowsPerPage + (n % kListRowsPerPage != 0 ? 1 : 0);
+        const QString date = QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        int record = 0;
+        for (int page = 1; page <= pages; ++page) {
+            F1Book1->LoadTemplate(path);
+            const int rows = std::min(kListRowsPerPage, n - record);
+            F1Book1->setSheetCell(2, layout.dateColumn, date);
+            for (int k = 0; k < rows; ++k, ++record)
+                for (int c = 0; c < layout.fields.size(); ++c) {
+                    const int field = layout.fields[c];
+                    if (field >= 0 && field < rs.fieldCount())
+                        F1Book1->setSheetCell(k + 4, c + 1, sheetText(rs.cell(record, field)));
+                }
+            F1Book1->setSheetCell(33, 1, QStringLiteral("第： ") + QString::number(page) + QStringLiteral(" 页 / 共： ")
+                                             + QString::number(pages) + QStringLiteral("页"));
+            F1Book1->PrintSheet();
+        }
+    } catch (const ado::Error &e) {
+        MsgBox(e.description(), vbOKOnly, windowTitle());
+    } catch (const WorkbookError &e) {
+        MsgBox(e.description(), vbOKOnly, windowTitle());
+    }
+}
+
+} // namespace pelora

@@ -1,0 +1,211 @@
+#pragma once
+// The data windows' shared pattern, written once here.
+//
+// A data window keeps its registers on the tabs of one tab control; each
+// tab has detail fields above a grid (row 0 the captions, the last column
+// the hidden record id). The window derives from DataWindow and keeps only
+// its controls, its SQL and its quirks. DataWindow gives it the toolbar of
+// ten positions with its named states and the read-only and level rules,
+// the record cycle behind the buttons (Toolbar1_ButtonClick), the display
+// cycle (Show_first, Row_selected, Cancel, Remove, tabEnabled, tab change),
+// field locking, choose-only lists, Esc through the hidden Command1, the
+// OK/Cancel questions and the 29-rows-a-page list printout (printList).
+//
+// A window provides: in its constructor createToolbar(), createCancelButton(),
+// setTabControl() and setTabGrid() for each tab, and connects each grid's
+// SelectionChanged to Row_selected(its tab); the record procedures of each
+// tab (the pure virtuals below, Refresh_row among them); where it has them
+// Delete_allowed (in-use checks), Print_list, enterEditing/leaveEditing
+// (search pictures) and tabLeft (lists reloaded when a tab is left); and
+// Form_Load, which fills the grids and lists, reads Tab_right with Get_Qx,
+// locks the fields, calls Show_first per tab and applyLevels() in the
+// order the window needs.
+
+#include "shell/childwindow.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Grid;
+class TabControl;
+class Toolbar;
+class Workbook;
+} // namespace platform
+
+namespace pelora {
+
+// A query with its values bound in order to '?' marks: what a search keeps
+// for its list printout, the criteria's values never written into the text.
+struct SqlQuery {
+    QString text;
+    QVariantList params;
+    bool isEmpty() const { return text.isEmpty(); }
+};
+
+// The picture of a search panel that starts the search when clicked. While
+// enabled it shows its own pointer; disabled (during add and edit) it shows
+// the default pointer and takes no clicks.
+class SearchPicture : public QLabel {
+    Q_OBJECT
+public:
+    explicit SearchPicture(QWidget *parent = nullptr);
+    void setSearchEnabled(bool enabled);
+
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+class DataWindow : public ChildWindow {
+    Q_OBJECT
+public:
+    // Toolbar positions; separators count.
+    enum ToolbarPosition { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
+
+    static const QString kDeleteQuestion;  // "您确定要删除此条记录吗?"
+    static const QString kModifyQuestion;  // "您确定要修改此条记录吗?"
+    static const QString kPrintQuestion;   // "您确定要打印吗?"
+    static const QColor kLockedColour;     // &HE0E0E0
+    // Rows a list printout puts on a page (sheet rows 4 to 32).
+    static constexpr int kListRowsPerPage = 29;
+
+    explicit DataWindow(QWidget *parent = nullptr);
+
+    platform::Toolbar *Toolbar1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    // The invisible workbook the printouts fill.
+    platform::Workbook *F1Book1 = nullptr;
+
+    // 1 while a record is added, 0 while one is edited; set by the toolbar.
+    qint16 Add_mode = 0;
+    // The user's level for each tab (0 none, 1 read-only, 2 read-write),
+    // read once at load.
+    QVector<qint16> Tab_right;
+    // The query the last search kept for the list printout; empty until then.
+    SqlQuery Print_sql;
+
+    // The record procedures of each tab. With a tab the window does not
+    // have they do nothing; those with a result report success.
+    virtual bool Add_record(int tab) = 0;
+    virtual bool Modify_record(int tab) = 0;
+    virtual bool Delete_record(int tab) = 0;
+    virtual void Show_row(int tab) = 0;
+    virtual void Clear_fields(int tab) = 0;
+    // mode 0 locks the tab's fields, mode 1 unlocks them for editing.
+    virtual void Lock_fields(int mode, int tab) = 0;
+    // 1 when the fields may be saved, 0 after a check refused them.
+    virtual int Check_input(int tab) = 0;
+
+    // Only the given tab can be chosen (while adding or editing).
+    void tabEnabled(int tab);
+    // Keeps the tab's grid in order after its current record was deleted.
+    virtual void Remove(int tab);
+    // Leaves add or edit on the current tab; the tab in its view state.
+    virtual void Cancel();
+
+    // The level of a tab; 0 for a tab without one.
+    qint16 level(int tab) const;
+
+protected:
+    // Building the window.
+    void createToolbar(int widthTwips, int heightTwips = 810);
+    void createCancelButton();
+    void setTabControl(platform::TabControl *tabs);
+    void setTabGrid(int tab, platform::Grid *grid, bool listPrintout);
+    platform::TabControl *tabControl() const { return m_tabs; }
+    platform::Grid *tabGrid(int tab) const;
+    bool hasListPrintout(int tab) const;
+    int currentTab() const;
+    // Whether the tab's grid has data rows (RowCount above 1).
+    bool hasRows(int tab) const;
+
+    // Toolbar states and rules.
+    void viewStateWithRows();
+    void viewStateWithoutRows();
+    void editState();
+    void readOnlyRule();
+    // Level 0 hides the tab, 1 applies the read-only rule, 2 changes nothing.
+    void levelRule(int tab);
+    void allTabsSelectable();
+    // At the end of a load: tabs of level 0 hidden (in order, the tab
+    // control moving on from a hidden current tab), then the read-only
+    // rule when the tab now current is at level 1.
+    void applyLevels();
+    // The print button shows only on tabs with a list printout.
+    void showPrintForTab(int tab);
+
+    // Field locking. Mode 0: the coloured fields turn grey and, with the
+    // plain ones (date pickers), are disabled. Mode 1: the window colour,
+    // enabled, and the focus on `first`.
+    static void lockFields(int mode, const QList<QWidget *> &coloured, const QList<QWidget *> &plain = {},
+                           QWidget *first = nullptr);
+    static QColor windowColour();
+    // A drop-down list whose text only changes by choosing an entry: every
+    // typed key is refused. The program may still show any text in it.
+    static void makeChooseOnly(QComboBox *box);
+    static void setChoiceText(QComboBox *box, const QString &text);
+    // An editable list with the free-text key filter.
+    static void useListKeyText(QComboBox *box);
+    // Typing stops at `max` characters; a longer text the program shows
+    // (a value read back from the database) is kept whole.
+    static void limitTyping(QLineEdit *box, int max);
+    // A caption label for a field; the field is its buddy.
+    static QLabel *caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy);
+
+    // Display cycle. Show_first is a tab's first display at load: row 1
+    // shown, or, for an empty grid, the fields cleared, the view state
+    // without rows and the tab's level rule. A window that hides its tabs
+    // only at the end of its load gives its own.
+    virtual void Show_first(int tab);
+    virtual void Row_selected(int tab);
+    // The tab control's Click: tabLeft, Cancel, print disabled.
+    virtual void tabChanged(int previousTab);
+    virtual void tabLeft(int previousTab) {}
+
+    // Toolbar cycle.
+    virtual void Toolbar1_ButtonClick(int index);
+    virtual void Refresh_row(int tab) = 0;
+    // The in-use checks of a delete; false after one refused.
+    virtual bool Delete_allowed(int tab) { return true; }
+    virtual void Print_list(int tab) {}
+    virtual bool asksBeforePrinting() const { return true; }
+    virtual void enterEditing(int tab) {}
+    virtual void leaveEditing(int tab) {}
+    virtual void Command1_Click();
+
+    // An OK/Cancel question box; true for OK.
+    static bool confirm(const QString &question);
+
+    // The list printout: the template loaded anew for each page, the print
+    // date in row 2 at `dateColumn`, 29 records a page in rows 4 to 32
+    // (`fields` are the query's field positions for sheet columns 1, 2, ...),
+    // the page text in (33, 1). Errors go to a box titled with the window's
+    // caption; pages already printed stay printed.
+    struct ListPrintout {
+        QString templateName;
+        int dateColumn = 4;
+        QVector<int> fields;
+    };
+    void printList(const SqlQuery &query, const ListPrintout &layout);
+
+private:
+    struct TabInfo {
+        platform::Grid *grid = nullptr;
+        bool listPrintout = false;
+    };
+    platform::TabControl *m_tabs = nullptr;
+    QVector<TabInfo> m_tabInfo;
+};
+
+} // namespace pelora
