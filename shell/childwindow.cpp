@@ -1,11 +1,15 @@
 #include "shell/childwindow.h"
 
+#include "platform/toolbar.h"
 #include "platform/twips.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 
 namespace pelora {
 
@@ -66,6 +70,46 @@ void ChildWindow::setSizeTwips(int width, int height)
 bool ChildWindow::closeWindow()
 {
     return frame()->close();
+}
+
+platform::Toolbar *ChildWindow::createRecordToolbar(bool spaced)
+{
+    auto *bar = new platform::Toolbar(this);
+    bar->setObjectName(QStringLiteral("Toolbar1"));
+    QStyle *s = style();
+    const struct {
+        const char16_t *caption;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {u"添加", QStyle::SP_FileDialogNewFolder}, {u"修改", QStyle::SP_FileDialogDetailedView},
+        {u"删除", QStyle::SP_TrashIcon},           {nullptr, {}},
+        {u"保存", QStyle::SP_DialogSaveButton},    {u"取消", QStyle::SP_DialogCancelButton},
+        {nullptr, {}},                             {u"打印", QStyle::SP_FileIcon},
+        {nullptr, {}},                             {u"退出", QStyle::SP_DialogCloseButton},
+    };
+    for (const auto &b : buttons) {
+        if (!b.caption) {
+            bar->addSeparator();
+            continue;
+        }
+        const QString tip = QString::fromUtf16(b.caption);
+        const QString caption = spaced ? QString(tip.at(0)) + u' ' + tip.at(1) : tip;
+        bar->addButton(caption, tip, s->standardIcon(b.icon));
+    }
+    return bar;
+}
+
+QPushButton *ChildWindow::createEscButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent ? parent : this);
+    button->setObjectName(QStringLiteral("Command1"));
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->hide();
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, button, &QPushButton::click);
+    return button;
 }
 
 } // namespace pelora

@@ -5,6 +5,12 @@
 
 #include <QWidget>
 
+class QPushButton;
+
+namespace platform {
+class Toolbar;
+}
+
 namespace pelora {
 
 class ChildWindow : public QWidget {
@@ -32,6 +38,15 @@ public:
     void setSizeTwips(int width, int height);
     // Closes the window (its workspace frame too).
     bool closeWindow();
+
+protected:
+    // The record toolbar every window has: 1 add, 2 edit, 3 delete, 5 save,
+    // 6 cancel, 8 print, 10 close, separators at 4, 7 and 9. With `spaced`
+    // the captions carry a blank between their two characters (the tool
+    // tips never do).
+    platform::Toolbar *createRecordToolbar(bool spaced = false);
+    // The window's cancel button: never seen, pressed by Esc.
+    QPushButton *createEscButton(QWidget *parent = nullptr);
 };
 
 } // namespace pelora

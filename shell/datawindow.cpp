@@ -140,34 +140,14 @@ DataWindow::DataWindow(QWidget *parent) : ChildWindow(parent), F1Book1(new Workb
 
 void DataWindow::createToolbar(int widthTwips, int heightTwips)
 {
-    Toolbar1 = new Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1 = createRecordToolbar();
     Toolbar1->setGeometry(twipsRect(0, 0, widthTwips, heightTwips));
-    QStyle *s = style();
-    Toolbar1->addButton(QStringLiteral("添加"), QStringLiteral("添加"), s->standardIcon(QStyle::SP_FileDialogNewFolder));
-    Toolbar1->addButton(QStringLiteral("修改"), QStringLiteral("修改"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    Toolbar1->addButton(QStringLiteral("删除"), QStringLiteral("删除"), s->standardIcon(QStyle::SP_TrashIcon));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("保存"), QStringLiteral("保存"), s->standardIcon(QStyle::SP_DialogSaveButton));
-    Toolbar1->addButton(QStringLiteral("取消"), QStringLiteral("取消"), s->standardIcon(QStyle::SP_DialogCancelButton));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("打印"), QStringLiteral("打印"), s->standardIcon(QStyle::SP_FileIcon));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("退出"), QStringLiteral("退出"), s->standardIcon(QStyle::SP_DialogCloseButton));
     connect(Toolbar1, &Toolbar::ButtonClick, this, [this](int index) { Toolbar1_ButtonClick(index); });
 }
 
 void DataWindow::createCancelButton()
 {
-    // Never seen; the Esc key presses it.
-    Command1 = new QPushButton(this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    Command1->setFocusPolicy(Qt::NoFocus);
-    Command1->hide();
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, Command1, &QPushButton::click);
+    Command1 = createEscButton();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 

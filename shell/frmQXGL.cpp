@@ -91,17 +91,7 @@ frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
     setFont(f);
     setSizeTwips(9420, 6645);
 
-    Toolbar1 = new Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    for (const char16_t *caption : {u"添加", u"修改", u"删除"})
-        Toolbar1->addButton(QString::fromUtf16(caption), QString::fromUtf16(caption));
-    Toolbar1->addSeparator();
-    for (const char16_t *caption : {u"保存", u"取消"})
-        Toolbar1->addButton(QString::fromUtf16(caption), QString::fromUtf16(caption));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("打印"), QStringLiteral("打印"));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("退出"), QStringLiteral("退出"));
+    Toolbar1 = createRecordToolbar();
     Toolbar1->setGeometry(0, 0, width(), twipsToPixelsY(555));
     // This window prints nothing.
     Toolbar1->Buttons(btnPrint).setEnabled(false);

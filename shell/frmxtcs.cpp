@@ -56,30 +56,12 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     setFont(songti(10.5));
     setSizeTwips(7230, 5490);
 
-    Toolbar1 = new Toolbar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1 = createRecordToolbar(true);
     Toolbar1->setGeometry(twipsRect(0, 0, 7230, 600));
-    Toolbar1->addButton(QStringLiteral("添 加"), QStringLiteral("添加"));
-    Toolbar1->addButton(QStringLiteral("修 改"), QStringLiteral("修改"));
-    Toolbar1->addButton(QStringLiteral("删 除"), QStringLiteral("删除"));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("保 存"), QStringLiteral("保存"));
-    Toolbar1->addButton(QStringLiteral("取 消"), QStringLiteral("取消"));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("打 印"), QStringLiteral("打印"));
-    Toolbar1->addSeparator();
-    Toolbar1->addButton(QStringLiteral("退 出"), QStringLiteral("退出"));
 
-    // The window's cancel button: never seen, pressed by Esc.
-    Command1 = new QPushButton(Toolbar1);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    // Placed inside the toolbar, below its visible area.
+    Command1 = createEscButton(Toolbar1);
     Command1->setGeometry(twipsRect(3420, 900, 705, 375));
-    Command1->setAutoDefault(false);
-    Command1->setFocusPolicy(Qt::NoFocus);
-    Command1->hide();
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, Command1, &QPushButton::click);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

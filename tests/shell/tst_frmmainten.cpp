@@ -133,7 +133,7 @@ private Q_SLOTS:
     void administratorOpensEverything()
     {
         Desk d(kAdminUser);
-        for (const QString &item : {"khfw", "sfgl", "hjgl", "baxf", "gcsb", "xzrs", "wdzl", "fczy", "khxx", "cswh", "qxgl"}) {
+        for (const char *item : {"khfw", "sfgl", "hjgl", "baxf", "gcsb", "xzrs", "wdzl", "fczy", "khxx", "cswh", "qxgl"}) {
             d.boxes.clear();
             d.trigger(item);
             for (const QString &t : d.boxes.texts())
