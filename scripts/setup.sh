@@ -30,3 +30,6 @@ if [[ ! -f $build/build.ninja ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" -- -j"$(nproc)"
+# The report library registers itself for this user, so the program can
+# create its controls by name.
+"$build/bin/vellium-register" "$build/bin/libVellium.so" >/dev/null

@@ -1,0 +1,76 @@
+#include "report/controls/outputs.h"
+
+#include "report/model/modelobject.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace vellium {
+
+namespace {
+
+QHash<int, OutputMaker> &makers()
+{
+    static QHash<int, OutputMaker> installed;
+    return installed;
+}
+
+// Ends a local event loop when the watched window closes or hides.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget *window, QEventLoop *loop) : m_loop(loop) { window->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide || event->type() == QEvent::Close)
+            m_loop->quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
+} // namespace
+
+OutputMaker setOutputMaker(OutputClass kind, OutputMaker maker)
+{
+    OutputMaker old = makers().value(int(kind));
+    if (maker)
+        makers().insert(int(kind), std::move(maker));
+    else
+        makers().remove(int(kind));
+    return old;
+}
+
+QObject *makeOutput(OutputClass kind)
+{
+    const OutputMaker maker = makers().value(int(kind));
+    QObject *object = maker ? maker() : nullptr;
+    if (!object)
+        raisePlatform(ErrCannotCreate);
+    return object;
+}
+
+void showModal(QWidget *window)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        dialog->exec();
+        return;
+    }
+    QPointer<QWidget> guard(window);
+    QEventLoop loop;
+    CloseWatch watch(window, &loop);
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    if (guard && guard->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        guard->removeEventFilter(&watch);
+}
+
+} // namespace vellium

@@ -1,0 +1,30 @@
+#pragma once
+// The objects the controls hand a report to: the layout engine (ClsPrint),
+// the preview window (Preview_Form), the exports (ClsExport, clsGridExport),
+// the mail dialog (Mail_Form) and the object that stands for the system
+// printer as a print target. They are built apart from the controls and
+// install their makers here when the library loads; the controls drive them
+// by member name, as their interfaces give them.
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace vellium {
+
+enum class OutputClass { ClsPrint, PreviewForm, ClsExport, ClsGridExport, MailForm, SystemPrinter };
+
+using OutputMaker = std::function<QObject *()>;
+
+// Installs the maker of a class (an empty one removes it); returns the old.
+OutputMaker setOutputMaker(OutputClass kind, OutputMaker maker);
+
+// A new object of the class, owned by the caller; ErrCannotCreate when no
+// maker is installed or it made nothing.
+QObject *makeOutput(OutputClass kind);
+
+// Shows a window and returns when it has closed (or gone).
+void showModal(QWidget *window);
+
+} // namespace vellium

@@ -1,0 +1,53 @@
+#pragma once
+// How the model reaches the control that owns it. The owner is read by
+// member name, the way a host reads it, so the model works with either
+// control and with bands the host moved between controls.
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace platform::ado {
+class Connection;
+class Recordset;
+} // namespace platform::ado
+
+namespace vellium {
+
+// The object a member of `object` refers to; ErrNoObject when `object` is
+// nothing or the member refers to nothing.
+QObject *memberObject(QObject *object, const char *member);
+
+// The number of items of a collection member (`Count`).
+int memberCount(QObject *collection);
+
+// What a DbConnect value holds: a record set, a connection, or nothing.
+struct DbObject {
+    platform::ado::Recordset *recordset = nullptr;
+    platform::ado::Connection *connection = nullptr;
+    bool isNothing() const { return !recordset && !connection; }
+};
+// Accepts a record set as a pointer (QObject or its own type) or as a
+// shared pointer, and a connection as a pointer; nothing for an empty value.
+// Any other object is neither and reads as nothing.
+DbObject dbObjectOf(const QVariant &value);
+// True when `value` holds an object of any kind, even one of no use here.
+bool holdsObject(const QVariant &value);
+
+// The column names of a table or query opened on the connection: the query
+// runs, no row is read.
+QStringList queryColumns(platform::ado::Connection *connection, const QString &sql);
+QStringList recordsetColumns(const platform::ado::Recordset &recordset);
+
+// The column names of the owner's data source, as the keyed field and group
+// column checks need them: the table (rpttable) or query (RptSql) opened
+// anew on DbConnect, or the bound record set (rptrecordset). No value in
+// the grid and batch modes, where nothing is checked.
+std::optional<QStringList> ownerSourceColumns(QObject *owner);
+
+// True when `name` equals a column name with its outer blanks removed,
+// case for case, and that trimmed name is not empty.
+bool namesColumn(const QStringList &columns, const QString &name);
+
+} // namespace vellium
