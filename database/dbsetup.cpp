@@ -255,4 +255,14 @@ void dropPostgresDatabase(const QString &connectionString)
     admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
 }
 
+void copyPostgresDatabase(const QString &connectionString, const QString &templateDatabase)
+{
+    const PgTarget t = pgTargetOf(parse(connectionString));
+    const PgTarget from = pgTargetOf({{QStringLiteral("database"), templateDatabase}}); // its name checked alike
+    RawConnection admin(QStringLiteral("QPSQL"));
+    configure(admin, t, QStringLiteral("postgres"));
+    admin.open();
+    admin.exec(QStringLiteral("create database %1 template %2").arg(t.database, from.database));
+}
+
 } // namespace dbsetup

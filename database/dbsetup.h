@@ -34,5 +34,9 @@ void createDatabase(const QString &connectionString, const QString &adminPasswor
 
 // Removes a PostgreSQL database (tests); throws SetupError.
 void dropPostgresDatabase(const QString &connectionString);
+// Creates the PostgreSQL database the connection string names as a copy of
+// `templateDatabase` on the same server (tests: far quicker than building
+// each one anew); throws SetupError.
+void copyPostgresDatabase(const QString &connectionString, const QString &templateDatabase);
 
 } // namespace dbsetup

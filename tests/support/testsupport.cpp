@@ -8,6 +8,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -45,11 +46,75 @@ TestDatabase::TestDatabase(const QString &adminPassword)
         m_connectionString = QStringLiteral("Driver=SQLite;Database=%1").arg(m_dir.filePath(QStringLiteral("pelora.db")));
     }
     try {
-        dbsetup::createDatabase(m_connectionString, adminPassword, m_dir.path());
+        createFromTemplate(adminPassword);
     } catch (const dbsetup::SetupError &e) {
         qFatal("cannot create the test database: %s", qPrintable(e.message()));
     }
     platform::setProgramFolder(m_dir.path());
+}
+
+namespace {
+
+// One database per administrator password is built from the schema in a
+// test run; every further one is a copy of it.
+struct Templates {
+    QTemporaryDir dir;
+    QHash<QString, QString> byPassword; // password -> SQLite file or PostgreSQL database
+    QString pgConnectionBase;
+    ~Templates() { dropAll(); }
+    void dropAll()
+    {
+        for (const QString &name : std::as_const(byPassword)) {
+            if (!pgConnectionBase.isEmpty()) {
+                try {
+                    dbsetup::dropPostgresDatabase(pgConnectionBase + name);
+                } catch (const dbsetup::SetupError &) {
+                }
+            }
+        }
+        byPassword.clear();
+    }
+};
+
+Templates &templates()
+{
+    static Templates *t = [] {
+        auto *created = new Templates;
+        // Dropped while the database drivers are still loaded.
+        qAddPostRoutine([] { templates().dropAll(); });
+        return created;
+    }();
+    return *t;
+}
+
+} // namespace
+
+void TestDatabase::createFromTemplate(const QString &adminPassword)
+{
+    Templates &t = templates();
+    if (!m_pgDatabase.isEmpty()) {
+        const QString base = m_connectionString.left(m_connectionString.indexOf(QStringLiteral("Database=")))
+                             + QStringLiteral("Uid=pelora;Database=");
+        t.pgConnectionBase = base;
+        QString name = t.byPassword.value(adminPassword);
+        if (name.isEmpty()) {
+            name = QStringLiteral("tpl_%1_%2").arg(QCoreApplication::applicationPid()).arg(t.byPassword.size());
+            dbsetup::createDatabase(base + name, adminPassword);
+            t.byPassword.insert(adminPassword, name);
+        }
+        dbsetup::copyPostgresDatabase(m_connectionString, name);
+        return;
+    }
+    QString file = t.byPassword.value(adminPassword);
+    if (file.isEmpty()) {
+        file = t.dir.filePath(QStringLiteral("template-%1.db").arg(t.byPassword.size()));
+        dbsetup::createDatabase(QStringLiteral("Driver=SQLite;Database=") + file, adminPassword);
+        t.byPassword.insert(adminPassword, file);
+    }
+    const QString target = m_dir.filePath(QStringLiteral("pelora.db"));
+    if (!QFile::copy(file, target))
+        throw dbsetup::SetupError(QStringLiteral("cannot copy %1").arg(file));
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TestDatabase::~TestDatabase()

@@ -42,6 +42,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
 private:
+    void createFromTemplate(const QString &adminPassword);
     QTemporaryDir m_dir;
     QString m_connectionString;
     QString m_pgDatabase;
