@@ -119,6 +119,7 @@ void TestDatabase::createFromTemplate(const QString &adminPassword)
 
 TestDatabase::~TestDatabase()
 {
+    m_side.reset();
     pelora::cnMain().Close();
     platform::setProgramFolder(QString());
     if (!m_pgDatabase.isEmpty()) {
@@ -150,19 +151,26 @@ void TestDatabase::openMain() const
     pelora::cnMain().Open(m_connectionString);
 }
 
+platform::ado::Connection &TestDatabase::side() const
+{
+    // One connection of the test's own for the whole test: a new server
+    // connection per statement costs more than the statement.
+    if (!m_side) {
+        m_side = std::make_unique<platform::ado::Connection>();
+        m_side->Open(m_connectionString);
+    }
+    return *m_side;
+}
+
 void TestDatabase::exec(const QString &sql, const QVariantList &params) const
 {
-    platform::ado::Connection cn;
-    cn.Open(m_connectionString);
-    cn.Execute(sql, params);
+    side().Execute(sql, params);
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
 {
-    platform::ado::Connection cn;
-    cn.Open(m_connectionString);
     platform::ado::Recordset rs;
-    rs.Open(sql, cn, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, params);
+    rs.Open(sql, side(), platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, params);
     if (rs.isEOF())
         return QVariant();
     return rs.Fields(0).Value();

@@ -9,6 +9,11 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <memory>
+
+namespace platform::ado {
+class Connection;
+}
 
 namespace testsupport {
 
@@ -43,6 +48,8 @@ public:
 
 private:
     void createFromTemplate(const QString &adminPassword);
+    platform::ado::Connection &side() const;
+    mutable std::unique_ptr<platform::ado::Connection> m_side;
     QTemporaryDir m_dir;
     QString m_connectionString;
     QString m_pgDatabase;
