@@ -25,6 +25,8 @@
 #include <QShortcut>
 #include <QStyle>
 
+#include <limits>
+
 using namespace platform;
 
 namespace pelora {
@@ -328,6 +330,14 @@ void DataWindow::useListKeyText(QComboBox *box)
     useKeyText(box);
 }
 
+void DataWindow::activateOnChoiceOnly(QComboBox *box)
+{
+    // The list takes a typed text that matches an entry as chosen when its
+    // line edit finishes editing; that connection goes.
+    if (QLineEdit *edit = box->lineEdit())
+        QObject::disconnect(edit, SIGNAL(editingFinished()), box, nullptr);
+}
+
 void DataWindow::limitTyping(QLineEdit *box, int max)
 {
     box->installEventFilter(new TypingLimit(box, max));
@@ -367,6 +377,9 @@ void DataWindow::Row_selected(int tab)
         Clear_fields(tab);
         return;
     }
+    // A row chosen during an add or edit abandons it: the record's lines
+    // take no line commands any more.
+    Grid_lock = 99;
     Show_row(tab);
     Lock_fields(0, tab);
     viewStateWithRows();
@@ -421,6 +434,7 @@ void DataWindow::Remove(int tab)
 
 void DataWindow::tabChanged(int previousTab)
 {
+    Grid_lock = 99;
     tabLeft(previousTab);
     Cancel();
     Toolbar1->Buttons(kPrint).setEnabled(false);
@@ -445,6 +459,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
     switch (index) {
     case kAdd:
         Add_mode = 1;
+        Grid_lock = 0;
         Clear_fields(tab);
         Lock_fields(1, tab);
         editState();
@@ -453,6 +468,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         break;
     case kEdit:
         Add_mode = 0;
+        Grid_lock = 0;
         Lock_fields(1, tab);
         editState();
         tabEnabled(tab);
@@ -478,8 +494,11 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         break;
     }
     case kSave:
+        if (!saveLookups(tab))
+            return;
         if (Check_input(tab) == 0)
             return;
+        Grid_lock = 99;
         if (Add_mode == 1) {
             if (!Add_record(tab))
                 return;
@@ -496,6 +515,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         leaveEditing(tab);
         break;
     case kCancel:
+        Grid_lock = 99;
         Cancel();
         leaveEditing(tab);
         break;
@@ -517,8 +537,8 @@ void DataWindow::Toolbar1_ButtonClick(int index)
 
 void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
 {
-    const QString path = QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + layout.templateName);
-    try {
+    runPrintout([&] {
+        const QString path = templatePath(layout.templateName);
         ado::Recordset rs;
         rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, query.params);
         const int n = rs.rowCount();
@@ -539,10 +559,49 @@ void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
                                              + QString::number(pages) + QStringLiteral("页"));
             F1Book1->PrintSheet();
         }
+    });
+}
+
+QString DataWindow::templatePath(const QString &templateName)
+{
+    return QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + templateName);
+}
+
+void DataWindow::runPrintout(const std::function<void()> &printout)
+{
+    try {
+        printout();
     } catch (const ado::Error &e) {
         MsgBox(e.description(), vbOKOnly, windowTitle());
     } catch (const WorkbookError &e) {
         MsgBox(e.description(), vbOKOnly, windowTitle());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups
+
+qint16 DataWindow::Get_id_cn(const QString &idColumn, const QString &table, const QString &condition,
+                             const QString &message, const QVariantList &params)
+{
+    try {
+        ado::Recordset rs;
+        QString sql = QStringLiteral("select %1 from %2").arg(idColumn, table);
+        if (!condition.trimmed().isEmpty())
+            sql += QStringLiteral(" where ") + condition;
+        rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
+        if (rs.rowCount() > 0 && !rs.cell(0, 0).isNull()) {
+            bool ok = false;
+            const int id = rs.cell(0, 0).toInt(&ok);
+            if (!ok || id < std::numeric_limits<qint16>::min() || id > std::numeric_limits<qint16>::max())
+                throw ado::Error(QStringLiteral("溢出"), 6);
+            return qint16(id);
+        }
+        MsgBox(message, vbInformation);
+        return -1;
+    } catch (const ado::Error &e) {
+        MsgBox(e.description(), vbInformation);
+        return -1;
     }
 }
 

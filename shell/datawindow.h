@@ -20,6 +20,14 @@
 // Form_Load, which fills the grids and lists, reads Tab_right with Get_Qx,
 // locks the fields, calls Show_first per tab and applyLevels() in the
 // order the window needs.
+//
+// A window whose records carry lines in a grid of their own (a lease and
+// its handed-over items) reads Grid_lock: the cycle sets it to 0 when an add
+// or edit begins and back to 99 once the input is accepted, on cancel and
+// on every tab change. A save that must first find what the fields name
+// (a room, a customer) does that in saveLookups, before Check_input.
+// Card printouts (one record on one template) go through runPrintout,
+// which reports failures as the list printout does.
 
 #include "shell/childwindow.h"
 
@@ -29,6 +37,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -94,6 +104,9 @@ public:
     QVector<qint16> Tab_right;
     // The query the last search kept for the list printout; empty until then.
     SqlQuery Print_sql;
+    // 99 while the record's own line grid takes no line commands, 0 while a
+    // record is added or edited.
+    qint16 Grid_lock = 99;
 
     // The record procedures of each tab. With a tab the window does not
     // have they do nothing; those with a result report success.
@@ -116,6 +129,13 @@ public:
 
     // The level of a tab; 0 for a tab without one.
     qint16 level(int tab) const;
+
+    // The id column's value of the first row of the table that meets the
+    // condition ('?' marks, their values in params). No row, or a Null id:
+    // the message in an information box and -1. A failed query: its
+    // description in an information box and -1.
+    qint16 Get_id_cn(const QString &idColumn, const QString &table, const QString &condition,
+                     const QString &message, const QVariantList &params = {});
 
 protected:
     // Building the window.
@@ -157,6 +177,10 @@ protected:
     static void setChoiceText(QComboBox *box, const QString &text);
     // An editable list with the free-text key filter.
     static void useListKeyText(QComboBox *box);
+    // An editable list whose activated signal (its Click) means a choice from
+    // the list only: typing a text the list holds and leaving the box is no
+    // choice, so no look-up runs behind the user's back.
+    static void activateOnChoiceOnly(QComboBox *box);
     // Typing stops at `max` characters; a longer text the program shows
     // (a value read back from the database) is kept whole.
     static void limitTyping(QLineEdit *box, int max);
@@ -178,6 +202,9 @@ protected:
     virtual void Refresh_row(int tab) = 0;
     // The in-use checks of a delete; false after one refused.
     virtual bool Delete_allowed(int tab) { return true; }
+    // What a save must find before its checks; false, after its message,
+    // ends the save with the window still in add or edit.
+    virtual bool saveLookups(int tab) { return true; }
     virtual void Print_list(int tab) {}
     virtual bool asksBeforePrinting() const { return true; }
     virtual void enterEditing(int tab) {}
@@ -198,6 +225,13 @@ protected:
         QVector<int> fields;
     };
     void printList(const SqlQuery &query, const ListPrintout &layout);
+
+    // The full path of a template in ReportFiles beside the program.
+    static QString templatePath(const QString &templateName);
+    // Runs a printout; a database or workbook failure abandons it with its
+    // description in an OK box titled with the window's caption. Sheets
+    // already printed stay printed.
+    void runPrintout(const std::function<void()> &printout);
 
 private:
     struct TabInfo {

@@ -1,5 +1,6 @@
 #include "shell/frmMainten.h"
 
+#include "customers/frmKHGL.h"
 #include "property/frmZYGL.h"
 #include "shell/childwindow.h"
 #include "shell/frmAbout.h"
@@ -61,7 +62,7 @@ frmMainten::frmMainten(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiAre
         {QStringLiteral("xzrs"), QStringLiteral("行政人事(&X)"), 6, {19, 20, 21}, false, QStringLiteral("行政人事"), nullptr},
         {QStringLiteral("wdzl"), QStringLiteral("文档资料(&W)"), 7, {18}, false, QStringLiteral("文档资料"), nullptr},
         {QStringLiteral("fczy"), QStringLiteral("房产资源(&F)"), 0, {1, 2}, false, QStringLiteral("房产资源"), [] { return new frmZYGL; }},
-        {QStringLiteral("khxx"), QStringLiteral("客户管理(&K)"), 0, {3, 4}, false, QStringLiteral("客户管理"), nullptr},
+        {QStringLiteral("khxx"), QStringLiteral("客户管理(&K)"), 0, {3, 4}, false, QStringLiteral("客户管理"), [] { return new frmKHGL; }},
         {QStringLiteral("cswh"), QStringLiteral("参数维护(&C)"), 0, {28}, false, QStringLiteral("参数维护"), [] { return new frmxtcs; }},
         {QStringLiteral("qxgl"), QStringLiteral("权限管理(&Q)"), 0, {}, true, QStringLiteral("权限管理"), [] { return new frmQXGL; }},
     };
