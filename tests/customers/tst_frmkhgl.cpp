@@ -2,6 +2,7 @@
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
 #include "support/testsupport.h"
+#include "support/windowdriver.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -179,43 +180,21 @@ struct Desk {
         strCurUser.clear();
     }
 
-    QList<int> buttons() const
-    {
-        QList<int> on;
-        for (int i : {1, 2, 3, 5, 6, 8, 10})
-            if (w->Toolbar1->Buttons(i).Enabled())
-                on << i;
-        return on;
-    }
+    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
     bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
-    void press(int button)
-    {
-        QAbstractButton *b = w->Toolbar1->buttonWidget(button);
-        QVERIFY2(b && b->isEnabled(), qPrintable(QStringLiteral("button %1 is not enabled").arg(button)));
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab)
     {
-        QTabBar *bar = w->KGTab->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        testsupport::clickTab(w->KGTab, tab);
         QCOMPARE(w->KGTab->Tab(), tab);
     }
     Grid *grid(int tab) const { return tab == 0 ? w->FG1 : tab == 1 ? w->FG2 : w->FG3; }
     static void clickRow(Grid *g, int row, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QModelIndex cell = g->model()->index(row - 1, 0);
-        g->scrollTo(cell);
-        QTest::mouseClick(g->viewport(), button, {}, g->visualRect(cell).center());
-        QCOMPARE(g->CurrentRow(), row);
+        testsupport::clickGridRow(g, row, button);
     }
     void clickRow(int tab, int row) { clickRow(grid(tab), row); }
-    QStringList column(Grid *g, int col) const
-    {
-        QStringList out;
-        for (int r = 1; r < g->RowCount(); ++r)
-            out << g->CellAt(r, col);
-        return out;
-    }
+    QStringList column(Grid *g, int col) const { return testsupport::gridColumn(g, col); }
     QStringList column(int tab, int col) const { return column(grid(tab), col); }
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
     void selectRow(int tab, int col, const QString &text)

@@ -3,6 +3,7 @@
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordstore.h"
 #include "support/testsupport.h"
+#include "support/windowdriver.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -133,42 +134,13 @@ struct Desk {
         strCurUser.clear();
     }
 
-    QList<int> buttons() const
-    {
-        QList<int> on;
-        for (int i : {1, 2, 3, 5, 6, 8, 10})
-            if (w->Toolbar1->Buttons(i).Enabled())
-                on << i;
-        return on;
-    }
+    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
     bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
-    void press(int button)
-    {
-        QAbstractButton *b = w->Toolbar1->buttonWidget(button);
-        QVERIFY2(b && b->isEnabled(), qPrintable(QStringLiteral("button %1 is not enabled").arg(button)));
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    void clickTab(int tab)
-    {
-        QTabBar *bar = w->ZYTab->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    }
+    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
+    void clickTab(int tab) { testsupport::clickTab(w->ZYTab, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->FG1 : w->FG2; }
-    void clickRow(int tab, int row)
-    {
-        platform::Grid *g = grid(tab);
-        const QModelIndex cell = g->model()->index(row - 1, 0);
-        g->scrollTo(cell);
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
-        QCOMPARE(g->CurrentRow(), row);
-    }
-    QStringList column(int tab, int col) const
-    {
-        QStringList out;
-        for (int r = 1; r < grid(tab)->RowCount(); ++r)
-            out << grid(tab)->CellAt(r, col);
-        return out;
-    }
+    void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
+    QStringList column(int tab, int col) const { return testsupport::gridColumn(grid(tab), col); }
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
     // What a user does in a box: empty it and type.
     static void retype(QWidget *box, const QString &text)

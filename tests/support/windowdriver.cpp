@@ -1,0 +1,51 @@
+#include "support/windowdriver.h"
+
+#include "platform/grid.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+
+#include <QAbstractButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace testsupport {
+
+QList<int> enabledButtons(const platform::Toolbar *bar)
+{
+    QList<int> on;
+    for (int i : {1, 2, 3, 5, 6, 8, 10})
+        if (bar->Buttons(i).Enabled())
+            on << i;
+    return on;
+}
+
+void pressButton(platform::Toolbar *bar, int index)
+{
+    QAbstractButton *b = bar->buttonWidget(index);
+    QVERIFY2(b && b->isEnabled(), qPrintable(QStringLiteral("button %1 is not enabled").arg(index)));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void clickTab(platform::TabControl *tabs, int tab)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+}
+
+void clickGridRow(platform::Grid *grid, int row, Qt::MouseButton button)
+{
+    const QModelIndex cell = grid->model()->index(row - 1, 0);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), button, {}, grid->visualRect(cell).center());
+    QCOMPARE(grid->CurrentRow(), row);
+}
+
+QStringList gridColumn(const platform::Grid *grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        out << grid->CellAt(r, col);
+    return out;
+}
+
+} // namespace testsupport
