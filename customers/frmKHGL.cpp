@@ -1,6 +1,7 @@
 #include "customers/frmKHGL.h"
 
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordstore.h"
 
@@ -37,8 +38,6 @@ namespace pelora {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
 // The hidden id column of each grid.
 constexpr int kCustomerIdCol = 11;
 constexpr int kLeaseIdCol = 19;
@@ -65,55 +64,9 @@ const QString kChecklistColumns = QStringLiteral(
     "DaylightKai,DaylightGuan,TongDeng,SheDeng,Sprayer,SmokeSensor,Speaker,WindOuter,AirReturn,DoorKey,"
     "MaiboxKey,WaterB,ElectricB,CarpetColor,Other");
 
-QFont songti(qreal points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
-
 QString trimmed(const QWidget *box)
 {
     return controlText(box).trimmed();
-}
-
-QString dateText(const QDateEdit *picker)
-{
-    return picker->date().toString(kDateFormat);
-}
-
-// A cell written as "yyyy-mm-dd" (or with a time, as some databases give
-// it back). A cell that holds no date shows today, as a new lease would,
-// rather than the date of the lease shown before.
-void setDateFromCell(QDateEdit *picker, const QString &cell)
-{
-    const QString text = cell.trimmed();
-    QDate d = QDate::fromString(text.left(10), kDateFormat);
-    if (!d.isValid())
-        d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
-    picker->setDate(d.isValid() ? d : QDate::currentDate());
-}
-
-// What a number column receives from its box: 0 for a blank box, else the
-// number the trimmed text denotes. A text that is no number (a point alone,
-// a registered capital with a unit) is refused here rather than left to each
-// database to store or refuse in its own way.
-QVariant numberValue(const QWidget *box, bool signAllowed = false)
-{
-    const QString text = trimmed(box);
-    if (text.isEmpty())
-        return 0;
-    static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    static const QRegularExpression signedNumber(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!(signAllowed ? signedNumber : plain).match(text).hasMatch())
-        throw Error(QStringLiteral("类型不匹配"));
-    return text;
-}
-
-QVariant textValue(const QString &text)
-{
-    // Never NULL: an empty box stores the empty text.
-    return QVariant(text.isEmpty() ? QStringLiteral("") : text);
 }
 
 // A value as the grids and sheets show it: Null as empty text, blanks at

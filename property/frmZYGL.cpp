@@ -1,6 +1,7 @@
 #include "property/frmZYGL.h"
 
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordstore.h"
 
@@ -28,18 +29,9 @@ namespace pelora {
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
 // Grid columns: the hidden id column of each grid.
 constexpr int kBuildingIdCol = 14;
 constexpr int kRoomIdCol = 8;
-
-QFont songti(qreal points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
 
 QString trimmed(const QLineEdit *box)
 {
@@ -49,44 +41,6 @@ QString trimmed(const QLineEdit *box)
 QString trimmed(const QComboBox *box)
 {
     return box->currentText().trimmed();
-}
-
-QString dateText(const QDateEdit *picker)
-{
-    return picker->date().toString(kDateFormat);
-}
-
-// A cell written as "yyyy-mm-dd" (or a date with a time, as some databases
-// give it back). A cell that holds no date shows today, as a new record
-// would, rather than the date of the record shown before.
-void setDateFromCell(QDateEdit *picker, const QString &cell)
-{
-    const QString text = cell.trimmed();
-    QDate d = QDate::fromString(text.left(10), kDateFormat);
-    if (!d.isValid())
-        d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
-    picker->setDate(d.isValid() ? d : QDate::currentDate());
-}
-
-// What a number column receives from its box: 0 for a blank box, else the
-// trimmed text, which the database converts. A text that is no number is
-// refused here, so that no database stores it as text instead.
-QVariant numberValue(const QLineEdit *box)
-{
-    const QString text = trimmed(box);
-    if (text.isEmpty())
-        return 0;
-    static const QRegularExpression number(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(text).hasMatch())
-        throw Error(QStringLiteral("类型不匹配"));
-    return text;
-}
-
-QVariant textValue(const QString &text)
-{
-    // Never NULL: an empty box stores the empty text (a null string would
-    // be bound as NULL).
-    return QVariant(text.isEmpty() ? QStringLiteral("") : text);
 }
 
 // The names of a query's first field, each once, in the order returned.

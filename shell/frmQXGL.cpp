@@ -1,6 +1,7 @@
 #include "shell/frmQXGL.h"
 
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordstore.h"
 
@@ -86,9 +87,7 @@ frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
 {
     setObjectName(QStringLiteral("frmQXGL"));
     setWindowTitle(QStringLiteral("权限管理"));
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    setFont(f);
+    setFont(songti(10.5));
     setSizeTwips(9420, 6645);
 
     Toolbar1 = createRecordToolbar();

@@ -1,6 +1,7 @@
 #include "shell/frmxtcs.h"
 
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordstore.h"
 
@@ -32,13 +33,6 @@ namespace {
 enum Button { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
 
 const QColor kLockedColour(0xE0, 0xE0, 0xE0);
-
-QFont songti(qreal points)
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
-    return f;
-}
 
 void setBackground(QWidget *w, const QColor &colour)
 {
