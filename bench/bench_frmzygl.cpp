@@ -10,6 +10,7 @@
 // "name: value" lines. The printout goes to a temporary folder through
 // PELORA_PRINT_DIR, and is skipped with PELORA_BENCH_NO_PRINT=1.
 
+#include "benchsupport.h"
 #include "database/dbsetup.h"
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -37,11 +38,8 @@
 
 namespace {
 
-void fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_frmzygl: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using bench::bareRead;
+using bench::fail;
 
 void fill(const QString &file, int buildings, int rooms)
 {
@@ -84,38 +82,6 @@ void fill(const QString &file, int buildings, int rooms)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-}
-
-// Every value of every row, as the window's queries return them.
-qint64 bareRead(const QString &file, const QString &sql, int *rows)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        fail(db.lastError().text());
-    QElapsedTimer t;
-    t.start();
-    qint64 ms;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            fail(q.lastError().text());
-        const int n = q.record().count();
-        QList<QVariant> values;
-        int count = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                values.append(q.value(i));
-            ++count;
-        }
-        *rows = count;
-        ms = t.elapsed();
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return ms;
 }
 
 } // namespace

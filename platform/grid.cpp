@@ -173,7 +173,8 @@ public:
             endRemoveColumns();
     }
 
-    void appendRecords(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim)
+    void appendRecords(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim,
+                       const Grid::RowAdjust &adjust)
     {
         const int n = rs.rowCount();
         if (n == 0)
@@ -188,9 +189,12 @@ public:
         beginInsertRows({}, first - 1, first + n - 2);
         cells.resize(qsizetype(first + n) * cols);
         QString *row = cells.data() + qsizetype(first) * cols;
-        for (int r = 0; r < n; ++r, row += cols)
+        for (int r = 0; r < n; ++r, row += cols) {
             for (const auto &[field, col] : fieldToColumn)
                 row[col] = cellText(rs.cell(r, field), trim);
+            if (adjust)
+                adjust(rs, r, row);
+        }
         endInsertRows();
     }
 };
@@ -429,9 +433,15 @@ void Grid::setColComboList(int col, const QStringList &texts)
 
 void Grid::fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim)
 {
+    fillFromRecordset(rs, gridColumnOfField, trim, {});
+}
+
+void Grid::fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim,
+                             const RowAdjust &adjust)
+{
     commitEdit();
     QScopedValueRollback guard(m_programMove, true);
-    m_model->appendRecords(rs, gridColumnOfField, trim);
+    m_model->appendRecords(rs, gridColumnOfField, trim, adjust);
 }
 
 void Grid::commitEdit()

@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
+
 namespace platform {
 
 namespace ado {
@@ -72,6 +74,13 @@ public:
     // text; with trim, blanks at both ends are dropped.
     void fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridColumnOfField,
                            bool trim = true);
+    // The same, then `adjust` once per appended row with the record's
+    // number and the row's cells (indexed by grid column, column 0
+    // included), so a window can rewrite cells that are not a plain copy
+    // of one field without a signal per cell.
+    using RowAdjust = std::function<void(const ado::Recordset &rs, int record, QString *rowCells)>;
+    void fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim,
+                           const RowAdjust &adjust);
 
 signals:
     // The user made another row current.

@@ -1,6 +1,7 @@
 #include "shell/frmMainten.h"
 
 #include "customers/frmKHGL.h"
+#include "fees/frmfygl.h"
 #include "property/frmZYGL.h"
 #include "shell/childwindow.h"
 #include "shell/frmAbout.h"
@@ -55,7 +56,7 @@ frmMainten::frmMainten(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiAre
     // The module windows. Plugging in a window is its factory here.
     const QList<Module> modules = {
         {QStringLiteral("khfw"), QStringLiteral("客户服务(&K)"), 1, {5, 7, 8, 10}, false, QStringLiteral("客户服务"), nullptr},
-        {QStringLiteral("sfgl"), QStringLiteral("收费管理(&S)"), 2, {11, 12}, false, QStringLiteral("收费管理"), nullptr},
+        {QStringLiteral("sfgl"), QStringLiteral("收费管理(&S)"), 2, {11, 12}, false, QStringLiteral("收费管理"), [] { return new frmfygl; }},
         {QStringLiteral("hjgl"), QStringLiteral("环境管理(&H)"), 3, {25, 26, 27}, false, QStringLiteral("环境管理"), nullptr},
         {QStringLiteral("baxf"), QStringLiteral("保安消防(&B)"), 4, {22, 23, 24}, false, QStringLiteral("保安消防"), nullptr},
         {QStringLiteral("gcsb"), QStringLiteral("工程设备(&G)"), 5, {13, 14, 15, 16, 17}, false, QStringLiteral("工程设备"), nullptr},

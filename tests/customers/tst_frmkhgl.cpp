@@ -43,6 +43,8 @@ using platform::Grid;
 using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
+using testsupport::choose;
+using testsupport::retype;
 using testsupport::typeText;
 
 namespace {
@@ -202,29 +204,6 @@ struct Desk {
         const int r = rowOf(tab, col, text);
         QVERIFY2(r > 0, qPrintable(text));
         clickRow(tab, r);
-    }
-    // What a user does in a box: empty it and type.
-    static void retype(QWidget *box, const QString &text)
-    {
-        box->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(box))
-            e->selectAll();
-        else if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
-            c->lineEdit()->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        typeText(box, text);
-    }
-    // Chooses a list entry from the keyboard, as a user may.
-    static void choose(QComboBox *box, const QString &text)
-    {
-        const int target = box->findText(text);
-        QVERIFY2(target >= 0, qPrintable(text));
-        box->setFocus();
-        if (box->currentIndex() == target) // choosing it again
-            QTest::keyClick(box, target > 0 ? Qt::Key_Up : Qt::Key_Down);
-        for (int guard = 0; box->currentIndex() != target && guard < 1000; ++guard)
-            QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-        QCOMPARE(box->currentText(), text);
     }
     static QStringList items(const QComboBox *box)
     {
@@ -666,8 +645,8 @@ private Q_SLOTS:
         // Edit: confirmed, written and shown in the row.
         d.press(2);
         QCOMPARE(w->Add_mode, 0);
-        Desk::retype(w->txtZCZJ, QStringLiteral("1000"));
-        Desk::retype(w->txtDH, QStringLiteral("88886666"));
+        retype(w->txtZCZJ, QStringLiteral("1000"));
+        retype(w->txtDH, QStringLiteral("88886666"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.boxes.calls[0].kind, int(platform::vbOKCancel + platform::vbQuestion));
@@ -680,7 +659,7 @@ private Q_SLOTS:
         // Declined: the stored values come back, nothing is written.
         d.boxes.clear();
         d.press(2);
-        Desk::retype(w->txtDH, QStringLiteral("1"));
+        retype(w->txtDH, QStringLiteral("1"));
         d.boxes.answer(platform::vbCancel);
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
@@ -733,7 +712,7 @@ private Q_SLOTS:
         typeText(w->txtQYMC_C, QStringLiteral("测试公司"));
         typeText(w->txtFRDB, QStringLiteral("张三"));
         for (const auto &[name, value] : inputs)
-            Desk::retype(w->findChild<QWidget *>(name), value);
+            retype(w->findChild<QWidget *>(name), value);
         d.press(5);
         if (message.isEmpty()) {
             QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
@@ -767,18 +746,18 @@ private Q_SLOTS:
         frmKHGL *w = d.w;
         d.selectRow(0, 1, kXinghe);
         d.press(2);
-        Desk::retype(w->txtLXR, QStringLiteral("新联系人"));
+        retype(w->txtLXR, QStringLiteral("新联系人"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.stored("select lxr from kg_kh where id=2").toString(), QStringLiteral("新联系人"));
         d.boxes.clear();
         d.press(2);
-        Desk::retype(w->txtQYMC_C, kHuatai);
+        retype(w->txtQYMC_C, kHuatai);
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{"您输入的企业名称(中)已经存在!"});
         QCOMPARE(d.buttons(), kEditing);
         d.boxes.clear();
-        Desk::retype(w->txtQYMC_C, QStringLiteral("星河科技集团"));
+        retype(w->txtQYMC_C, QStringLiteral("星河科技集团"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.stored("select zwmc from kg_kh where id=2").toString(), QStringLiteral("星河科技集团"));
@@ -809,8 +788,8 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         Desk d;
         frmKHGL *w = d.w;
-        Desk::retype(w->Text1, chinese);
-        Desk::retype(w->Text2, english);
+        retype(w->Text1, chinese);
+        retype(w->Text2, english);
         QTest::mouseClick(w->Label30, Qt::LeftButton);
         QCOMPARE(d.column(0, 1), found);
         QVERIFY(!d.printVisible());
@@ -916,18 +895,18 @@ private Q_SLOTS:
         QVERIFY(!w->KGTab->TabSelectable(0) && !w->KGTab->TabSelectable(2));
 
         // A customer fills and locks the representative.
-        Desk::choose(w->cmbKGMC, kBeifang);
+        choose(w->cmbKGMC, kBeifang);
         QCOMPARE(w->txtKHDB->text(), QStringLiteral("赵刚"));
         QVERIFY(!w->txtKHDB->isEnabled());
         QCOMPARE(w->txtKHDB->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
         // A building lists its own rooms; a room brings its type and standard.
-        Desk::choose(w->cmbDLMC, QStringLiteral("东方大厦"));
-        Desk::choose(w->txtFJH, QStringLiteral("A102"));
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+        choose(w->txtFJH, QStringLiteral("A102"));
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
         QVERIFY(w->txtFJH->currentText().isEmpty());
         const QStringList rooms = Desk::items(w->txtFJH);
         QCOMPARE(QSet<QString>(rooms.begin(), rooms.end()), (QSet<QString>{"B201", "B101"}));
-        Desk::choose(w->txtFJH, QStringLiteral("B101"));
+        choose(w->txtFJH, QStringLiteral("B101"));
         QCOMPARE(w->cmbFJLX->text(), QStringLiteral("写字间4"));
         QCOMPARE(w->cmbFJBZ->text(), QStringLiteral("甲级4"));
         w->dtKSSJ->setDate(QDate(2024, 3, 1));
@@ -983,9 +962,9 @@ private Q_SLOTS:
         QCOMPARE(w->dtKSSJ->date(), QDate(2024, 3, 1));
         // A lease without items stores none.
         d.press(1);
-        Desk::retype(w->cmbKGMC, kXinghe);
-        Desk::choose(w->cmbDLMC, QStringLiteral("东方大厦"));
-        Desk::choose(w->txtFJH, QStringLiteral("A102"));
+        retype(w->cmbKGMC, kXinghe);
+        choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+        choose(w->txtFJH, QStringLiteral("A102"));
         d.press(5);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
         QCOMPARE(d.stored("select fjid from kg_zl where id=4").toInt(), 2);
@@ -1061,12 +1040,12 @@ private Q_SLOTS:
         d.press(1);
         if (!customer.isEmpty())
             typeText(w->cmbKGMC, customer);
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-        Desk::choose(w->txtFJH, room);
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->txtFJH, room);
         for (const auto &[name, quantity] : lines)
             d.addItemLine(name, quantity);
         for (const auto &[box, text] : inputs)
-            Desk::retype(w->findChild<QWidget *>(box), text);
+            retype(w->findChild<QWidget *>(box), text);
         if (!interfere.isEmpty())
             d.db.exec(interfere);
         const int leases = d.count("kg_zl");
@@ -1099,7 +1078,7 @@ private Q_SLOTS:
         QCOMPARE(w->Add_mode, 0);
         QCOMPARE(w->Grid_lock, 0);
         QCOMPARE(d.gridItems(), (QStringList{"钥匙=3", "门禁卡=2"}));
-        Desk::retype(w->txtJBR, QStringLiteral("新经办"));
+        retype(w->txtJBR, QStringLiteral("新经办"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.stored("select jbr from kg_zl where id=1").toString(), QStringLiteral("新经办"));
@@ -1107,16 +1086,16 @@ private Q_SLOTS:
         // Another lease's room is refused.
         d.boxes.clear();
         d.press(2);
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-        Desk::choose(w->txtFJH, QStringLiteral("B201"));
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->txtFJH, QStringLiteral("B201"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kRoomRented});
         QCOMPARE(d.focusField(), w->txtFJH);
         QCOMPARE(d.stored("select fjid from kg_zl where id=1").toInt(), 1);
         // A free one is taken; the term left blank shows 0.
         d.boxes.clear();
-        Desk::choose(w->txtFJH, QStringLiteral("B101"));
-        Desk::retype(w->Xian, QString());
+        choose(w->txtFJH, QStringLiteral("B101"));
+        retype(w->Xian, QString());
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.stored("select fjid from kg_zl where id=1").toInt(), 4);
@@ -1160,15 +1139,15 @@ private Q_SLOTS:
         if (adding) {
             d.press(1);
             typeText(w->cmbKGMC, kBeifang);
-            Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-            Desk::choose(w->txtFJH, QStringLiteral("B101"));
+            choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+            choose(w->txtFJH, QStringLiteral("B101"));
             d.addItemLine(QStringLiteral("钥匙"), QStringLiteral("1"));
             d.addItemLine(QStringLiteral("坏物品"), QStringLiteral("1"));
             d.addItemLine(QStringLiteral("门卡"), QStringLiteral("1"));
         } else {
             d.selectRow(1, 3, QStringLiteral("A101"));
             d.press(2);
-            Desk::retype(w->txtJBR, QStringLiteral("新经办"));
+            retype(w->txtJBR, QStringLiteral("新经办"));
             d.addItemLine(QStringLiteral("坏物品"), QStringLiteral("1"));
         }
         d.press(5);
@@ -1211,8 +1190,8 @@ private Q_SLOTS:
         d.clickTab(1);
         d.press(1);
         typeText(w->cmbKGMC, kBeifang);
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-        Desk::choose(w->txtFJH, QStringLiteral("B101"));
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->txtFJH, QStringLiteral("B101"));
         d.addItemLine(QStringLiteral("钥匙"), QStringLiteral("1"));
         const QString other = QStringLiteral("insert into kg_zl (id, kssj, khid, fjid) values (900, '2024-01-01', 2, 4)");
         if (!sameMoment) {
@@ -1262,8 +1241,8 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
         // Another room is then saved with the lines as they stand.
         d.boxes.clear();
-        Desk::choose(w->cmbDLMC, QStringLiteral("东方大厦"));
-        Desk::choose(w->txtFJH, QStringLiteral("A102"));
+        choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+        choose(w->txtFJH, QStringLiteral("A102"));
         d.press(5);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
         QCOMPARE(d.count("kg_zl", "fjid=2"), 1);
@@ -1400,8 +1379,8 @@ private Q_SLOTS:
         Desk d;
         frmKHGL *w = d.w;
         d.clickTab(1);
-        Desk::retype(w->Combo1, customer);
-        Desk::retype(w->Combo2, room);
+        retype(w->Combo1, customer);
+        retype(w->Combo2, room);
         QTest::mouseClick(w->Label33, Qt::LeftButton);
         QCOMPARE(d.column(1, 19), leases);
         // The kept print query carries the criteria as values.
@@ -1466,16 +1445,16 @@ private Q_SLOTS:
         }
         QVERIFY(w->Image1->isEnabled());
         // An owner brings the room leased to it, a room its tenant.
-        Desk::choose(w->cmbKGMC2, kXinghe);
+        choose(w->cmbKGMC2, kXinghe);
         QCOMPARE(w->Text4->currentText(), QStringLiteral("B201"));
-        Desk::choose(w->Text4, QStringLiteral("A101"));
+        choose(w->Text4, QStringLiteral("A101"));
         QCOMPARE(w->cmbKGMC2->currentText(), kHuatai);
-        Desk::choose(w->Text4, QStringLiteral("B101"));
+        choose(w->Text4, QStringLiteral("B101"));
         QVERIFY(w->cmbKGMC2->currentText().isEmpty());
-        Desk::choose(w->Text4, QStringLiteral("B201"));
+        choose(w->Text4, QStringLiteral("B201"));
         QCOMPARE(w->cmbKGMC2->currentText(), kXinghe);
-        Desk::choose(w->Combo3, QStringLiteral("S"));
-        Desk::choose(w->Combo4, QStringLiteral("购"));
+        choose(w->Combo3, QStringLiteral("S"));
+        choose(w->Combo4, QStringLiteral("购"));
         typeText(w->Text5, QStringLiteral("白墙"));
         typeText(w->Text9, QStringLiteral("4"));
         typeText(w->Text18, QStringLiteral("6"));
@@ -1505,8 +1484,8 @@ private Q_SLOTS:
 
         // An edit writes an emptied count as empty text.
         d.press(2);
-        Desk::retype(w->Text9, QString());
-        Desk::retype(w->Text6, QStringLiteral("有裂纹"));
+        retype(w->Text9, QString());
+        retype(w->Text6, QStringLiteral("有裂纹"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.stored("select DianQiCha from yan_list where ID=2").toString().trimmed(), QString());
@@ -1517,8 +1496,8 @@ private Q_SLOTS:
         // Another owner's checklist cannot be taken over; one's own can stay.
         d.boxes.clear();
         d.press(2);
-        Desk::retype(w->cmbKGMC2, kHuatai);
-        Desk::choose(w->Text4, QStringLiteral("A101"));
+        retype(w->cmbKGMC2, kHuatai);
+        choose(w->Text4, QStringLiteral("A101"));
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{"您输入的业主名称已经存在!"});
         QCOMPARE(d.focusField(), w->cmbKGMC2);
@@ -1573,9 +1552,9 @@ private Q_SLOTS:
             const bool choosing = box.endsWith(u'!');
             QWidget *f = w->findChild<QWidget *>(choosing ? box.chopped(1) : box);
             if (choosing)
-                Desk::choose(qobject_cast<QComboBox *>(f), text);
+                choose(qobject_cast<QComboBox *>(f), text);
             else
-                Desk::retype(f, text);
+                retype(f, text);
         }
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{message});
@@ -1607,8 +1586,8 @@ private Q_SLOTS:
         });
         frmKHGL *w = d.w;
         d.clickTab(2);
-        Desk::retype(w->cmbKGMC3, owner);
-        Desk::retype(w->Combo5, room);
+        retype(w->cmbKGMC3, owner);
+        retype(w->Combo5, room);
         QTest::mouseClick(w->Image1, Qt::LeftButton);
         QCOMPARE(d.column(2, 1), owners);
         QVERIFY(w->Print_sql.isEmpty());
@@ -1833,17 +1812,17 @@ private Q_SLOTS:
         QCOMPARE(d.stored("select ywmc from kg_kh where id=4").toString(), QStringLiteral("a%b_c\\d"));
         QCOMPARE(d.stored("select frdb from kg_kh where id=4").toString(), QStringLiteral("x) or 1"));
         QCOMPARE(d.stored("select qyjyfw from kg_kh where id=4").toString(), QStringLiteral("OBrien & Sons"));
-        Desk::retype(w->Text1, QStringLiteral("drop table"));
-        Desk::retype(w->Text2, QStringLiteral("\\d"));
+        retype(w->Text1, QStringLiteral("drop table"));
+        retype(w->Text2, QStringLiteral("\\d"));
         QTest::mouseClick(w->Label30, Qt::LeftButton);
         QCOMPARE(d.column(0, 1), QStringList{name});
 
         // A lease of that customer; an item name keeps its apostrophe.
         d.clickTab(1);
         d.press(1);
-        Desk::choose(w->cmbKGMC, name);
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-        Desk::choose(w->txtFJH, QStringLiteral("B101"));
+        choose(w->cmbKGMC, name);
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->txtFJH, QStringLiteral("B101"));
         typeText(w->txtTBTJ, QStringLiteral("%_\\'; delete from kf_wp; --"));
         d.addItemLine(QStringLiteral("O'Neil's key"), QStringLiteral("1"));
         d.addItemLine(QStringLiteral("'); delete kf_wp--"), QStringLiteral("2"));
@@ -1852,18 +1831,18 @@ private Q_SLOTS:
         QCOMPARE(d.stored("select tbtj from kg_zl where id=3").toString(), QStringLiteral("%_\\; delete from kf_wp; --"));
         QCOMPARE(d.items(3), (QStringList{"O'Neil's key=1", "'); delete kf_wp--=2"}));
         QCOMPARE(d.count("kf_wp"), 4);
-        Desk::retype(w->Combo1, QStringLiteral("\"; drop"));
-        Desk::retype(w->Combo2, QStringLiteral("B1"));
+        retype(w->Combo1, QStringLiteral("\"; drop"));
+        retype(w->Combo2, QStringLiteral("B1"));
         QTest::mouseClick(w->Label33, Qt::LeftButton);
         QCOMPARE(d.column(1, 19), QStringList{"3"});
         QCOMPARE(d.gridItems(), (QStringList{"O'Neil's key=1", "'); delete kf_wp--=2"}));
         d.boxes.clear();
-        Desk::retype(w->Combo1, QStringLiteral("') or ('1'='1"));
+        retype(w->Combo1, QStringLiteral("') or ('1'='1"));
         QTest::mouseClick(w->Label33, Qt::LeftButton);
         QCOMPARE(d.boxes.texts(), QStringList{"没有符合条件的租赁信息!"});
         d.boxes.clear();
-        Desk::retype(w->Combo1, QString());
-        Desk::retype(w->Combo2, QStringLiteral("1%' or 1=1 --"));
+        retype(w->Combo1, QString());
+        retype(w->Combo2, QStringLiteral("1%' or 1=1 --"));
         QTest::mouseClick(w->Label33, Qt::LeftButton);
         QCOMPARE(d.boxes.texts(), QStringList{"没有符合条件的租赁信息!"});
 
@@ -1871,7 +1850,7 @@ private Q_SLOTS:
         d.boxes.clear();
         d.clickTab(2);
         d.press(1);
-        Desk::choose(w->cmbKGMC2, name);
+        choose(w->cmbKGMC2, name);
         QCOMPARE(w->Text4->currentText(), QStringLiteral("B101"));
         typeText(w->Text5, QStringLiteral("\"); drop table yan_list; --"));
         typeText(w->Text27, QStringLiteral("a\\b%c"));
@@ -1879,10 +1858,10 @@ private Q_SLOTS:
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
         QCOMPARE(d.stored("select Qiangmian from yan_list where ID=2").toString(), QStringLiteral("\"); drop table yan_list; --"));
         QCOMPARE(d.stored("select Other from yan_list where ID=2").toString(), QStringLiteral("a\\b%c"));
-        Desk::retype(w->cmbKGMC3, QStringLiteral("; drop"));
+        retype(w->cmbKGMC3, QStringLiteral("; drop"));
         QTest::mouseClick(w->Image1, Qt::LeftButton);
         QCOMPARE(d.column(2, 1), QStringList{name});
-        Desk::retype(w->Combo5, QStringLiteral("B1' union select * from kg_kh --"));
+        retype(w->Combo5, QStringLiteral("B1' union select * from kg_kh --"));
         QTest::mouseClick(w->Image1, Qt::LeftButton);
         QCOMPARE(d.boxes.texts(), QStringList{"没有符合条件的业主信息!"});
         d.boxes.clear();
@@ -1920,10 +1899,10 @@ private Q_SLOTS:
         d.press(1);
         if (tab == 1) {
             typeText(w->cmbKGMC, kBeifang);
-            Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-            Desk::choose(w->txtFJH, QStringLiteral("B101"));
+            choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+            choose(w->txtFJH, QStringLiteral("B101"));
         } else if (tab == 2) {
-            Desk::choose(w->cmbKGMC2, kXinghe);
+            choose(w->cmbKGMC2, kXinghe);
         }
         const QString fragment = QStringLiteral("\";drop table kg_zl;--%_\\\"");
         QStringList kept;
@@ -1958,9 +1937,9 @@ private Q_SLOTS:
         QCOMPARE(d.stored("select zwmc from kg_kh where id=4").toString(), name);
         d.clickTab(1);
         d.press(1);
-        Desk::choose(w->cmbKGMC, name);
-        Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-        Desk::choose(w->txtFJH, QStringLiteral("B101"));
+        choose(w->cmbKGMC, name);
+        choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+        choose(w->txtFJH, QStringLiteral("B101"));
         typeText(w->txtJBR, repeat("经", 5));
         typeText(w->txtMZQK, repeat("免", 50));
         typeText(w->txtBZ, repeat("备", 100));
@@ -1972,7 +1951,7 @@ private Q_SLOTS:
         QCOMPARE(d.items(3), QStringList{repeat("物", 10) + "=9999"});
         d.clickTab(2);
         d.press(1);
-        Desk::choose(w->cmbKGMC2, name);
+        choose(w->cmbKGMC2, name);
         typeText(w->Text5, repeat("墙", 250));
         typeText(w->Text26, repeat("色", 5));
         typeText(w->Text18, QStringLiteral("99999"));
@@ -2011,11 +1990,11 @@ private Q_SLOTS:
             typeText(w->txtFRDB, QStringLiteral("新"));
         } else if (tab == 1) {
             typeText(w->cmbKGMC, kBeifang);
-            Desk::choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
-            Desk::choose(w->txtFJH, QStringLiteral("B101"));
+            choose(w->cmbDLMC, QStringLiteral("西湖大楼"));
+            choose(w->txtFJH, QStringLiteral("B101"));
             d.addItemLine(QStringLiteral("钥匙"), QStringLiteral("1"));
         } else {
-            Desk::choose(w->cmbKGMC2, kXinghe);
+            choose(w->cmbKGMC2, kXinghe);
         }
         d.press(5);
         QCOMPARE(d.boxes.calls.size(), 1);
@@ -2077,7 +2056,7 @@ private Q_SLOTS:
         if (button) {
             d.press(button);
             focus = tab == 0 ? static_cast<QWidget *>(w->txtQYMC_C) : tab == 1 ? static_cast<QWidget *>(w->txtBZ) : w->Text27;
-            Desk::retype(focus, QStringLiteral("不存"));
+            retype(focus, QStringLiteral("不存"));
             if (tab == 1)
                 d.addItemLine(QStringLiteral("钥匙"), QStringLiteral("1"));
         }
@@ -2130,7 +2109,7 @@ private Q_SLOTS:
         });
         frmKHGL *w = d.w;
         d.clickTab(1);
-        Desk::retype(w->Combo1, QStringLiteral("租户"));
+        retype(w->Combo1, QStringLiteral("租户"));
         QTest::mouseClick(w->Label33, Qt::LeftButton);
         QCOMPARE(w->FG2->RowCount(), leases + 1);
         // The kept query runs again when printing: later changes print.

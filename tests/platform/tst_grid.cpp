@@ -118,6 +118,7 @@ private slots:
     void selectionChangedOnlyForTheUser();
     void fillFromRecordset_data();
     void fillFromRecordset();
+    void fillFromRecordsetAdjustsEachRow();
     void scrollToCellKeepsTheCurrentRow();
     void designSettings();
 };
@@ -434,6 +435,50 @@ void TestGrid::fillFromRecordset()
     QCOMPARE(column(*grid, 3), QStringList{"r1c3"} + notes);
     QCOMPARE(column(*grid, 4), (QStringList{"r1c4", "1", "2", "3"}));
     QCOMPARE(grid->model()->index(1, 0).data().toString(), names[0]); // the view sees them
+}
+
+// The adjusting fill hands each appended row to the caller once, after the
+// plain copy, with the record it came from; what the caller writes is what
+// the grid shows, still without a signal per cell.
+void TestGrid::fillFromRecordsetAdjustsEachRow()
+{
+    ado::Recordset rs;
+    rs.appendField("id", ado::adInteger);
+    rs.appendField("amount");
+    rs.Open();
+    const QList<QVariantList> records{{7, "12.50"}, {8, QVariant()}, {9, " -999.00 "}};
+    for (const QVariantList &record : records) {
+        rs.AddNew();
+        rs.Fields(0).setValue(record[0]);
+        rs.Fields(1).setValue(record[1]);
+        rs.Update();
+    }
+
+    auto grid = makeGrid(4, 1);
+    QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    QList<int> seen;
+    grid->fillFromRecordset(rs, {1, -1}, true, [&](const ado::Recordset &set, int record, QString *row) {
+        seen << record;
+        QCOMPARE(row[1], set.cell(record, 0).toString()); // the plain copy is done
+        QVERIFY(row[2].isEmpty());
+        const QString amount = set.cell(record, 1).toString().trimmed();
+        row[2] = amount.isEmpty() ? QStringLiteral("-") : amount.section(u'.', 0, 0);
+        row[3] = QStringLiteral("#%1").arg(record);
+    });
+
+    QCOMPARE(seen, (QList<int>{0, 1, 2}));
+    QCOMPARE(grid->RowCount(), 5);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(column(*grid, 1), (QStringList{"r1c1", "7", "8", "9"}));
+    QCOMPARE(column(*grid, 2), (QStringList{"r1c2", "12", "-", "-999"}));
+    QCOMPARE(column(*grid, 3), (QStringList{"r1c3", "#0", "#1", "#2"}));
+    QCOMPARE(grid->model()->index(3, 1).data().toString(), QStringLiteral("-999"));
+
+    // Without an adjustment the fill is the plain one.
+    grid->fillFromRecordset(rs, {1, 2}, true, {});
+    QCOMPARE(column(*grid, 2).mid(4), (QStringList{"12.50", "", "-999.00"}));
 }
 
 void TestGrid::scrollToCellKeepsTheCurrentRow()

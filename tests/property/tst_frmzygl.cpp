@@ -36,6 +36,8 @@ using namespace pelora;
 using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
+using testsupport::choose;
+using testsupport::retype;
 using testsupport::typeText;
 
 namespace {
@@ -142,27 +144,6 @@ struct Desk {
     void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
     QStringList column(int tab, int col) const { return testsupport::gridColumn(grid(tab), col); }
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
-    // What a user does in a box: empty it and type.
-    static void retype(QWidget *box, const QString &text)
-    {
-        box->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(box))
-            e->selectAll();
-        else if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
-            c->lineEdit()->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        typeText(box, text);
-    }
-    // Chooses a list entry from the keyboard, as a user may.
-    static void choose(QComboBox *box, const QString &text)
-    {
-        const int target = box->findText(text);
-        QVERIFY2(target >= 0, qPrintable(text));
-        box->setFocus();
-        for (int guard = 0; box->currentIndex() != target && guard < 1000; ++guard)
-            QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-        QCOMPARE(box->currentText(), text);
-    }
     QStringList items(const QComboBox *box) const
     {
         QStringList out;
@@ -195,9 +176,9 @@ void enter(frmZYGL *w, const QString &name, const QString &value)
     if (auto *d = qobject_cast<QDateEdit *>(field))
         d->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
     else if (auto *c = qobject_cast<QComboBox *>(field); c && c->lineEdit() && c->lineEdit()->isReadOnly())
-        Desk::choose(c, value);
+        choose(c, value);
     else
-        Desk::retype(field, value);
+        retype(field, value);
 }
 
 using Inputs = QList<std::pair<QString, QString>>;
@@ -645,9 +626,9 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
         QCOMPARE(w->txtDLMC->text(), QStringLiteral("南山中心")); // kept, not cleared
         QVERIFY(!w->ZYTab->TabSelectable(1));
-        d.retype(w->txtDLMC, name);
-        d.retype(w->txtDLWZ, QStringLiteral("南山路1号"));
-        d.retype(w->txtSYMJ, QString());
+        retype(w->txtDLMC, name);
+        retype(w->txtDLWZ, QStringLiteral("南山路1号"));
+        retype(w->txtSYMJ, QString());
         w->dtRZRQ->setDate(QDate(2004, 1, 2));
         d.boxes.answer(answer);
         d.press(5);
@@ -777,10 +758,10 @@ private Q_SLOTS:
         d.clickRow(1, 3);
         QCOMPARE(w->txtFJH->text(), QStringLiteral("B101"));
         d.press(2);
-        Desk::choose(w->cmbDLMC, QStringLiteral("南山中心"));
-        d.retype(w->txtFJH, number);
-        d.retype(w->txtFJMJ, QStringLiteral("120.25"));
-        Desk::choose(w->cmbZLZK, QStringLiteral("已租"));
+        choose(w->cmbDLMC, QStringLiteral("南山中心"));
+        retype(w->txtFJH, number);
+        retype(w->txtFJMJ, QStringLiteral("120.25"));
+        choose(w->cmbZLZK, QStringLiteral("已租"));
         d.press(5);
         if (!message.isEmpty()) {
             QCOMPARE(d.boxes.texts(), QStringList{message});
@@ -1030,17 +1011,17 @@ private Q_SLOTS:
         });
         frmZYGL *w = d.w;
         d.clickTab(1);
-        Desk::choose(w->cmbDLMC_CX, QStringLiteral("东方大厦"));
+        choose(w->cmbDLMC_CX, QStringLiteral("东方大厦"));
         QStringList rooms = d.items(w->cmbFJH);
         rooms.sort();
         QCOMPARE(rooms, (QStringList{"A101", "A102"}));
         QVERIFY(w->cmbFJH->currentText().isEmpty());
-        Desk::choose(w->cmbDLMC_CX, QStringLiteral("南山中心"));
+        choose(w->cmbDLMC_CX, QStringLiteral("南山中心"));
         QCOMPARE(w->cmbFJH->count(), 0);
         // A name with quotes is looked up as it stands, and searched so.
-        Desk::choose(w->cmbDLMC_CX, QStringLiteral("O'Neil \"大厦\""));
+        choose(w->cmbDLMC_CX, QStringLiteral("O'Neil \"大厦\""));
         QCOMPARE(d.items(w->cmbFJH), QStringList{"X'1"});
-        Desk::choose(w->cmbFJH, QStringLiteral("X'1"));
+        choose(w->cmbFJH, QStringLiteral("X'1"));
         QTest::mouseClick(w->Label22, Qt::LeftButton);
         QCOMPARE(d.column(1, 2), QStringList{"X'1"});
         QCOMPARE(w->cmbDLMC->currentText(), QStringLiteral("O'Neil \"大厦\""));
@@ -1111,7 +1092,7 @@ private Q_SLOTS:
         // Rooms of the new building: stored and found as typed.
         d.clickTab(1);
         d.press(1);
-        Desk::choose(w->cmbDLMC, name);
+        choose(w->cmbDLMC, name);
         typeText(w->txtFJH, QStringLiteral("1\"--;"));
         typeText(w->txtBZ, QStringLiteral("') or 1=1; --"));
         d.press(5);
@@ -1175,7 +1156,7 @@ private Q_SLOTS:
             QTest::keyClick(c, Qt::Key_Backspace);
             QVERIFY2(c->currentText().isEmpty(), qPrintable(c->objectName()));
         }
-        Desk::choose(w->cmbFJLX, QStringLiteral("商铺"));
+        choose(w->cmbFJLX, QStringLiteral("商铺"));
         typeText(w->cmbFJLX, QStringLiteral("x"));
         QCOMPARE(w->cmbFJLX->currentText(), QStringLiteral("商铺"));
         typeText(w->txtFJMJ, QStringLiteral("1.234"));
@@ -1221,7 +1202,7 @@ private Q_SLOTS:
         if (tab == 0) {
             typeText(w->txtDLMC, QStringLiteral("新楼"));
         } else {
-            Desk::choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+            choose(w->cmbDLMC, QStringLiteral("东方大厦"));
             typeText(w->txtFJH, QStringLiteral("N1"));
         }
         d.press(5);
@@ -1244,7 +1225,7 @@ private Q_SLOTS:
         const QString before = w->FG1->CellAt(3, 2);
         d.db.exec(QStringLiteral("delete from fc_zy where id=?"), {id});
         d.press(2);
-        d.retype(w->txtDLWZ, QStringLiteral("新位置"));
+        retype(w->txtDLWZ, QStringLiteral("新位置"));
         d.press(5);
         QCOMPARE(d.boxes.texts().size(), 2);
         QCOMPARE(d.boxes.texts().first(), kModifyQuestion);
@@ -1315,7 +1296,7 @@ private Q_SLOTS:
             d.clickTab(1);
         d.press(button);
         QLineEdit *key = tab == 0 ? w->txtDLMC : w->txtFJH;
-        d.retype(key, QStringLiteral("不存"));
+        retype(key, QStringLiteral("不存"));
         d.clickRow(tab, 2);
         QCOMPARE(key->text(), d.grid(tab)->CellAt(2, tab == 0 ? 1 : 2));
         QVERIFY(!key->isEnabled());
@@ -1344,7 +1325,7 @@ private Q_SLOTS:
         if (rows)
             d.clickRow(0, 2);
         d.press(button);
-        d.retype(w->txtDLMC, QStringLiteral("不存"));
+        retype(w->txtDLMC, QStringLiteral("不存"));
         d.press(6);
         QVERIFY(d.boxes.calls.isEmpty());
         QCOMPARE(w->txtDLMC->text(), rows ? w->FG1->CellAt(2, 1) : QString());
@@ -1399,7 +1380,7 @@ private Q_SLOTS:
         if (button) {
             d.press(button);
             focus = tab == 0 ? static_cast<QWidget *>(w->txtDLMC) : w->txtFJH;
-            d.retype(focus, QStringLiteral("不存"));
+            retype(focus, QStringLiteral("不存"));
         }
         if (escape) {
             focus->setFocus();

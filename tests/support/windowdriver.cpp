@@ -4,7 +4,11 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include "support/testsupport.h"
+
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -46,6 +50,29 @@ QStringList gridColumn(const platform::Grid *grid, int col)
     for (int r = 1; r < grid->RowCount(); ++r)
         out << grid->CellAt(r, col);
     return out;
+}
+
+void retype(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->selectAll();
+    else if (auto *c = qobject_cast<QComboBox *>(box); c && c->lineEdit())
+        c->lineEdit()->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeText(box, text);
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int target = box->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    box->setFocus();
+    if (box->currentIndex() == target)
+        QTest::keyClick(box, target > 0 ? Qt::Key_Up : Qt::Key_Down);
+    for (int guard = 0; box->currentIndex() != target && guard < 1000; ++guard)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(box->currentText(), text);
 }
 
 } // namespace testsupport

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <Qt>
 
+class QComboBox;
+class QWidget;
+
 namespace platform {
 class Grid;
 class TabControl;
@@ -24,5 +27,12 @@ void clickTab(platform::TabControl *tabs, int tab);
 void clickGridRow(platform::Grid *grid, int row, Qt::MouseButton button = Qt::LeftButton);
 // The texts of one column's data rows.
 QStringList gridColumn(const platform::Grid *grid, int col);
+// What a user does in a box (a text box or an editable list): empty it and
+// type the text.
+void retype(QWidget *box, const QString &text);
+// Chooses a list entry from the keyboard, as a user may. An entry already
+// shown is left and chosen again, so the list's handlers run as for any
+// choice.
+void choose(QComboBox *box, const QString &text);
 
 } // namespace testsupport

@@ -1,0 +1,56 @@
+#include "benchsupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+void fail(const QString &what)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(what));
+    std::exit(1);
+}
+
+qint64 bareRead(const QString &file, const QString &sql, int *rows)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    db.setDatabaseName(file);
+    if (!db.open())
+        fail(db.lastError().text());
+    QElapsedTimer t;
+    t.start();
+    qint64 ms;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            fail(q.lastError().text());
+        const int n = q.record().count();
+        QList<QVariant> values;
+        int count = 0;
+        while (q.next()) {
+            for (int i = 0; i < n; ++i)
+                values.append(q.value(i));
+            ++count;
+        }
+        *rows = count;
+        ms = t.elapsed();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return ms;
+}
+
+} // namespace bench
