@@ -681,16 +681,10 @@ void frmfygl::Form_Load()
     if (GD1->RowCount() > 1) {
         GD1->setCurrentRow(1);
         Show_row(0);
-        Toolbar1->Buttons(kAdd).setEnabled(true);
-        Toolbar1->Buttons(kEdit).setEnabled(true);
-        Toolbar1->Buttons(kDelete).setEnabled(true);
-        Toolbar1->Buttons(kSave).setEnabled(false);
-        Toolbar1->Buttons(kCancel).setEnabled(false);
+        viewStateWithRows();
     } else {
         Clear_fields(0);
-        Toolbar1->Buttons(kAdd).setEnabled(true);
-        for (int b : {kEdit, kDelete, kSave, kCancel})
-            Toolbar1->Buttons(b).setEnabled(false);
+        viewStateWithoutRows();
         Lock_fields(0, 0);
     }
 
@@ -752,12 +746,10 @@ void frmfygl::tabChanged(int previousTab)
 
 void frmfygl::stbSB_Click(int)
 {
-    const qint32 n = Grid_rows();
-    Toolbar1->Buttons(kAdd).setEnabled(true);
-    Toolbar1->Buttons(kEdit).setEnabled(n > 1);
-    Toolbar1->Buttons(kDelete).setEnabled(n > 1);
-    Toolbar1->Buttons(kSave).setEnabled(false);
-    Toolbar1->Buttons(kCancel).setEnabled(false);
+    if (Grid_rows() > 1)
+        viewStateWithRows();
+    else
+        viewStateWithoutRows();
     Apply_right();
     const int t = currentTab();
     Lock_fields(0, t);
@@ -799,8 +791,7 @@ qint32 frmfygl::Grid_rows() const
 
 void frmfygl::ReadOnly_buttons()
 {
-    for (int b : {kAdd, kEdit, kDelete, kSave, kCancel})
-        Toolbar1->Buttons(b).setEnabled(false);
+    readOnlyRule();
 }
 
 void frmfygl::Apply_right()
@@ -1888,10 +1879,7 @@ void frmfygl::startEditing()
     checkButton->setEnabled(true);
     Lock_fields(1, t);
     Focus_first();
-    for (int b : {kAdd, kEdit, kDelete})
-        Toolbar1->Buttons(b).setEnabled(false);
-    Toolbar1->Buttons(kSave).setEnabled(true);
-    Toolbar1->Buttons(kCancel).setEnabled(true);
+    editState();
     Toolbar1->Buttons(kPrint).setEnabled(false);
     tabEnabled(t);
 }
@@ -1899,10 +1887,7 @@ void frmfygl::startEditing()
 void frmfygl::endSaving()
 {
     Lock_fields(0, currentTab());
-    for (int b : {kAdd, kEdit, kDelete})
-        Toolbar1->Buttons(b).setEnabled(true);
-    Toolbar1->Buttons(kSave).setEnabled(false);
-    Toolbar1->Buttons(kCancel).setEnabled(false);
+    viewStateWithRows();
     Toolbar1->Buttons(kPrint).setEnabled(true);
     allTabsSelectable();
 }
@@ -1970,16 +1955,11 @@ void frmfygl::Toolbar1_ButtonClick(int index)
     case kCancel:
         if (Grid_rows() >= 2) {
             Show_row(t);
-            for (int b : {kAdd, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(true);
+            viewStateWithRows();
         } else {
             Clear_fields(t);
-            Toolbar1->Buttons(kAdd).setEnabled(true);
-            Toolbar1->Buttons(kEdit).setEnabled(false);
-            Toolbar1->Buttons(kDelete).setEnabled(false);
+            viewStateWithoutRows();
         }
-        Toolbar1->Buttons(kSave).setEnabled(false);
-        Toolbar1->Buttons(kCancel).setEnabled(false);
         Lock_fields(0, t);
         allTabsSelectable();
         Toolbar1->Buttons(kPrint).setEnabled(true);
@@ -2015,10 +1995,7 @@ void frmfygl::Row_selected(int)
     }
     Show_row(t);
     Lock_fields(0, t);
-    for (int b : {kAdd, kEdit, kDelete})
-        Toolbar1->Buttons(b).setEnabled(true);
-    Toolbar1->Buttons(kSave).setEnabled(false);
-    Toolbar1->Buttons(kCancel).setEnabled(false);
+    viewStateWithRows();
     Apply_right();
     allTabsSelectable();
 }
@@ -2033,9 +2010,7 @@ void frmfygl::Remove(int tab)
     g->DeleteRow(r);
     if (r == 1 && n == 2) {
         Clear_fields(tab);
-        Toolbar1->Buttons(kAdd).setEnabled(true);
-        for (int b : {kEdit, kDelete, kSave, kCancel})
-            Toolbar1->Buttons(b).setEnabled(false);
+        viewStateWithoutRows();
         return;
     }
     int next = 0;
@@ -2053,10 +2028,7 @@ void frmfygl::Remove(int tab)
         // type's handling; the window stays in view mode.
         Lock_fields(0, tab);
     }
-    for (int b : {kAdd, kEdit, kDelete})
-        Toolbar1->Buttons(b).setEnabled(true);
-    Toolbar1->Buttons(kSave).setEnabled(false);
-    Toolbar1->Buttons(kCancel).setEnabled(false);
+    viewStateWithRows();
     Apply_right();
 }
 
@@ -2162,9 +2134,7 @@ void frmfygl::Image1_Click()
     GD2->setRowCount(1);
     if (!rs->isOpen() || rs->rowCount() == 0) {
         Clear_fields(1);
-        Toolbar1->Buttons(kAdd).setEnabled(true);
-        for (int b : {kEdit, kDelete, kSave, kCancel})
-            Toolbar1->Buttons(b).setEnabled(false);
+        viewStateWithoutRows();
         Apply_right();
         if (rs->isOpen())
             info(QStringLiteral("没有符合条件的记录!"));
@@ -2174,10 +2144,7 @@ void frmfygl::Image1_Click()
         // The first record found is shown whole, as a selected row is: the
         // usage, the meter digits and the change tick too.
         Show_row(1);
-        for (int b : {kAdd, kEdit, kDelete})
-            Toolbar1->Buttons(b).setEnabled(true);
-        Toolbar1->Buttons(kSave).setEnabled(false);
-        Toolbar1->Buttons(kCancel).setEnabled(false);
+        viewStateWithRows();
         Apply_right();
     }
     Lock_fields(0, 1);
