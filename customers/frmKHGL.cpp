@@ -113,40 +113,6 @@ QString plainNumber(double value)
     return text;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(twipsRect(left, top, width, height));
-    return e;
-}
-
-QLineEdit *numberBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300)
-{
-    QLineEdit *e = textBox(parent, name, left, top, width, height);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return e;
-}
-
-QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(twipsRect(left, top, width, 300));
-    return c;
-}
-
-// An editable list that takes typed text through the free-text filter and
-// completes nothing by itself.
-QComboBox *typedList(QWidget *parent, const char *name, int left, int top, int width)
-{
-    QComboBox *c = comboBox(parent, name, left, top, width);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr);
-    return c;
-}
-
 SearchPicture *searchPicture(QWidget *parent, const char *name, int left, int top, QStyle *style)
 {
     auto *p = new SearchPicture(parent);
@@ -827,9 +793,7 @@ void frmKHGL::Lock_fields(int mode, int tab)
         cmbFJLX->setEnabled(false);
         cmbFJBZ->setEnabled(false);
         // The items grid stays browsable; only its cells lock.
-        QPalette p = FG_WP->palette();
-        p.setColor(QPalette::Base, mode == 0 ? kLockedColour : windowColour());
-        FG_WP->setPalette(p);
+        setFieldColour(FG_WP, mode == 0 ? kLockedColour : windowColour());
         FG_WP->setEditingMode(mode == 0 ? 0 : 2);
         Label33->setSearchEnabled(mode == 0);
         if (mode == 1)

@@ -67,6 +67,9 @@ const QString kDivisionByZero = QStringLiteral("除数为零");
 const QString kOverflow = QStringLiteral("溢出");
 const QString kPrintingMissing = QStringLiteral("收费管理打印模块尚未安装。");
 
+// The fee window's fields stand a little taller than other windows' (twips).
+constexpr int kRowHeight = 315;
+
 void info(const QString &text)
 {
     MsgBox(text, vbInformation);
@@ -87,55 +90,11 @@ QString cellText(const QVariant &value)
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
-void paint(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, colour); // every colour group, the disabled one too
-    w->setPalette(p);
-}
-
-QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(twipsRect(left, top, width, 315));
-    return e;
-}
-
-QLineEdit *numberBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    QLineEdit *e = textBox(parent, name, left, top, width);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return e;
-}
-
-QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(twipsRect(left, top, width, 315));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr);
-    return c;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setGeometry(twipsRect(left, top, width, 315));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(kDateFormat);
-    d->setDate(QDate::currentDate());
-    return d;
-}
-
 QSpinBox *spinButtons(QWidget *parent, const char *name, int left, int top, int minimum, int maximum, int value)
 {
     auto *s = new QSpinBox(parent);
     s->setObjectName(QLatin1String(name));
-    s->setGeometry(twipsRect(left, top, 255, 315));
+    s->setGeometry(twipsRect(left, top, 255, kRowHeight));
     s->setRange(minimum, maximum);
     s->setWrapping(false);
     s->setValue(value);
@@ -148,7 +107,7 @@ QRadioButton *option(QWidget *parent, const char *name, const QString &text, int
 {
     auto *o = new QRadioButton(text, parent);
     o->setObjectName(QLatin1String(name));
-    o->setGeometry(twipsRect(left, top, width, 315));
+    o->setGeometry(twipsRect(left, top, width, kRowHeight));
     return o;
 }
 
@@ -357,12 +316,12 @@ frmfygl::~frmfygl()
 
 void frmfygl::buildItemTab(QWidget *page)
 {
-    cmbxmmc = textBox(page, "cmbxmmc", 900, 150, 2000);
-    TXTxmsm = textBox(page, "TXTxmsm", 3950, 150, 5000);
-    TXTznjsqbl = numberBox(page, "TXTznjsqbl", 1600, 510, 1000);
-    TXTbzdj = numberBox(page, "TXTbzdj", 3650, 510, 1000);
-    CMBsfyj = comboBox(page, "CMBsfyj", 5700, 510, 1200);
-    txtBZ = textBox(page, "txtBZ", 900, 870, 8050);
+    cmbxmmc = textBox(page, "cmbxmmc", 900, 150, 2000, kRowHeight);
+    TXTxmsm = textBox(page, "TXTxmsm", 3950, 150, 5000, kRowHeight);
+    TXTznjsqbl = numberBox(page, "TXTznjsqbl", 1600, 510, 1000, kRowHeight);
+    TXTbzdj = numberBox(page, "TXTbzdj", 3650, 510, 1000, kRowHeight);
+    CMBsfyj = typedList(page, "CMBsfyj", 5700, 510, 1200, kRowHeight);
+    txtBZ = textBox(page, "txtBZ", 900, 870, 8050, kRowHeight);
 
     caption(page, QStringLiteral("项目名称"), 60, 180, cmbxmmc);
     caption(page, QStringLiteral("项目说明"), 3100, 180, TXTxmsm);
@@ -409,11 +368,11 @@ void frmfygl::buildItemTab(QWidget *page)
 void frmfygl::buildRecordTab(QWidget *page)
 {
     // Month, rate and fee type.
-    txtYYYY = textBox(page, "txtYYYY", 900, 100, 600);
+    txtYYYY = textBox(page, "txtYYYY", 900, 100, 600, kRowHeight);
     UpDown1 = spinButtons(page, "UpDown1", 1500, 100, 2001, 2050, 2003);
-    txtMM = textBox(page, "txtMM", 2010, 100, 400);
+    txtMM = textBox(page, "txtMM", 2010, 100, 400, kRowHeight);
     UpDown2 = spinButtons(page, "UpDown2", 2410, 100, 1, 12, 7);
-    txtHL = numberBox(page, "txtHL", 3450, 100, 1000);
+    txtHL = numberBox(page, "txtHL", 3450, 100, 1000, kRowHeight);
     OptCG = option(page, "OptCG", fees::kRegularFee, 4750, 100, 1700);
     OptZB = option(page, "OptZB", fees::kMeteredFee, 6550, 100, 1700);
     caption(page, QStringLiteral("所属月份"), 60, 130, txtYYYY);
@@ -428,15 +387,15 @@ void frmfygl::buildRecordTab(QWidget *page)
     pairSpin(UpDown2, txtMM, true);
 
     // Customer, item, registration.
-    CMBgsmc = comboBox(page, "CMBgsmc", 900, 460, 3000);
-    TXTxmmc = comboBox(page, "TXTxmmc", 4900, 460, 1500);
-    DTPcbrq = datePicker(page, "DTPcbrq", 7350, 460, 1600);
+    CMBgsmc = typedList(page, "CMBgsmc", 900, 460, 3000, kRowHeight);
+    TXTxmmc = typedList(page, "TXTxmmc", 4900, 460, 1500, kRowHeight);
+    DTPcbrq = datePicker(page, "DTPcbrq", 7350, 460, 1600, kRowHeight);
     caption(page, QStringLiteral("业主名称"), 60, 490, CMBgsmc);
     caption(page, QStringLiteral("项目名称"), 4050, 490, TXTxmmc);
     caption(page, QStringLiteral("登记日期"), 6500, 490, DTPcbrq);
 
     // Meter.
-    cmbBMC = comboBox(page, "cmbBMC", 900, 820, 1300);
+    cmbBMC = typedList(page, "cmbBMC", 900, 820, 1300, kRowHeight);
     // The digit options are a group of their own, apart from the fee type.
     auto *digits = new QWidget(page);
     digits->setGeometry(twipsRect(2300, 820, 1600, 315));
@@ -445,46 +404,46 @@ void frmfygl::buildRecordTab(QWidget *page)
     Check1 = new QCheckBox(QStringLiteral("表或倍率变更"), page);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setGeometry(twipsRect(3950, 820, 1950, 315));
-    txtCL = numberBox(page, "txtCL", 6500, 820, 1000);
+    txtCL = numberBox(page, "txtCL", 6500, 820, 1000, kRowHeight);
     caption(page, QStringLiteral("表 名 称"), 60, 850, cmbBMC);
     caption(page, QStringLiteral("倍率"), 6000, 850, txtCL);
 
     // Readings and usage.
-    TXTsyds = numberBox(page, "TXTsyds", 900, 1180, 1000);
-    oldB = numberBox(page, "oldB", 2700, 1180, 1000);
-    newB = numberBox(page, "newB", 4500, 1180, 1000);
-    TXTbyds = numberBox(page, "TXTbyds", 6500, 1180, 1000);
+    TXTsyds = numberBox(page, "TXTsyds", 900, 1180, 1000, kRowHeight);
+    oldB = numberBox(page, "oldB", 2700, 1180, 1000, kRowHeight);
+    newB = numberBox(page, "newB", 4500, 1180, 1000, kRowHeight);
+    TXTbyds = numberBox(page, "TXTbyds", 6500, 1180, 1000, kRowHeight);
     caption(page, QStringLiteral("上月读数"), 60, 1210, TXTsyds);
     caption(page, QStringLiteral("旧止数"), 2050, 1210, oldB);
     caption(page, QStringLiteral("新起数"), 3850, 1210, newB);
     caption(page, QStringLiteral("本月读数"), 5650, 1210, TXTbyds);
 
-    TXTSJYL = numberBox(page, "TXTSJYL", 900, 1540, 1300);
+    TXTSJYL = numberBox(page, "TXTSJYL", 900, 1540, 1300, kRowHeight);
     checkButton = new QPushButton(QStringLiteral("计算"), page);
     checkButton->setObjectName(QStringLiteral("checkButton"));
     checkButton->setGeometry(twipsRect(2300, 1520, 800, 345));
     checkButton->setAutoDefault(false);
     checkButton->setEnabled(false);
-    txtFyjeM = numberBox(page, "txtFyjeM", 4330, 1540, 1100);
-    TXTFYJE = numberBox(page, "TXTFYJE", 5750, 1540, 1100);
+    txtFyjeM = numberBox(page, "txtFyjeM", 4330, 1540, 1100, kRowHeight);
+    TXTFYJE = numberBox(page, "TXTFYJE", 5750, 1540, 1100, kRowHeight);
     caption(page, QStringLiteral("实际"), 60, 1570, TXTSJYL);
     plainLabel(page, QStringLiteral("费用金额"), 3250, 1540);
     caption(page, QStringLiteral("$"), 4160, 1570, txtFyjeM);
     caption(page, QStringLiteral("￥"), 5500, 1570, TXTFYJE);
 
     // Payment.
-    DTPjfxq = datePicker(page, "DTPjfxq", 900, 1900, 1500);
-    CMBjfqk = comboBox(page, "CMBjfqk", 3400, 1900, 1000);
-    DTPjfrq = datePicker(page, "DTPjfrq", 5400, 1900, 1500);
-    txtJFRQ = textBox(page, "txtJFRQ", 7050, 1900, 1200);
+    DTPjfxq = datePicker(page, "DTPjfxq", 900, 1900, 1500, kRowHeight);
+    CMBjfqk = typedList(page, "CMBjfqk", 3400, 1900, 1000, kRowHeight);
+    DTPjfrq = datePicker(page, "DTPjfrq", 5400, 1900, 1500, kRowHeight);
+    txtJFRQ = textBox(page, "txtJFRQ", 7050, 1900, 1200, kRowHeight);
     txtJFRQ->setVisible(false);
     caption(page, QStringLiteral("交费限期"), 60, 1930, DTPjfxq);
     caption(page, QStringLiteral("交费情况"), 2550, 1930, CMBjfqk);
     caption(page, QStringLiteral("交费日期"), 4550, 1930, DTPjfrq);
 
-    TXTznj = numberBox(page, "TXTznj", 900, 2260, 1000);
-    TXTjkr = textBox(page, "TXTjkr", 2900, 2260, 1200);
-    txtBZ1 = textBox(page, "txtBZ1", 5100, 2260, 3900);
+    TXTznj = numberBox(page, "TXTznj", 900, 2260, 1000, kRowHeight);
+    TXTjkr = textBox(page, "TXTjkr", 2900, 2260, 1200, kRowHeight);
+    txtBZ1 = textBox(page, "txtBZ1", 5100, 2260, 3900, kRowHeight);
     caption(page, QStringLiteral("滞 纳 金"), 60, 2290, TXTznj);
     caption(page, QStringLiteral("交 款 人"), 2050, 2290, TXTjkr);
     caption(page, QStringLiteral("备    注"), 4250, 2290, txtBZ1);
@@ -568,8 +527,8 @@ void frmfygl::buildQueryFrame(QWidget *page)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(45, 2640, 9000, 960));
 
-    cGSMC = comboBox(Frame1, "cGSMC", 950, 250, 2800);
-    Cfylx = comboBox(Frame1, "Cfylx", 4750, 250, 1700);
+    cGSMC = typedList(Frame1, "cGSMC", 950, 250, 2800, kRowHeight);
+    Cfylx = typedList(Frame1, "Cfylx", 4750, 250, 1700, kRowHeight);
     caption(Frame1, QStringLiteral("业主名称"), 120, 280, cGSMC);
     caption(Frame1, QStringLiteral("费用类型"), 3900, 280, Cfylx);
     Cfylx->addItems({QString(), fees::kRegularFee, fees::kMeteredFee});
@@ -581,13 +540,13 @@ void frmfygl::buildQueryFrame(QWidget *page)
     chkssyf = new QCheckBox(Frame1);
     chkssyf->setObjectName(QStringLiteral("chkssyf"));
     chkssyf->setGeometry(twipsRect(120, 600, 280, 315));
-    CyyyyF = textBox(Frame1, "CyyyyF", 1450, 600, 600);
+    CyyyyF = textBox(Frame1, "CyyyyF", 1450, 600, 600, kRowHeight);
     UpDown4 = spinButtons(Frame1, "UpDown4", 2050, 600, 2001, 2050, 2003);
-    CmmF = textBox(Frame1, "CmmF", 2560, 600, 400);
+    CmmF = textBox(Frame1, "CmmF", 2560, 600, 400, kRowHeight);
     UpDown3 = spinButtons(Frame1, "UpDown3", 2960, 600, 1, 12, 1);
-    CyyyyT = textBox(Frame1, "CyyyyT", 3800, 600, 600);
+    CyyyyT = textBox(Frame1, "CyyyyT", 3800, 600, 600, kRowHeight);
     UpDown6 = spinButtons(Frame1, "UpDown6", 4400, 600, 2001, 2050, 2003);
-    CmmT = textBox(Frame1, "CmmT", 4910, 600, 400);
+    CmmT = textBox(Frame1, "CmmT", 4910, 600, 400, kRowHeight);
     UpDown5 = spinButtons(Frame1, "UpDown5", 5310, 600, 1, 12, 10);
     caption(Frame1, QStringLiteral("所属月份 从"), 400, 630, CyyyyF);
     plainLabel(Frame1, QStringLiteral("年"), 2330, 600);
@@ -965,7 +924,7 @@ void frmfygl::Clear_fields(int tab)
     Check1->setChecked(false);
 
     for (QWidget *w : std::initializer_list<QWidget *>{oldB, newB, txtHL, cmbBMC, txtCL, TXTsyds, TXTbyds, TXTSJYL})
-        paint(w, kLockedColour);
+        setFieldColour(w, kLockedColour);
     for (QWidget *w : std::initializer_list<QWidget *>{Check1, cmbBMC, txtCL, TXTsyds, TXTbyds, TXTSJYL, btype1, btype2})
         w->setEnabled(false);
     setMeterDigits(QString());
@@ -978,7 +937,7 @@ void frmfygl::Lock_fields(int mode, int tab)
     if (tab == 0) {
         const QColor colour = mode == 0 ? kLockedColour : windowColour();
         for (QWidget *w : std::initializer_list<QWidget *>{cmbxmmc, TXTxmsm, TXTznjsqbl, TXTbzdj, CMBsfyj, txtBZ}) {
-            paint(w, colour);
+            setFieldColour(w, colour);
             w->setEnabled(mode == 1);
         }
         return;
@@ -989,7 +948,7 @@ void frmfygl::Lock_fields(int mode, int tab)
         for (QWidget *w : std::initializer_list<QWidget *>{txtYYYY, txtMM,   txtHL,   CMBgsmc,  TXTxmmc, cmbBMC,  txtCL,
                                                            TXTsyds, TXTbyds, TXTFYJE, txtFyjeM, CMBjfqk, TXTznj,  TXTjkr,
                                                            txtBZ1,  TXTSJYL, txtJFRQ, oldB,     newB})
-            paint(w, kLockedColour);
+            setFieldColour(w, kLockedColour);
         for (QWidget *w : std::initializer_list<QWidget *>{
                  oldB,    newB,    Check1,  UpDown1, UpDown2, btype1,  btype2,   TXTSJYL, OptCG,
                  OptZB,   txtHL,   CMBgsmc, TXTxmmc, cmbBMC,  txtCL,   DTPcbrq,  TXTsyds, TXTbyds,
@@ -1000,34 +959,34 @@ void frmfygl::Lock_fields(int mode, int tab)
     }
     const QColor window = windowColour();
     for (QWidget *w : std::initializer_list<QWidget *>{DTPcbrq, DTPjfxq, DTPjfrq})
-        paint(w, window);
+        setFieldColour(w, window);
     for (QWidget *w : std::initializer_list<QWidget *>{txtYYYY, txtMM, txtHL, CMBgsmc, TXTxmmc, cmbBMC, TXTsyds,
                                                        TXTbyds, TXTFYJE, txtFyjeM, txtBZ1, CMBjfqk})
-        paint(w, window);
+        setFieldColour(w, window);
     for (QWidget *w : std::initializer_list<QWidget *>{UpDown1, UpDown2, OptCG, OptZB, txtHL, CMBgsmc, TXTxmmc, cmbBMC,
                                                        DTPcbrq, TXTsyds, TXTbyds, TXTFYJE, txtFyjeM, DTPjfxq, CMBjfqk})
         w->setEnabled(true);
     if (trimmed(CMBjfqk) == fees::kPaid) {
         for (QWidget *w : std::initializer_list<QWidget *>{DTPjfrq, TXTznj, txtJFRQ, TXTjkr}) {
             w->setEnabled(true);
-            paint(w, window);
+            setFieldColour(w, window);
         }
     }
     txtBZ1->setEnabled(true);
     Image1->setSearchEnabled(false);
     if (OptCG->isChecked()) {
         for (QWidget *w : std::initializer_list<QWidget *>{cmbBMC, txtCL, TXTsyds, TXTbyds, TXTSJYL}) {
-            paint(w, kLockedColour);
+            setFieldColour(w, kLockedColour);
             w->setEnabled(false);
         }
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{cmbBMC, TXTsyds, TXTbyds, TXTSJYL}) {
-            paint(w, window);
+            setFieldColour(w, window);
             w->setEnabled(true);
         }
         if (isElectric()) {
             txtCL->setEnabled(true);
-            paint(txtCL, window);
+            setFieldColour(txtCL, window);
             for (QWidget *w : std::initializer_list<QWidget *>{btype1, btype2, Check1})
                 w->setEnabled(true);
         }
@@ -1664,10 +1623,10 @@ void frmfygl::cmbBMC_Click()
             const bool six = reading && reading->roundedHalfEven(0).toString().size() == 6;
             (six ? btype2 : btype1)->setChecked(true);
         }
-        paint(txtCL, windowColour());
+        setFieldColour(txtCL, windowColour());
         txtCL->setEnabled(true);
     } else {
-        paint(txtCL, kLockedColour);
+        setFieldColour(txtCL, kLockedColour);
         txtCL->setEnabled(false);
         btype1->setEnabled(false);
         btype2->setEnabled(false);
@@ -1725,7 +1684,7 @@ void frmfygl::Check1_Click()
 {
     const bool ticked = Check1->isChecked();
     for (QLineEdit *e : {oldB, newB}) {
-        paint(e, ticked ? windowColour() : kLockedColour);
+        setFieldColour(e, ticked ? windowColour() : kLockedColour);
         e->setEnabled(ticked);
     }
 }
@@ -1783,7 +1742,7 @@ void frmfygl::OptCG_Click()
 {
     const bool regular = OptCG->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{cmbBMC, TXTsyds, TXTbyds, TXTSJYL}) {
-        paint(w, regular ? kLockedColour : windowColour());
+        setFieldColour(w, regular ? kLockedColour : windowColour());
         w->setEnabled(!regular);
     }
     if (regular) {
@@ -1798,7 +1757,7 @@ void frmfygl::OptZB_Click()
 {
     const bool metered = OptZB->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{cmbBMC, TXTsyds, TXTbyds, TXTSJYL}) {
-        paint(w, metered ? windowColour() : kLockedColour);
+        setFieldColour(w, metered ? windowColour() : kLockedColour);
         w->setEnabled(metered);
     }
 }
@@ -1837,17 +1796,17 @@ void frmfygl::CMBjfqk_Click()
         for (QWidget *w : std::initializer_list<QWidget *>{txtJFRQ, DTPjfrq, TXTznj, TXTjkr})
             w->setEnabled(false);
         for (QWidget *w : std::initializer_list<QWidget *>{txtJFRQ, TXTznj, TXTjkr})
-            paint(w, kLockedColour);
+            setFieldColour(w, kLockedColour);
         return;
     }
     for (QWidget *w : std::initializer_list<QWidget *>{txtJFRQ, DTPjfrq, TXTznj})
         w->setEnabled(true);
-    paint(txtJFRQ, windowColour());
-    paint(TXTznj, windowColour());
+    setFieldColour(txtJFRQ, windowColour());
+    setFieldColour(TXTznj, windowColour());
     const QDate today = QDate::currentDate();
     txtJFRQ->setText(today.toString(kDateFormat));
     DTPjfrq->setDate(today);
-    paint(TXTjkr, windowColour());
+    setFieldColour(TXTjkr, windowColour());
     TXTjkr->setEnabled(true);
     if (dateText(DTPjfxq) > today.toString(kDateFormat)) {
         TXTznj->setText(QStringLiteral("0"));
@@ -2157,7 +2116,7 @@ void frmfygl::chkssyf_Click()
     for (QSpinBox *s : {UpDown3, UpDown4, UpDown5, UpDown6})
         s->setEnabled(on);
     for (QLineEdit *e : {CyyyyF, CmmF, CyyyyT, CmmT})
-        paint(e, on ? windowColour() : kLockedColour);
+        setFieldColour(e, on ? windowColour() : kLockedColour);
 }
 
 } // namespace pelora

@@ -56,40 +56,6 @@ QStringList distinctTexts(const Recordset &rs, int field)
     return out;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(twipsRect(left, top, width, 300));
-    return e;
-}
-
-QLineEdit *numberBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    QLineEdit *e = textBox(parent, name, left, top, width);
-    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return e;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setGeometry(twipsRect(left, top, width, 300));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(kDateFormat);
-    d->setDate(QDate::currentDate());
-    return d;
-}
-
-QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int width)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setGeometry(twipsRect(left, top, width, 300));
-    return c;
-}
-
 QLabel *unitLabel(QWidget *parent, const QString &text, int left, int top)
 {
     auto *l = new QLabel(text, parent);

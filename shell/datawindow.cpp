@@ -1,6 +1,7 @@
 #include "shell/datawindow.h"
 
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
@@ -293,9 +294,7 @@ void DataWindow::lockFields(int mode, const QList<QWidget *> &coloured, const QL
     const bool locked = mode == 0;
     const QColor colour = locked ? kLockedColour : windowColour();
     for (QWidget *w : coloured) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, colour); // every colour group, the disabled one too
-        w->setPalette(p);
+        setFieldColour(w, colour);
         w->setEnabled(!locked);
     }
     for (QWidget *w : plain)

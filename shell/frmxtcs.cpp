@@ -34,13 +34,6 @@ enum Button { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint =
 
 const QColor kLockedColour(0xE0, 0xE0, 0xE0);
 
-void setBackground(QWidget *w, const QColor &colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, colour); // every colour group, the disabled one too
-    w->setPalette(p);
-}
-
 } // namespace
 
 frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
@@ -76,7 +69,7 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     TXTcsmc->setGeometry(twipsRect(1080, 300, 2115, 300));
     TXTcsmc->setFont(songti(9));
     TXTcsmc->setEnabled(false);
-    setBackground(TXTcsmc, kLockedColour);
+    setFieldColour(TXTcsmc, kLockedColour);
 
     TXTcsms = new QPlainTextEdit(Frame1);
     TXTcsms->setObjectName(QStringLiteral("TXTcsms"));
@@ -223,7 +216,7 @@ void frmxtcs::Lock_fields(int mode)
     const QColor colour = mode == 0 ? kLockedColour : QApplication::palette().color(QPalette::Base);
     for (QWidget *w : {static_cast<QWidget *>(TXTcsms), static_cast<QWidget *>(txtCSZ),
                        static_cast<QWidget *>(lstCSZ)})
-        setBackground(w, colour);
+        setFieldColour(w, colour);
     TXTcsms->setEnabled(mode == 1);
     txtCSZ->setEnabled(mode == 1);
 }

@@ -1,10 +1,15 @@
 #include "shell/helpers/fields.h"
 
 #include "platform/ado.h"
+#include "platform/twips.h"
 #include "shell/helpers/module1.h"
 
+#include <QColor>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPalette>
 #include <QRegularExpression>
 
 namespace pelora {
@@ -14,6 +19,56 @@ QFont songti(qreal points)
     QFont f(QStringLiteral("宋体"));
     f.setPointSizeF(points);
     return f;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(platform::twipsRect(left, top, width, height));
+    return e;
+}
+
+QLineEdit *numberBox(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    QLineEdit *e = textBox(parent, name, left, top, width, height);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
+}
+
+QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setGeometry(platform::twipsRect(left, top, width, height));
+    return c;
+}
+
+QComboBox *typedList(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    QComboBox *c = comboBox(parent, name, left, top, width, height);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    return c;
+}
+
+QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setGeometry(platform::twipsRect(left, top, width, height));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(kDateFormat);
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+void setFieldColour(QWidget *field, const QColor &colour)
+{
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, colour);
+    field->setPalette(p);
 }
 
 QString dateText(const QDateEdit *picker)

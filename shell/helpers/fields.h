@@ -1,12 +1,16 @@
 #pragma once
-// What the windows' fields share: the forms' font, dates as the database
-// keeps them, and the values a number or text box writes.
+// What the windows' fields share: the forms' font and controls, the locked
+// colour, dates as the database keeps them, and the values a number or text
+// box writes.
 
 #include <QFont>
 #include <QString>
 #include <QVariant>
 
+class QColor;
+class QComboBox;
 class QDateEdit;
+class QLineEdit;
 class QWidget;
 
 namespace pelora {
@@ -16,6 +20,22 @@ inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // "宋体" at the given size: the font the forms were laid out in.
 QFont songti(qreal points);
+
+// The forms' controls, named as the forms name them and placed in twips.
+QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+// A text box for figures: right-aligned.
+QLineEdit *numberBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+// A drop-down list.
+QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+// An editable list that takes typed text and completes nothing by itself.
+QComboBox *typedList(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+// A date picker with a calendar, showing dates as the database keeps them,
+// today at first.
+QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+
+// A field's background in every state, the disabled one too, so that a
+// locked field shows its grey.
+void setFieldColour(QWidget *field, const QColor &colour);
 
 // The picker's date as "yyyy-mm-dd".
 QString dateText(const QDateEdit *picker);
