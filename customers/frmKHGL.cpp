@@ -1431,31 +1431,42 @@ void frmKHGL::Label30_Click()
     try {
         Recordset rs;
         rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
-        if (rs.rowCount() > 0) {
-            Toolbar1->Buttons(kEdit).setEnabled(true);
-            Toolbar1->Buttons(kDelete).setEnabled(true);
-            FG1->setRowCount(1);
+        showFound(0, rs.rowCount(), false, QStringLiteral("没有符合条件的客户信息!"), [&] {
             QVector<int> columns(rs.fieldCount(), -1);
             for (int f = 1; f <= 10 && f < columns.size(); ++f)
                 columns[f] = f;
             columns[rs.fieldIndex(QStringLiteral("id"))] = kCustomerIdCol;
             FG1->fillFromRecordset(rs, columns);
-            FG1->setCurrentRow(1);
-            Show_row(0);
-            if (level(0) == 1) {
-                Toolbar1->Buttons(kEdit).setEnabled(false);
-                Toolbar1->Buttons(kDelete).setEnabled(false);
-            }
-        } else {
-            FG1->setRowCount(1);
-            MsgBox(QStringLiteral("没有符合条件的客户信息!"), vbInformation);
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(false);
-            Clear_fields(0);
-        }
+        });
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
     }
+}
+
+bool frmKHGL::showFound(int tab, int rows, bool printable, const QString &nothingFound,
+                        const std::function<void()> &fill)
+{
+    Grid *grid = tabGrid(tab);
+    grid->setRowCount(1);
+    if (rows == 0) {
+        MsgBox(nothingFound, vbInformation);
+        for (int b : {kPrint, kEdit, kDelete})
+            Toolbar1->Buttons(b).setEnabled(false);
+        Clear_fields(tab);
+        return false;
+    }
+    for (int b : {kEdit, kDelete})
+        Toolbar1->Buttons(b).setEnabled(true);
+    if (printable)
+        Toolbar1->Buttons(kPrint).setEnabled(true);
+    fill();
+    grid->setCurrentRow(1);
+    Show_row(tab);
+    if (level(tab) == 1) {
+        Toolbar1->Buttons(kEdit).setEnabled(false);
+        Toolbar1->Buttons(kDelete).setEnabled(false);
+    }
+    return true;
 }
 
 void frmKHGL::Label33_Click()
@@ -1479,25 +1490,8 @@ void frmKHGL::Label33_Click()
         Recordset rs;
         rs.Open(QStringLiteral("select ") + kLeaseLookups + joined + conditions + order, cnMain(), ado::adOpenKeyset,
                 ado::adLockOptimistic, -1, params);
-        if (rs.rowCount() == 0) {
-            FG2->setRowCount(1);
-            MsgBox(QStringLiteral("没有符合条件的租赁信息!"), vbInformation);
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(false);
-            Clear_fields(1);
+        if (!showFound(1, rs.rowCount(), true, QStringLiteral("没有符合条件的租赁信息!"), [&] { fillLeaseRows(rs); }))
             FG_WP->setRowCount(1);
-            return;
-        }
-        for (int b : {kPrint, kEdit, kDelete})
-            Toolbar1->Buttons(b).setEnabled(true);
-        FG2->setRowCount(1);
-        fillLeaseRows(rs);
-        FG2->setCurrentRow(1);
-        Show_row(1);
-        if (level(1) == 1) {
-            Toolbar1->Buttons(kEdit).setEnabled(false);
-            Toolbar1->Buttons(kDelete).setEnabled(false);
-        }
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
     }
@@ -1519,27 +1513,12 @@ void frmKHGL::Image1_Click()
     try {
         Recordset rs;
         rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
-        if (rs.rowCount() > 0) {
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(true);
-            FG3->setRowCount(1);
+        showFound(2, rs.rowCount(), true, QStringLiteral("没有符合条件的业主信息!"), [&] {
             QVector<int> columns{kChecklistIdCol};
             for (int k = 1; k <= 27; ++k)
                 columns << k;
             FG3->fillFromRecordset(rs, columns);
-            FG3->setCurrentRow(1);
-            Show_row(2);
-            if (level(2) == 1) {
-                Toolbar1->Buttons(kEdit).setEnabled(false);
-                Toolbar1->Buttons(kDelete).setEnabled(false);
-            }
-        } else {
-            FG3->setRowCount(1);
-            MsgBox(QStringLiteral("没有符合条件的业主信息!"), vbInformation);
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(false);
-            Clear_fields(2);
-        }
+        });
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
     }

@@ -155,6 +155,11 @@ private:
     // its room (id, dlmc, fjh, fjlx, fjbz) and customer (id, zwmc).
     void fillLeaseRows(const platform::ado::Recordset &rs);
     void fillCustomerLists(bool withSearchList);
+    // What a search found on its tab: the first of the `rows` records shown
+    // after `fill` lists them, or, when there are none, the message and the
+    // tab's fields cleared. Edit and delete follow the tab's level; a find
+    // enables printing when `printable`. False when nothing was found.
+    bool showFound(int tab, int rows, bool printable, const QString &nothingFound, const std::function<void()> &fill);
     void setSearchPicture(int tab, bool enabled);
     // Whether another lease than `exceptLease` names the room now.
     bool roomTaken(int roomId, int exceptLease);
