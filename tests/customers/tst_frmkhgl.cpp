@@ -43,6 +43,12 @@ using platform::Grid;
 using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
+using testsupport::kDeleteQuestion;
+using testsupport::kEditing;
+using testsupport::kModifyQuestion;
+using testsupport::kReadOnly;
+using testsupport::kViewNoRows;
+using testsupport::kViewRows;
 using testsupport::choose;
 using testsupport::retype;
 using testsupport::typeText;
@@ -50,18 +56,10 @@ using testsupport::typeText;
 namespace {
 
 const QString kClerk = QStringLiteral("客服员");
-const QString kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
-const QString kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
 const QString kRoomMissing = QStringLiteral("您要租赁的房间不存在！");
 const QString kCustomerMissing = QStringLiteral("您要添加的客户不存在!");
 const QString kRoomRented = QStringLiteral("该房间已经被租赁！");
 const QString kNotTheTenant = QStringLiteral("该房间号与委托业主不对应，请到租赁信息中查询！");
-
-// Enabled buttons among the positions that have an action.
-const QList<int> kViewRows{1, 2, 3, 10};
-const QList<int> kViewNoRows{1, 10};
-const QList<int> kEditing{5, 6, 10};
-const QList<int> kReadOnly{10};
 
 // Customer names of the standard data.
 const QString kHuatai = QStringLiteral("华泰贸易有限公司");

@@ -36,6 +36,12 @@ using platform::Grid;
 using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
+using testsupport::kDeleteQuestion;
+using testsupport::kEditing;
+using testsupport::kModifyQuestion;
+using testsupport::kReadOnly;
+using testsupport::kViewNoRows;
+using testsupport::kViewRows;
 using testsupport::choose;
 using testsupport::retype;
 using testsupport::typeText;
@@ -50,12 +56,6 @@ const QString kRegular = QStringLiteral("常规类费用");
 const QString kMetered = QStringLiteral("走表类费用");
 const QString kUnpaid = QStringLiteral("未交");
 const QString kPaid = QStringLiteral("已交");
-const QString kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
-const QString kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
-
-const QList<int> kViewRows{1, 2, 3, 10};
-const QList<int> kViewNoRows{1, 10};
-const QList<int> kEditing{5, 6, 10};
 
 // One SF_ST row for the fixtures; the defaults make an unpaid regular fee.
 struct Fee {
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recordTabShown");
         QTest::addColumn<QList<int>>("buttons");
         QTest::newRow("both read-write") << 2 << 2 << 0 << true << true << kViewRows;
-        QTest::newRow("items read-only") << 1 << 2 << 0 << true << true << QList<int>{10};
+        QTest::newRow("items read-only") << 1 << 2 << 0 << true << true << kReadOnly;
         QTest::newRow("no item level") << 0 << 2 << 1 << false << true << QList<int>{1, 2, 3, 8, 10};
         QTest::newRow("no item level, records read-only") << 0 << 1 << 1 << false << true << QList<int>{8, 10};
         QTest::newRow("no record level") << 2 << 0 << 0 << true << false << kViewRows;
@@ -411,7 +411,7 @@ private Q_SLOTS:
             d.clickTab(1);
             QCOMPARE(d.buttons(), (QList<int>{1, 2, 3, 8, 10}));
             d.clickTab(0);
-            QCOMPARE(d.buttons(), QList<int>{10});
+            QCOMPARE(d.buttons(), kReadOnly);
             QVERIFY(!d.w->Toolbar1->Buttons(8).Visible());
         }
     }

@@ -36,6 +36,12 @@ using namespace pelora;
 using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
+using testsupport::kDeleteQuestion;
+using testsupport::kEditing;
+using testsupport::kModifyQuestion;
+using testsupport::kReadOnly;
+using testsupport::kViewNoRows;
+using testsupport::kViewRows;
 using testsupport::choose;
 using testsupport::retype;
 using testsupport::typeText;
@@ -43,16 +49,8 @@ using testsupport::typeText;
 namespace {
 
 const QString kClerk = QStringLiteral("物业员");
-const QString kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
-const QString kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
 const QString kNothingFound = QStringLiteral("没有符合条件的房间信息!");
 const QColor kGrey(0xE0, 0xE0, 0xE0);
-
-// Enabled buttons among the positions that have an action.
-const QList<int> kViewRows{1, 2, 3, 10};
-const QList<int> kViewNoRows{1, 10};
-const QList<int> kEditing{5, 6, 10};
-const QList<int> kReadOnly{10};
 
 struct Building {
     int id;
@@ -218,7 +216,6 @@ void installTemplate(const TestDatabase &db, const QByteArray &content = {})
 } // namespace
 
 Q_DECLARE_METATYPE(Inputs)
-
 
 class TstFrmZYGL : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // Failures are reported to the running test.
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <Qt>
 
@@ -16,6 +17,16 @@ class Toolbar;
 } // namespace platform
 
 namespace testsupport {
+
+// The data windows' questions.
+inline const QString kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
+inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
+// The record buttons a data window enables: in view with records, in view
+// without, while adding or editing, and at the read-only level.
+inline const QList<int> kViewRows{1, 2, 3, 10};
+inline const QList<int> kViewNoRows{1, 10};
+inline const QList<int> kEditing{5, 6, 10};
+inline const QList<int> kReadOnly{10};
 
 // The record buttons (1, 2, 3, 5, 6, 8, 10) that are enabled.
 QList<int> enabledButtons(const platform::Toolbar *bar);
