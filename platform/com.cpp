@@ -122,8 +122,13 @@ QJsonObject readRegistry(bool *ok = nullptr)
             *ok = false;
         return {};
     }
+    const QByteArray data = file.readAll();
+    // A file created but never written to (an interrupted first
+    // registration, a user touching it) holds no registrations yet.
+    if (data.isEmpty())
+        return {};
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         if (ok)
             *ok = false;

@@ -104,6 +104,8 @@ private slots:
     void creationFailsCleanly_data();
     void creationFailsCleanly();
     void unregisterRemovesOnlyItsClasses();
+    void registrationOverAnExistingFile_data();
+    void registrationOverAnExistingFile();
 
     void membersByName();
     void enumerationsKeepTheirOwnValues();
@@ -258,6 +260,38 @@ void TestCom::unregisterRemovesOnlyItsClasses()
     QVERIFY(root.value("typeLibs").toObject().isEmpty());
     // Removing what is not there is no failure.
     QCOMPARE(callEntry(pluginPath(), "DllUnregisterServer"), S_OK);
+}
+
+void TestCom::registrationOverAnExistingFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("result");
+
+    // A file of no bytes is a registry with nothing in it yet.
+    QTest::newRow("empty file") << QByteArray() << int(S_OK);
+    // A file that is no registry is left alone rather than overwritten.
+    QTest::newRow("not a registry") << QByteArray("not json") << int(SELFREG_E_CLASS);
+}
+
+void TestCom::registrationOverAnExistingFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, result);
+
+    QFile file(registryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QVERIFY(!findClass(QStringLiteral("PelTest.Control")).has_value());
+
+    QCOMPARE(callEntry(pluginPath(), "DllRegisterServer"), result);
+    if (result == S_OK) {
+        std::unique_ptr<QObject> control(createObject(QStringLiteral("PelTest.Control")));
+        QCOMPARE(control->metaObject()->className(), "comtest::Control");
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
 }
 
 void TestCom::membersByName()
