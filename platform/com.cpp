@@ -840,6 +840,13 @@ void ControlSite::save()
             settings.setValue(it.key(), it.value());
         settings.endGroup();
         settings.sync();
+        // The window believes its control's settings kept only when they
+        // reached the file.
+        switch (settings.status()) {
+        case QSettings::NoError: break;
+        case QSettings::AccessError: throw layerError(E_ACCESSDENIED, settings.fileName());
+        case QSettings::FormatError: throw layerError(E_FAIL, settings.fileName());
+        }
     });
     m_dirty = false;
 }

@@ -207,6 +207,7 @@ public:
     // A property changed since the settings were loaded or saved.
     bool isDirty() const { return m_dirty; }
     // Writes the control's settings under the window's group for it.
+    // Throws Error when they cannot be written; the site stays dirty then.
     void save();
 
     // The default settings file of placed controls.

@@ -118,6 +118,7 @@ private slots:
 
     void placedControlKeepsItsSettings();
     void placingFailsWithAMessage();
+    void savingToAStoreThatCannotBeWrittenFails();
 
     void velliumRegistersThroughTheCommand();
     void velliumControlsByProgId();
@@ -577,6 +578,26 @@ void TestCom::placingFailsWithAMessage()
                   "不支持此接口（PelTest.Items）");
     QVERIFY(host.children().isEmpty());
     QCOMPARE(callEntry(pluginPath(), "DllCanUnloadNow"), S_OK);
+}
+
+void TestCom::savingToAStoreThatCannotBeWrittenFails()
+{
+    // The settings file would go into a folder that is a file.
+    const QString blocker = m_dir.filePath(QStringLiteral("not-a-folder"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = blocker + QStringLiteral("/controls.ini");
+    QSettings store(path, QSettings::IniFormat);
+
+    QWidget host;
+    host.setObjectName(QStringLiteral("frmFees"));
+    std::unique_ptr<ControlSite> site(ControlSite::place(QStringLiteral("PelTest.Control"), &host, QStringLiteral("Report1"), &store));
+    site->dispatch().set(QStringLiteral("ReportTitle"), QStringLiteral("收费清单"));
+    COMPARE_ERROR(site->save(), E_ACCESSDENIED, QStringLiteral("拒绝访问。（%1）").arg(path));
+    // Still unsaved, as far as the window can tell.
+    QVERIFY(site->isDirty());
+    QVERIFY(QFileInfo(blocker).isFile());
 }
 
 void TestCom::velliumRegistersThroughTheCommand()
