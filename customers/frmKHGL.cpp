@@ -64,11 +64,6 @@ const QString kChecklistColumns = QStringLiteral(
     "DaylightKai,DaylightGuan,TongDeng,SheDeng,Sprayer,SmokeSensor,Speaker,WindOuter,AirReturn,DoorKey,"
     "MaiboxKey,WaterB,ElectricB,CarpetColor,Other");
 
-QString trimmed(const QWidget *box)
-{
-    return controlText(box).trimmed();
-}
-
 // A value as the grids and sheets show it: Null as empty text, blanks at
 // both ends removed.
 QString shown(const QVariant &value)
@@ -137,17 +132,6 @@ Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, co
     return g;
 }
 
-// Every item of the list, the box's text left empty: filling a list must
-// not choose an entry.
-void fillList(QComboBox *box, const QStringList &items)
-{
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    if (box->isEditable())
-        box->setEditText(QString());
-}
-
 // The first field of every row, untrimmed, in the order returned.
 QStringList firstColumn(const RecordsetPtr &rs)
 {
@@ -156,12 +140,6 @@ QStringList firstColumn(const RecordsetPtr &rs)
         for (int r = 0; r < rs->rowCount(); ++r)
             out << (rs->cell(r, 0).isNull() ? QString() : rs->cell(r, 0).toString());
     return out;
-}
-
-void writeRow(Grid *grid, int row, const QStringList &cells, int firstColumn = 1)
-{
-    for (int c = 0; c < cells.size(); ++c)
-        grid->setCellAt(row, firstColumn + c, cells[c]);
 }
 
 // A text the program shows in a list box, whether or not the list holds it.

@@ -201,28 +201,6 @@ private:
     std::function<void()> m_handler;
 };
 
-// A number column's value from its box: a blank box stores 0, any other text
-// must be a decimal number, which is rounded to the column's decimals as the
-// database would keep it, and must fit the column. `refusal` says why not.
-std::optional<QVariant> columnNumber(const QLineEdit *box, int precision, int scale, const QString &label,
-                                     QString *refusal)
-{
-    const QString text = box->text().trimmed();
-    if (text.isEmpty())
-        return QVariant(0);
-    const std::optional<Decimal> value = Decimal::parse(text);
-    if (!value) {
-        *refusal = label + QStringLiteral("必须用数字填写!");
-        return std::nullopt;
-    }
-    const std::optional<Decimal> kept = fees::columnValue(*value, precision, scale);
-    if (!kept) {
-        *refusal = label + QStringLiteral("的数值超出范围！");
-        return std::nullopt;
-    }
-    return QVariant(kept->toString());
-}
-
 // A user's text as a pattern that matches itself only (escape character "!").
 QString likeLiteral(const QString &text)
 {
@@ -250,13 +228,6 @@ struct ItemValues {
 struct RecordValues {
     QVariant ssyf, fylx, gsmc, xmmc, bmc, cbrq, syds, byds, fyje, jfxq, jfqk, jfrq, znj, jkr, bz, cl, hl, sjyl,
         btype, ttype, oldb, newb;
-};
-
-// Why the fields cannot be written, and the box to correct.
-struct Refusal {
-    QString text;
-    QWidget *field = nullptr;
-    bool refused() const { return !text.isEmpty(); }
 };
 
 } // namespace
@@ -1172,13 +1143,6 @@ bool recordValues(const frmfygl &w, bool forUpdate, RecordValues &v, Refusal &re
     return true;
 }
 
-void showRefusal(const Refusal &refusal)
-{
-    info(refusal.text);
-    if (refusal.field)
-        refusal.field->setFocus();
-}
-
 } // namespace
 
 QStringList frmfygl::itemCells() const
@@ -1235,7 +1199,7 @@ bool frmfygl::Add_record(int tab, qint32 id)
         if (tab == 0) {
             ItemValues v;
             if (!itemValues(*this, v, refusal)) {
-                showRefusal(refusal);
+                DataWindow::showRefusal(refusal);
                 return false;
             }
             // A set that selects no row takes the new one: reading the whole
@@ -1265,7 +1229,7 @@ bool frmfygl::Add_record(int tab, qint32 id)
 
         RecordValues v;
         if (!recordValues(*this, false, v, refusal)) {
-            showRefusal(refusal);
+            DataWindow::showRefusal(refusal);
             return false;
         }
         Recordset rs;
@@ -1335,7 +1299,7 @@ bool frmfygl::Modify_record(int tab)
 bool frmfygl::Modify_record(int tab, qint32 id, const UpdateStatement &update)
 {
     if (!update.refusal.isEmpty()) {
-        showRefusal({update.refusal, update.field});
+        DataWindow::showRefusal({update.refusal, update.field});
         return false;
     }
     if ((tab != 0 && tab != 1) || update.text.isEmpty())

@@ -17,6 +17,9 @@ namespace pelora {
 // The property register: buildings (fc_zy) on tab 0, rooms (fc_cc) on tab 1
 // with a search by building and room number and the room list printout.
 // Module code 1 gives the building tab's level, code 2 the room tab's.
+// Files: frmZYGL.cpp the layout, the field tables and the load;
+// frmZYGL_records.cpp the checks and the record cycle's quirks;
+// frmZYGL_search.cpp the room search and the room list.
 class frmZYGL : public DataWindow {
     Q_OBJECT
 public:
@@ -61,12 +64,11 @@ public:
         *lblJZMJ, *lblSYMJ, *lblFGL;
     QLabel *lblDLMC2, *lblFJH, *lblFJMJ, *lblFJLX, *lblFJBZ, *lblZLZK, *lblBZ, *lblDLMC_CX, *lblFJH_CX;
 
-    bool Add_record(int tab) override;
-    bool Modify_record(int tab) override;
-    bool Delete_record(int tab) override;
-    void Show_row(int tab) override;
+    // The grids' hidden id columns.
+    static constexpr int kBuildingIdCol = 14;
+    static constexpr int kRoomIdCol = 8;
+
     void Clear_fields(int tab) override;
-    void Lock_fields(int mode, int tab) override;
     int Check_input(int tab) override;
 
     // The rooms the query selects, printed as the room list.
@@ -80,7 +82,6 @@ public:
 protected:
     void Row_selected(int tab) override;
     void tabLeft(int previousTab) override;
-    void Refresh_row(int tab) override;
     bool Delete_allowed(int tab) override;
     void Print_list(int tab) override;
     bool asksBeforePrinting() const override { return false; }
@@ -91,9 +92,6 @@ private:
     void buildBuildingTab(QWidget *page);
     void buildRoomTab(QWidget *page);
     void fillBuildingList();
-    // The grid texts of the fields, columns 1 onwards.
-    QStringList buildingCells() const;
-    QStringList roomCells() const;
 };
 
 } // namespace pelora

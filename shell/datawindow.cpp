@@ -27,6 +27,7 @@
 #include <QStyle>
 
 #include <limits>
+#include <stdexcept>
 
 using namespace platform;
 
@@ -36,6 +37,7 @@ const QString DataWindow::kDeleteQuestion = QStringLiteral("您确定要删除�
 const QString DataWindow::kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
 const QString DataWindow::kPrintQuestion = QStringLiteral("您确定要打印吗?");
 const QColor DataWindow::kLockedColour(0xE0, 0xE0, 0xE0);
+const QString DataWindow::kRowVanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
 
 namespace {
 
@@ -166,12 +168,47 @@ void DataWindow::setTabGrid(int tab, Grid *grid, bool listPrintout)
         return;
     if (m_tabInfo.size() <= tab)
         m_tabInfo.resize(tab + 1);
-    m_tabInfo[tab] = {grid, listPrintout};
+    m_tabInfo[tab].grid = grid;
+    m_tabInfo[tab].listPrintout = listPrintout;
+    if (!m_tabInfo[tab].fields.grid)
+        m_tabInfo[tab].fields.grid = grid;
 }
 
 Grid *DataWindow::tabGrid(int tab) const
 {
     return tab >= 0 && tab < m_tabInfo.size() ? m_tabInfo[tab].grid : nullptr;
+}
+
+void DataWindow::setFieldTable(int tab, FieldTable table)
+{
+    if (tab < 0)
+        return;
+    if (m_tabInfo.size() <= tab)
+        m_tabInfo.resize(tab + 1);
+    if (!table.grid)
+        table.grid = m_tabInfo[tab].grid;
+    table.applyInputRules();
+    m_tabInfo[tab].fields = std::move(table);
+}
+
+FieldTable &DataWindow::fieldTable(int tab)
+{
+    if (tab < 0)
+        throw std::out_of_range("no such tab");
+    if (m_tabInfo.size() <= tab)
+        m_tabInfo.resize(tab + 1);
+    return m_tabInfo[tab].fields;
+}
+
+const FieldTable &DataWindow::fieldTable(int tab) const
+{
+    static const FieldTable none;
+    return tab >= 0 && tab < m_tabInfo.size() ? m_tabInfo[tab].fields : none;
+}
+
+int DataWindow::currentId(int tab) const
+{
+    return fieldTable(tab).currentId();
 }
 
 bool DataWindow::hasListPrintout(int tab) const
@@ -349,6 +386,119 @@ QLabel *DataWindow::caption(QWidget *parent, const QString &text, int leftTwips,
     l->move(twipsToPixelsX(leftTwips), twipsToPixelsY(topTwips));
     l->setBuddy(buddy);
     return l;
+}
+
+// ---------------------------------------------------------------------------
+// Record procedures from the field tables
+
+void DataWindow::showRefusal(const Refusal &refusal)
+{
+    MsgBox(refusal.text, vbInformation);
+    if (refusal.field)
+        refusal.field->setFocus();
+}
+
+void DataWindow::showSaveError(int tab, const ado::Error &error, int id)
+{
+    const FieldTable &t = fieldTable(tab);
+    // Another desk may have saved the same name a moment ago.
+    if (error.number() != ado::adErrRowChanged && !t.uniqueColumn.isEmpty() && t.uniqueField) {
+        const QString condition = t.uniqueColumn + QStringLiteral("=?") + (id != 0 ? QStringLiteral(" and ") + t.idColumn + QStringLiteral("<>?") : QString());
+        QVariantList params{trimmed(t.uniqueField)};
+        if (id != 0)
+            params << id;
+        if (Is_Used(t.idColumn, t.table, condition, t.duplicateMessage, params)) {
+            t.uniqueField->setFocus();
+            return;
+        }
+    }
+    MsgBox(error.description(), vbInformation);
+}
+
+bool DataWindow::Add_record(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (t.table.isEmpty())
+        return true;
+    const qint16 id = Get_NewID(t.table, t.idColumn);
+    if (id == 0)
+        return false;
+    try {
+        Refusal refusal;
+        const std::optional<FieldTable::Statement> s = t.insertValues(id, refusal);
+        if (!s) {
+            showRefusal(refusal);
+            return false;
+        }
+        t.insert(*s);
+    } catch (const ado::Error &e) {
+        showSaveError(tab, e, 0);
+        return false;
+    }
+    t.appendRow(id);
+    return true;
+}
+
+bool DataWindow::Modify_record(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (t.table.isEmpty())
+        return true;
+    const int id = t.currentId();
+    try {
+        Refusal refusal;
+        const std::optional<FieldTable::Statement> s = t.updateValues(refusal);
+        if (!s) {
+            showRefusal(refusal);
+            return false;
+        }
+        // The record may have gone since it was listed: nothing was written,
+        // and the grid must not show it as saved.
+        if (!t.update(id, *s))
+            throw ado::Error(kRowVanished, ado::adErrRowChanged);
+        return true;
+    } catch (const ado::Error &e) {
+        showSaveError(tab, e, id);
+        return false;
+    }
+}
+
+bool DataWindow::Delete_record(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (t.table.isEmpty())
+        return true;
+    try {
+        t.remove(t.currentId());
+        return true;
+    } catch (const ado::Error &e) {
+        MsgBox(e.description(), vbInformation);
+        return false;
+    }
+}
+
+void DataWindow::Show_row(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (t.grid)
+        t.showRow(t.grid->CurrentRow());
+}
+
+void DataWindow::Clear_fields(int tab)
+{
+    fieldTable(tab).clear();
+}
+
+void DataWindow::Lock_fields(int mode, int tab)
+{
+    fieldTable(tab).lock(mode);
+}
+
+void DataWindow::Refresh_row(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (t.grid && t.grid->CurrentRow() > 0)
+        t.writeRow(t.grid->CurrentRow());
 }
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 // which reports failures as the list printout does.
 
 #include "shell/childwindow.h"
+#include "shell/fieldtable.h"
 
 #include <QColor>
 #include <QLabel>
@@ -49,6 +50,9 @@ class Grid;
 class TabControl;
 class Toolbar;
 class Workbook;
+namespace ado {
+class Error;
+}
 } // namespace platform
 
 namespace pelora {
@@ -79,6 +83,10 @@ protected:
 
 class DataWindow : public ChildWindow {
     Q_OBJECT
+    // The table's fields take the same input and locking rules as the
+    // window's own boxes.
+    friend class FieldTable;
+
 public:
     // Toolbar positions; separators count.
     enum ToolbarPosition { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
@@ -87,6 +95,8 @@ public:
     static const QString kModifyQuestion;  // "您确定要修改此条记录吗?"
     static const QString kPrintQuestion;   // "您确定要打印吗?"
     static const QColor kLockedColour;     // &HE0E0E0
+    // An update that found its record gone.
+    static const QString kRowVanished;
     // Rows a list printout puts on a page (sheet rows 4 to 32).
     static constexpr int kListRowsPerPage = 29;
 
@@ -108,16 +118,19 @@ public:
     // record is added or edited.
     qint16 Grid_lock = 99;
 
-    // The record procedures of each tab. With a tab the window does not
-    // have they do nothing; those with a result report success.
-    virtual bool Add_record(int tab) = 0;
-    virtual bool Modify_record(int tab) = 0;
-    virtual bool Delete_record(int tab) = 0;
-    virtual void Show_row(int tab) = 0;
-    virtual void Clear_fields(int tab) = 0;
+    // The record procedures of each tab, derived from the tab's field table.
+    // With a tab that has no table they do nothing; those with a result
+    // report success. A window overrides one only for what its table cannot
+    // say, and calls these for the rest.
+    virtual bool Add_record(int tab);
+    virtual bool Modify_record(int tab);
+    virtual bool Delete_record(int tab);
+    virtual void Show_row(int tab);
+    virtual void Clear_fields(int tab);
     // mode 0 locks the tab's fields, mode 1 unlocks them for editing.
-    virtual void Lock_fields(int mode, int tab) = 0;
-    // 1 when the fields may be saved, 0 after a check refused them.
+    virtual void Lock_fields(int mode, int tab);
+    // 1 when the fields may be saved, 0 after a check refused them. The
+    // checks are each window's own, in their order, with their messages.
     virtual int Check_input(int tab) = 0;
 
     // Only the given tab can be chosen (while adding or editing).
@@ -145,6 +158,20 @@ protected:
     void setTabGrid(int tab, platform::Grid *grid, bool listPrintout);
     platform::TabControl *tabControl() const { return m_tabs; }
     platform::Grid *tabGrid(int tab) const;
+    // The fields of a tab, declared once in the window's layout; the table's
+    // grid is the tab's grid. Input rules (key filters, typing limits,
+    // choose-only lists) are applied from it.
+    void setFieldTable(int tab, FieldTable table);
+    FieldTable &fieldTable(int tab);
+    const FieldTable &fieldTable(int tab) const;
+    // The record id of the tab's current grid row; 0 without one.
+    int currentId(int tab) const;
+    // Shows why the fields cannot be written and moves the focus to the box.
+    static void showRefusal(const Refusal &refusal);
+    // A save the database refused: the table's duplicate message when
+    // another record holds its unique value, else the error's description.
+    // `id` is the record's own id on an update, 0 on an insert.
+    void showSaveError(int tab, const platform::ado::Error &error, int id);
     bool hasListPrintout(int tab) const;
     int currentTab() const;
     // Whether the tab's grid has data rows (RowCount above 1).
@@ -199,7 +226,8 @@ protected:
 
     // Toolbar cycle.
     virtual void Toolbar1_ButtonClick(int index);
-    virtual void Refresh_row(int tab) = 0;
+    // The current grid row from the fields after an edit was saved.
+    virtual void Refresh_row(int tab);
     // The in-use checks of a delete; false after one refused.
     virtual bool Delete_allowed(int tab) { return true; }
     // What a save must find before its checks; false, after its message,
@@ -237,6 +265,7 @@ private:
     struct TabInfo {
         platform::Grid *grid = nullptr;
         bool listPrintout = false;
+        FieldTable fields;
     };
     platform::TabControl *m_tabs = nullptr;
     QVector<TabInfo> m_tabInfo;

@@ -1,6 +1,8 @@
 #include "shell/helpers/fields.h"
 
 #include "platform/ado.h"
+#include "platform/decimal.h"
+#include "platform/grid.h"
 #include "platform/twips.h"
 #include "shell/helpers/module1.h"
 
@@ -100,6 +102,53 @@ QVariant numberValue(const QWidget *box, bool signAllowed)
 QVariant textValue(const QString &text)
 {
     return QVariant(text.isEmpty() ? QStringLiteral("") : text);
+}
+
+QString trimmed(const QWidget *field)
+{
+    return controlText(field).trimmed();
+}
+
+void fillList(QComboBox *box, const QStringList &items)
+{
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    if (box->isEditable())
+        box->setEditText(QString());
+}
+
+void writeRow(platform::Grid *grid, int row, const QStringList &cells, int firstColumn)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        grid->setCellAt(row, c + firstColumn, cells[c]);
+}
+
+std::optional<platform::Decimal> columnValue(const platform::Decimal &value, int precision, int scale)
+{
+    const platform::Decimal kept = value.roundedHalfUp(scale);
+    if (!kept.isZero() && kept.integerDigits() > precision - scale)
+        return std::nullopt;
+    return kept;
+}
+
+std::optional<QVariant> columnNumber(const QWidget *box, int precision, int scale, const QString &label,
+                                     QString *refusal)
+{
+    const QString text = controlText(box).trimmed();
+    if (text.isEmpty())
+        return QVariant(0);
+    const std::optional<platform::Decimal> value = platform::Decimal::parse(text);
+    if (!value) {
+        *refusal = label + QStringLiteral("必须用数字填写!");
+        return std::nullopt;
+    }
+    const std::optional<platform::Decimal> kept = columnValue(*value, precision, scale);
+    if (!kept) {
+        *refusal = label + QStringLiteral("的数值超出范围！");
+        return std::nullopt;
+    }
+    return QVariant(kept->toString());
 }
 
 } // namespace pelora

@@ -5,13 +5,21 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 class QColor;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
+
+namespace platform {
+class Decimal;
+class Grid;
+} // namespace platform
 
 namespace pelora {
 
@@ -53,5 +61,26 @@ QVariant numberValue(const QWidget *box, bool signAllowed = false);
 // What a text column receives: never NULL, an empty box stores the empty
 // text (a null string would be bound as NULL).
 QVariant textValue(const QString &text);
+
+// The text of a field without the blanks around it.
+QString trimmed(const QWidget *field);
+
+// Every item of the list, the box's text left empty: filling a list must
+// not choose an entry.
+void fillList(QComboBox *box, const QStringList &items);
+
+// The cells of a grid row from `firstColumn` on.
+void writeRow(platform::Grid *grid, int row, const QStringList &cells, int firstColumn = 1);
+
+// A value rounded into a number column of the precision and scale, halves
+// away from zero as the database rounds; nothing when it does not fit.
+std::optional<platform::Decimal> columnValue(const platform::Decimal &value, int precision, int scale);
+
+// What a number column of that precision and scale receives from its box:
+// 0 for a blank box, else the number rounded to the column. A text that is
+// no number, or a number too large for the column, gives nothing and puts
+// the reason, naming the label, into `refusal`.
+std::optional<QVariant> columnNumber(const QWidget *box, int precision, int scale, const QString &label,
+                                     QString *refusal);
 
 } // namespace pelora

@@ -52,25 +52,6 @@ bool passwordMatches(const QString &typed, const QString &stored)
     return crypto_pwhash_str_verify(hash.constData(), pw.constData(), quint64(pw.size())) == 0;
 }
 
-qint16 Get_Qx(int code, const QString &user)
-{
-    if (user == kAdminUser)
-        return 2;
-    try {
-        Recordset rs;
-        rs.Open(QStringLiteral("select qx_qx.qyz from qx_yh, qx_qx where qx_qx.yhid=qx_yh.yhid "
-                               "and qx_qx.mkdh=%1 and qx_yh.yhm=?")
-                    .arg(code),
-                cnMain(), platform::ado::adOpenKeyset, platform::ado::adLockOptimistic, -1, {user.trimmed()});
-        if (rs.RecordCount() == 0)
-            return 0;
-        return qint16(rs.Fields(0).Value().toInt());
-    } catch (const Error &e) {
-        ShowErrorBox(e.description());
-        return 0;
-    }
-}
-
 QString Get_Mm(const QString &user, MmLookup *lookup)
 {
     MmLookup dummy;

@@ -1,19 +1,14 @@
 #pragma once
-// Permission levels and the password store. Passwords are kept in qx_yh.mm
+// The password store. Passwords are kept in qx_yh.mm
 // as salted Argon2id hashes that cannot be read back; rows that still hold
 // a plain password (older databases) are compared as they stand.
+
+#include "shell/helpers/levels.h"
 
 #include <QString>
 
 namespace pelora {
 
-// The reserved administrator: level 2 for every module, the only user who
-// manages users and permissions.
-inline const QString kAdminUser = QStringLiteral("系统管理员");
-
-// Level 0, 1 or 2 of the user for a module code; 2 for the administrator
-// without asking the database; 0 after the error box when the query fails.
-qint16 Get_Qx(int code, const QString &user);
 
 enum class MmLookup { Found, NoRow, Failed };
 

@@ -1,0 +1,169 @@
+#pragma once
+// The fields of one tab of a data window, declared once.
+//
+// Each row of the table names a box on the tab, the table column it is
+// stored in, the grid column that shows it, its kind, its caption and how
+// much may be typed into it. The data window derives everything that walks
+// over the fields from it: the insert and the update, the row shown in the
+// boxes, clearing, locking and the grid cells of a new or changed row. A
+// field that behaves otherwise carries the difference as a named exception
+// in its row (a value stored another way, a grid text of its own, a box
+// that is shown but never unlocked), set next to the window's table so the
+// quirk stays visible there.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+class Grid;
+namespace ado {
+class Recordset;
+}
+} // namespace platform
+
+namespace pelora {
+
+enum class FieldKind {
+    Text,   // a text box, or an editable list that takes typed text
+    Number, // a text box for figures
+    Date,   // a date picker, stored as "yyyy-mm-dd"
+    Choice, // a list whose text changes only by choosing an entry
+    Check,  // a check box, stored as 1 or 0
+};
+
+struct Field {
+    Field() = default;
+    // A table row: {widget, column, grid column, kind, caption, limit, decimals}.
+    Field(QWidget *widget_, QString column_, int gridColumn_, FieldKind kind_, QString caption_, int limit_ = 0,
+          int decimals_ = 0)
+        : widget(widget_), column(std::move(column_)), gridColumn(gridColumn_), kind(kind_),
+          caption(std::move(caption_)), limit(limit_), decimals(decimals_)
+    {
+    }
+
+    QWidget *widget = nullptr;
+    // The table column; empty for a box that is shown but not stored.
+    QString column;
+    // The grid column that shows the field; -1 for none.
+    int gridColumn = -1;
+    FieldKind kind = FieldKind::Text;
+    // The caption label's text as the form shows it; messages name the
+    // field by `label`, which defaults to the caption without its blanks.
+    QString caption;
+    // Characters that may be typed (0: no limit).
+    int limit = 0;
+    // Numbers: the decimals that may be typed (0 allows whole numbers only).
+    int decimals = 0;
+    // Numbers: a leading sign may be stored.
+    bool signAllowed = false;
+    // Numbers: the column's precision and scale. With a precision, a box
+    // that holds no number, or one too large for the column, is refused
+    // before anything is written, and the value is stored rounded to the
+    // scale.
+    int precision = 0;
+    int scale = 0;
+
+    // Named exceptions to the kind's rule.
+    // The value the column receives instead of the box's.
+    std::function<QVariant()> stored;
+    // The grid text after a save instead of the box's.
+    std::function<QString()> cell;
+    // How a grid cell is shown in the box instead of the kind's way.
+    std::function<void(const QString &)> show;
+    // Shown only: the field stays locked while the record is edited.
+    bool neverUnlocked = false;
+    // Clearing the tab leaves the field as it is.
+    bool keptOnClear = false;
+    // The field is written by the insert only, not by the update.
+    bool insertOnly = false;
+
+    QString label() const;
+};
+
+// Why a record cannot be written, and the box to correct.
+struct Refusal {
+    QString text;
+    QWidget *field = nullptr;
+    bool refused() const { return !text.isEmpty(); }
+};
+
+// A column the insert or the update writes that no box holds (an id found
+// by a look-up, a mark of the record's state).
+struct ExtraColumn {
+    QString column;
+    std::function<QVariant()> value;
+};
+
+class FieldTable {
+public:
+    FieldTable() = default;
+    FieldTable(QString table, platform::Grid *grid, int idGridColumn, QList<Field> fields);
+
+    QString table;
+    QString idColumn = QStringLiteral("id");
+    platform::Grid *grid = nullptr;
+    int idGridColumn = -1;
+    QList<Field> fields;
+    // Columns the insert (and the update, unless insert-only) writes besides the fields'.
+    QList<ExtraColumn> insertExtras;
+    QList<ExtraColumn> updateExtras;
+    // Unlocking puts the focus here (nothing when null).
+    QWidget *first = nullptr;
+    // The column that must hold a value once only, its box and the message
+    // shown when a save meets another desk's record holding it.
+    QString uniqueColumn;
+    QWidget *uniqueField = nullptr;
+    QString duplicateMessage;
+
+    bool isEmpty() const { return table.isEmpty() && fields.isEmpty(); }
+    // The row of the table for a box; throws std::out_of_range for a box the
+    // table does not hold, so a misspelt exception cannot pass unnoticed.
+    Field &field(const QWidget *widget);
+    const Field *find(const QWidget *widget) const;
+
+    // The key filters and typing limits of every field.
+    void applyInputRules() const;
+
+    // The trimmed text of a field as the grid shows it.
+    static QString text(const Field &f);
+    // The value a field's column receives; nothing after a refusal.
+    static std::optional<QVariant> value(const Field &f, Refusal &refusal);
+
+    // The grid row's record id; 0 without a current row.
+    int currentId() const;
+    // The grid cells into the boxes.
+    void showRow(int row) const;
+    void clear() const;
+    // Mode 0 locks, mode 1 unlocks (the focus on `first`).
+    void lock(int mode) const;
+    // The grid cells of the fields into a row.
+    void writeRow(int row) const;
+    // A new last row with the id and the fields' cells, made current.
+    void appendRow(int id) const;
+
+    // The columns and values of the insert (the id first) and of the update
+    // (without the id); nothing after a refusal.
+    struct Statement {
+        QStringList columns;
+        QVariantList values;
+    };
+    std::optional<Statement> insertValues(int id, Refusal &refusal) const;
+    std::optional<Statement> updateValues(Refusal &refusal) const;
+
+    // Writes a new record with the id; throws platform::ado::Error.
+    void insert(const Statement &s) const;
+    // Updates the record; false when no row has the id any more. Throws
+    // platform::ado::Error.
+    bool update(int id, const Statement &s) const;
+    void remove(int id) const;
+};
+
+} // namespace pelora
