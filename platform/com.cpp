@@ -18,6 +18,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 
 #include <cmath>
@@ -54,6 +55,7 @@ QString errorDescription(int number)
     case SELFREG_E_CLASS: return QStringLiteral("无法写入类的注册信息");
     case E_MODNOTFOUND: return QStringLiteral("找不到指定的模块。");
     case E_PROCNOTFOUND: return QStringLiteral("找不到指定的程序。");
+    case RPC_E_WRONG_THREAD: return QStringLiteral("应用程序调用一个已为另一线程整理的接口。");
     case errOverflow: return QStringLiteral("溢出");
     case errTypeMismatch: return QStringLiteral("类型不匹配");
     case errObjectNotSet: return QStringLiteral("对象变量或 With 块变量未设置");
@@ -591,6 +593,8 @@ QObject *Dispatch::require() const
 {
     if (m_object.isNull())
         throw layerError(errObjectNotSet);
+    if (m_object->thread() != QThread::currentThread())
+        throw layerError(RPC_E_WRONG_THREAD);
     return m_object.data();
 }
 

@@ -53,6 +53,7 @@ enum : HRESULT {
     SELFREG_E_CLASS = HRESULT(0x80040201),
     E_MODNOTFOUND = HRESULT(0x8007007E),  // the library file cannot be loaded
     E_PROCNOTFOUND = HRESULT(0x8007007F), // it lacks an entry point
+    RPC_E_WRONG_THREAD = HRESULT(0x8001010E), // a call from a thread the object does not live on
 };
 
 // Errors the late binding itself raises, with the numbers a host written
@@ -135,7 +136,9 @@ QObject *createObject(const QUuid &clsid);
 //
 // Calls go through the object's own qt_metacall, so an error the component
 // raises travels only through the component's and this layer's frames and
-// comes out as Error. Arguments are converted to the member's types:
+// comes out as Error. Objects are apartment-bound: a call from any thread
+// but the object's own is refused with RPC_E_WRONG_THREAD and never reaches
+// the object. Arguments are converted to the member's types:
 // numbers with range checks, enumerations also by their constant names
 // (each enumeration its own names), objects as QObject pointers checked
 // against the parameter's class. Object results come back as a QVariant

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -115,6 +116,8 @@ private slots:
     void componentErrorsInTheUsersLanguage_data();
     void componentErrorsInTheUsersLanguage();
     void foreignExceptionsBecomeErrors();
+    void callsFromAnotherThreadAreRefused_data();
+    void callsFromAnotherThreadAreRefused();
 
     void placedControlKeepsItsSettings();
     void placingFailsWithAMessage();
@@ -495,6 +498,42 @@ void TestCom::foreignExceptionsBecomeErrors()
     COMPARE_ERROR(c.d.call(QStringLiteral("FailWith"), {-2147189389, 2106}), 0x80047D73, "The Index Type Is Wrong!");
     // The object goes on working after each of them.
     QCOMPARE(c.d.call(QStringLiteral("Sum"), {2, 3}).toInt(), 5);
+}
+
+void TestCom::callsFromAnotherThreadAreRefused_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("set") << 0;
+    QTest::newRow("get") << 1;
+    QTest::newRow("call") << 2;
+    QTest::newRow("enumerate") << 3;
+}
+
+void TestCom::callsFromAnotherThreadAreRefused()
+{
+    QFETCH(int, operation);
+
+    Created c = create(QStringLiteral("PelTest.Control"));
+    const Dispatch fields = c.d.getObject(QStringLiteral("Fields"));
+    std::optional<Error> e;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        e = errorOf([&] {
+            switch (operation) {
+            case 0: c.d.set(QStringLiteral("ReportTitle"), QStringLiteral("收费清单")); break;
+            case 1: c.d.get(QStringLiteral("ReportTitle")); break;
+            case 2: fields.call(QStringLiteral("Add")); break;
+            case 3: fields.enumerate(); break;
+            }
+        });
+    }));
+    worker->start();
+    QVERIFY(worker->wait());
+    QVERIFY(e.has_value());
+    QCOMPARE(e->number(), int(RPC_E_WRONG_THREAD));
+    QCOMPARE(e->description(), QStringLiteral("应用程序调用一个已为另一线程整理的接口。"));
+    // Nothing reached the object; on its own thread it answers as before.
+    QCOMPARE(c.d.get(QStringLiteral("ReportTitle")).toString(), QString());
+    QCOMPARE(fields.get(QStringLiteral("Count")).toInt(), 0);
 }
 
 void TestCom::placedControlKeepsItsSettings()
