@@ -2,32 +2,70 @@
 // The data windows' shared pattern, written once here.
 //
 // A data window keeps its registers on the tabs of one tab control; each
-// tab has detail fields above a grid (row 0 the captions, the last column
-// the hidden record id). The window derives from DataWindow and keeps only
-// its controls, its SQL and its quirks. DataWindow gives it the toolbar of
-// ten positions with its named states and the read-only and level rules,
-// the record cycle behind the buttons (Toolbar1_ButtonClick), the display
-// cycle (Show_first, Row_selected, Cancel, Remove, tabEnabled, tab change),
-// field locking, choose-only lists, Esc through the hidden Command1, the
-// OK/Cancel questions and the 29-rows-a-page list printout (printList).
+// tab has detail fields above a grid (row 0 the captions, one hidden column
+// the record id). The window derives from DataWindow and keeps only its
+// controls, its SQL and its quirks. DataWindow gives it the toolbar of ten
+// positions with its named states and the read-only and level rules, the
+// record cycle behind the buttons (Toolbar1_ButtonClick), the display cycle
+// (Show_first, Row_selected, Cancel, Remove, tabEnabled, tab change), Esc
+// through the hidden Command1, the OK/Cancel questions and the
+// 29-rows-a-page list printout (printList).
 //
-// A window provides: in its constructor createToolbar(), createCancelButton(),
-// setTabControl() and setTabGrid() for each tab, and connects each grid's
-// SelectionChanged to Row_selected(its tab); the record procedures of each
-// tab (the pure virtuals below, Refresh_row among them); where it has them
-// Delete_allowed (in-use checks), Print_list, enterEditing/leaveEditing
-// (search pictures) and tabLeft (lists reloaded when a tab is left); and
-// Form_Load, which fills the grids and lists, reads Tab_right with Get_Qx,
-// locks the fields, calls Show_first per tab and applyLevels() in the
-// order the window needs.
+// Writing a window, step by step:
+//
+// 1. The field table. In the layout file, after creating a tab's boxes and
+//    grid, declare the tab's fields once and hand them over:
+//
+//        FieldTable rooms(QStringLiteral("fc_cc"), FG2, kRoomIdCol, {
+//            // widget   column  grid kind          caption      limit decimals
+//            {cmbDLMC, "dlmc",  1,  FieldKind::Choice, "大楼名称"},
+//            {txtFJMJ, "symj",  3,  FieldKind::Number, "房间面积", 8, 2},
+//            ...
+//        });
+//        rooms.first = cmbDLMC;            // the focus when editing starts
+//        setFieldTable(1, std::move(rooms));
+//
+//    From it the base derives Add_record (a new id, the insert, the new
+//    grid row), Modify_record (the update by id; a record gone meanwhile is
+//    refused), Delete_record, Show_row (grid cells into boxes),
+//    Clear_fields, Lock_fields and Refresh_row, and it fixes each box's key
+//    filter, typing limit and choose-only rule.
+//
+// 2. The exceptions. Whatever a field does differently is written as a
+//    named member of its row, right after the table, with the reason:
+//    `stored` (the value written), `cell` (the grid text after a save),
+//    `show` (a cell shown another way), `neverUnlocked` (shown only),
+//    `keptOnClear`, `insertOnly`; for the table, `insertExtras` /
+//    `updateExtras` (columns no box holds, such as an id found by a
+//    look-up) and `uniqueColumn` with `duplicateMessage` (a name another
+//    desk saved first). Override a record procedure only for what the table
+//    cannot say, and call DataWindow's for the rest.
+//
+// 3. The checks. Check_input is the window's own: its checks in their
+//    order, with their messages. A save that must first find what the
+//    fields name (a room, a customer) does that in saveLookups.
+//
+// 4. The hooks. Delete_allowed (in-use checks), Print_list and
+//    asksBeforePrinting, enterEditing/leaveEditing (search pictures off and
+//    on), tabLeft (lists reloaded when a tab is left), Show_first. Form_Load
+//    fills the grids and lists, reads Tab_right with Get_Qx
+//    (shell/helpers/levels.h), locks the fields, calls Show_first per tab
+//    and applyLevels() in the order the window needs. In the constructor:
+//    createToolbar(), createCancelButton(), setTabControl(), setTabGrid()
+//    for each tab, and each grid's SelectionChanged to Row_selected(tab).
+//
+// 5. The files, one class: <window>.cpp the layout, the field tables and
+//    the load; <window>_records.cpp the checks and the record quirks;
+//    <window>_search.cpp the searches and printouts. Records that span
+//    several rows (a lease with its items) are written by a small store
+//    class of the module, tested without widgets. The window enters the
+//    main window through its module entry (one line in its module folder).
 //
 // A window whose records carry lines in a grid of their own (a lease and
 // its handed-over items) reads Grid_lock: the cycle sets it to 0 when an add
 // or edit begins and back to 99 once the input is accepted, on cancel and
-// on every tab change. A save that must first find what the fields name
-// (a room, a customer) does that in saveLookups, before Check_input.
-// Card printouts (one record on one template) go through runPrintout,
-// which reports failures as the list printout does.
+// on every tab change. Card printouts (one record on one template) go
+// through runPrintout, which reports failures as the list printout does.
 
 #include "shell/childwindow.h"
 #include "shell/fieldtable.h"
