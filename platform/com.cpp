@@ -579,6 +579,14 @@ QString classInfo(const QMetaObject *mo, const char *name)
 
 } // namespace
 
+SharedObject::~SharedObject() = default;
+
+Dispatch::Dispatch(QObject *object) : m_object(object)
+{
+    if (auto *shared = dynamic_cast<SharedObject *>(object))
+        m_shared = shared->sharedReference();
+}
+
 Dispatch Dispatch::from(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

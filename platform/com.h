@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -131,8 +132,21 @@ std::optional<ClassRegistration> findClass(const QUuid &clsid);
 QObject *createObject(const QString &progId);
 QObject *createObject(const QUuid &clsid);
 
+// An object its library shares among the references to it: it lives while
+// any of them does. A Dispatch on it is one of those references, so an
+// object the host holds outlives whatever the library drops.
+class SharedObject {
+public:
+    virtual ~SharedObject();
+    // A reference that keeps the object alive; empty when the object is not
+    // shared (made on its own) or is ending already.
+    virtual QSharedPointer<QObject> sharedReference() = 0;
+};
+
 // Late binding: members by name, letter case ignored, the most derived
-// class's member first. A null Dispatch is "nothing".
+// class's member first. A null Dispatch is "nothing". A Dispatch keeps a
+// SharedObject alive; any other object lives as its owner decides, and a
+// Dispatch on one that has ended answers errObjectNotSet.
 //
 // Calls go through the object's own qt_metacall, so an error the component
 // raises travels only through the component's and this layer's frames and
@@ -146,7 +160,7 @@ QObject *createObject(const QUuid &clsid);
 class Dispatch {
 public:
     Dispatch() = default;
-    explicit Dispatch(QObject *object) : m_object(object) {}
+    explicit Dispatch(QObject *object);
     // An object result of get/call; nothing for a null or empty value;
     // errTypeMismatch for a value that holds no object.
     static Dispatch from(const QVariant &value);
@@ -173,6 +187,7 @@ public:
 private:
     QObject *require() const;
     QPointer<QObject> m_object;
+    QSharedPointer<QObject> m_shared;
 };
 
 class PropertyBag;

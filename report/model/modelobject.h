@@ -4,10 +4,10 @@
 // A host holds model objects by reference, the way the bands, items and
 // fonts are handed round between a control, its collections and the host:
 // an object lives while anything refers to it. Inside the library the
-// references are shared pointers; the object itself is deleted with
-// deleteLater, so a plain pointer that a host took from a getter stays
-// usable until its handler returns to the event loop, even when the
-// collection dropped the object meanwhile.
+// references are shared pointers, and a host's Dispatch on an object is one
+// too, so an item the host holds outlives its removal from its collection.
+// The object itself is deleted with deleteLater, so a plain pointer that a
+// getter returned stays usable until its handler returns to the event loop.
 
 #include "report/common/errors.h"
 
@@ -19,10 +19,11 @@
 
 namespace vellium {
 
-class ModelObject : public QObject, public QEnableSharedFromThis<ModelObject> {
+class ModelObject : public QObject, public QEnableSharedFromThis<ModelObject>, public platform::com::SharedObject {
     Q_OBJECT
 public:
     explicit ModelObject(QObject *parent = nullptr) : QObject(parent) {}
+    QSharedPointer<QObject> sharedReference() override { return sharedFromThis(); }
 };
 
 template <class T, class... Args>

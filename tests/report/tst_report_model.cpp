@@ -428,6 +428,78 @@ private slots:
         QCOMPARE(orphan.get(QStringLiteral("DataFieldIndex")).toInt(), 0);
     }
 
+    void heldItemOutlivesItsRemoval_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("removeAll");
+        const auto row = [](const char *cls, const char *member, bool all) {
+            QTest::addRow("%s %s", cls, all ? "RemoveAll" : "Remove") << QString::fromLatin1(cls)
+                                                                      << QString::fromLatin1(member) << all;
+        };
+        row("CltFields", "Width", false);
+        row("CltFormulas", "Width", true);
+        row("CltLabels", "Width", false);
+        row("CltAggFuns", "Width", true);
+        row("CltGroups", "NewPager", false);
+    }
+
+    void heldItemOutlivesItsRemoval()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, member);
+        QFETCH(bool, removeAll);
+        const auto list = make(cls);
+        const Dispatch items(list.data());
+        items.call(QStringLiteral("Add"));
+        QPointer<QObject> watch;
+        {
+            const Dispatch held = Dispatch::from(items.call(QStringLiteral("Item"), {0}));
+            watch = held.object();
+            if (removeAll)
+                items.call(QStringLiteral("RemoveAll"));
+            else
+                items.call(QStringLiteral("Remove"), {0});
+            QCOMPARE(items.get(QStringLiteral("Count")).toInt(), 0);
+            // What the next turn of the event loop would do.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(watch);
+            held.set(member, 0);
+            QCOMPARE(held.get(member).toInt(), 0);
+        }
+        // Held by nobody now: it ends.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!watch);
+    }
+
+    // A band taken from a control outlives the control, and a total taken
+    // from its list keeps checking against the control's detail fields.
+    void hostReferencesKeepBandsAndTotals()
+    {
+        QPointer<QObject> band;
+        Dispatch header;
+        {
+            BoundReport bound({QStringLiteral("zwmc"), QStringLiteral("fjh")});
+            const Dispatch totals = bound.host.getObject(QStringLiteral("PageFooter")).getObject(QStringLiteral("Functions"));
+            totals.call(QStringLiteral("Add"));
+            const Dispatch total = Dispatch::from(totals.call(QStringLiteral("Item"), {0}));
+            totals.call(QStringLiteral("Remove"), {0});
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(errorOf([&] { total.set(QStringLiteral("DataFieldIndex"), 1); }), NoError);
+            QCOMPARE(errorOf([&] { total.set(QStringLiteral("DataFieldIndex"), 2); }), Range);
+
+            header = bound.host.getObject(QStringLiteral("ReportHeader"));
+            band = header.object();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(band);
+        header.getObject(QStringLiteral("Labels")).call(QStringLiteral("Add"));
+        QCOMPARE(header.getObject(QStringLiteral("Labels")).get(QStringLiteral("Count")).toInt(), 1);
+        header = Dispatch();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!band);
+    }
+
     void totalTakesOwnerWhenReachedByKey()
     {
         QObject first, second;
