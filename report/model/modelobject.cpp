@@ -1,8 +1,19 @@
 #include "report/model/modelobject.h"
 
 #include "report/common/errors.h"
+#include "report/common/registration.h"
 
 namespace vellium {
+
+ModelObject::ModelObject(QObject *parent) : QObject(parent)
+{
+    server().objectCreated();
+}
+
+ModelObject::~ModelObject()
+{
+    server().objectDestroyed();
+}
 
 void raiseOutOfRange()
 {

@@ -22,7 +22,10 @@ namespace vellium {
 class ModelObject : public QObject, public QEnableSharedFromThis<ModelObject>, public platform::com::SharedObject {
     Q_OBJECT
 public:
-    explicit ModelObject(QObject *parent = nullptr) : QObject(parent) {}
+    // Every model object counts as a live object of the library, so that
+    // the library is not unloaded under one the host still holds.
+    explicit ModelObject(QObject *parent = nullptr);
+    ~ModelObject() override;
     QSharedPointer<QObject> sharedReference() override { return sharedFromThis(); }
 };
 

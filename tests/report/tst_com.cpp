@@ -78,6 +78,15 @@ std::optional<Error> errorOf(F f)
         QCOMPARE(e_->description(), QString(expectedDescription));                                      \
     } while (false)
 
+// Runs the deferred deletions that turns of the event loop would run. A
+// model object released by the library ends at the next turn, and what it
+// held at the turn after, so a whole report model takes a few turns.
+void endReleasedObjects()
+{
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Created {
     std::unique_ptr<QObject> object;
     Dispatch d;
@@ -125,6 +134,7 @@ private slots:
 
     void velliumRegistersThroughTheCommand();
     void velliumControlsByProgId();
+    void velliumCountsEveryObjectTheHostHolds();
 
 private:
     QTemporaryDir m_dir;
@@ -716,6 +726,8 @@ void TestCom::velliumControlsByProgId()
         QLocale::setDefault(QLocale(QLocale::English));
         COMPARE_ERROR(report.d.set(QStringLiteral("DataMode"), 5), 0x80047D70, "Not Exist The Report Model");
     }
+    // The controls' models end over the next turns of the event loop.
+    endReleasedObjects();
     QCOMPARE(callEntry(velliumPath(), "DllCanUnloadNow"), S_OK);
 
     // Placed on a window, the control keeps its settings with it.
@@ -733,6 +745,34 @@ void TestCom::velliumControlsByProgId()
     host.setObjectName(QStringLiteral("frmFees"));
     ControlSite *site = ControlSite::place(QStringLiteral("Vellium.Report"), &host, QStringLiteral("Report1"), &store);
     QCOMPARE(site->dispatch().get(QStringLiteral("ReportTitle")).toString(), QStringLiteral("收费清单"));
+}
+
+void TestCom::velliumCountsEveryObjectTheHostHolds()
+{
+    QProcess reg;
+    reg.start(binPath(QStringLiteral("vellium-register")), {velliumPath()});
+    QVERIFY(reg.waitForFinished(60000));
+    QCOMPARE(reg.exitCode(), 0);
+
+    Dispatch band, label;
+    {
+        Created report = create(QStringLiteral("Vellium.Report"));
+        band = report.d.getObject(QStringLiteral("PageHeader"));
+        const Dispatch labels = band.getObject(QStringLiteral("Labels"));
+        labels.call(QStringLiteral("Add"));
+        label = Dispatch::from(labels.call(QStringLiteral("Item"), {0}));
+        labels.call(QStringLiteral("RemoveAll"));
+    }
+    endReleasedObjects();
+    // The control has ended; the band and the label the host holds have not.
+    QCOMPARE(callEntry(velliumPath(), "DllCanUnloadNow"), S_FALSE);
+    band = Dispatch();
+    endReleasedObjects();
+    QCOMPARE(callEntry(velliumPath(), "DllCanUnloadNow"), S_FALSE);
+    label.set(QStringLiteral("Caption"), QStringLiteral("页"));
+    label = Dispatch();
+    endReleasedObjects();
+    QCOMPARE(callEntry(velliumPath(), "DllCanUnloadNow"), S_OK);
 }
 
 QTEST_MAIN(TestCom)
