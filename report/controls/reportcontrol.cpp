@@ -267,6 +267,10 @@ void ReportControlBase::setDataSource(const QString &source)
 
 void ReportControlBase::setDbConnect(const QVariant &connect)
 {
+    // A plain pointer to a connection would dangle once the host lets its
+    // connection go; connections come shared.
+    if (connect.metaType() == QMetaType::fromType<ado::Connection *>())
+        raisePlatform(ErrTypeMismatch);
     m_dbValue = connect;
     m_dbIsObject = connect.isValid() && (connect.metaType().flags() & QMetaType::PointerToQObject);
     m_dbObject = m_dbIsObject ? qvariant_cast<QObject *>(connect) : nullptr;

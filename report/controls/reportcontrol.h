@@ -33,8 +33,8 @@ class ReportControlBase : public QWidget, public platform::com::Control {
     Q_PROPERTY(bool RepFootChange READ repFootChange WRITE setRepFootChange)
     Q_PROPERTY(QString DataSource READ dataSource WRITE setDataSource)
     // rptrecordset mode: a record set (platform::ado::Recordset, as a pointer
-    // or a RecordsetPtr); rpttable and RptSql modes: a connection
-    // (platform::ado::Connection *). Nothing is an empty value.
+    // or a RecordsetPtr); rpttable and RptSql modes: a connection, shared
+    // (vellium::ConnectionPtr). Nothing is an empty value.
     Q_PROPERTY(QVariant DbConnect READ dbConnect WRITE setDbConnect)
     Q_PROPERTY(float LeftMargin READ leftMargin WRITE setLeftMargin)
     Q_PROPERTY(float RightMargin READ rightMargin WRITE setRightMargin)
@@ -155,8 +155,8 @@ private:
     bool m_repFootChange = false;
     QString m_dataSource;
     // The record set or connection given as DbConnect. A QObject is watched,
-    // so a set its owner deleted reads as nothing; a shared record set is
-    // kept alive while bound.
+    // so a set its owner deleted reads as nothing; a shared record set or
+    // connection is kept alive while bound.
     QVariant m_dbValue;
     QPointer<QObject> m_dbObject;
     bool m_dbIsObject = false;

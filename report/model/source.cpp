@@ -38,8 +38,8 @@ DbObject dbObjectOf(const QVariant &value)
     const QMetaType type = value.metaType();
     if (type == QMetaType::fromType<ado::RecordsetPtr>()) {
         out.recordset = value.value<ado::RecordsetPtr>().data();
-    } else if (type == QMetaType::fromType<ado::Connection *>()) {
-        out.connection = value.value<ado::Connection *>();
+    } else if (type == QMetaType::fromType<ConnectionPtr>()) {
+        out.connection = value.value<ConnectionPtr>().data();
     } else if (type.flags() & QMetaType::PointerToQObject) {
         out.recordset = qobject_cast<ado::Recordset *>(qvariant_cast<QObject *>(value));
     }

@@ -4,6 +4,7 @@
 // control and with bands the host moved between controls.
 
 #include <QObject>
+#include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -22,6 +23,10 @@ QObject *memberObject(QObject *object, const char *member);
 // The number of items of a collection member (`Count`).
 int memberCount(QObject *collection);
 
+// A connection as DbConnect takes it: shared, so that the control keeps it
+// alive while it refers to it, whatever the host does with its own.
+using ConnectionPtr = QSharedPointer<platform::ado::Connection>;
+
 // What a DbConnect value holds: a record set, a connection, or nothing.
 struct DbObject {
     platform::ado::Recordset *recordset = nullptr;
@@ -29,8 +34,8 @@ struct DbObject {
     bool isNothing() const { return !recordset && !connection; }
 };
 // Accepts a record set as a pointer (QObject or its own type) or as a
-// shared pointer, and a connection as a pointer; nothing for an empty value.
-// Any other object is neither and reads as nothing.
+// shared pointer, and a connection as a ConnectionPtr; nothing for an empty
+// value. Any other object is neither and reads as nothing.
 DbObject dbObjectOf(const QVariant &value);
 // True when `value` holds an object of any kind, even one of no use here.
 bool holdsObject(const QVariant &value);

@@ -322,7 +322,7 @@ private slots:
         fixtures::SqliteSource source;
         Preview preview;
         const Dispatch host(&preview);
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&source.connection));
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
         host.set(QStringLiteral("DataMode"), 0);
         WorkTableList() = QStringLiteral("rows,page,");
         host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy"));

@@ -24,7 +24,7 @@ namespace {
 constexpr int NoError = 0;
 constexpr int Range = int(0x80047D70u);
 constexpr int EmptyConnection = int(0x80047D72u);
-constexpr int NoObject = 91, DuplicateKey = 457, CannotCreate = 429;
+constexpr int NoObject = 91, DuplicateKey = 457, CannotCreate = 429, TypeMismatch = 13;
 
 // Counts of the labels, totals, groups, fields and formulas of every band.
 QList<int> bandCounts(const Dispatch &report)
@@ -302,6 +302,27 @@ private slots:
         QVERIFY(!watch);
     }
 
+    void sharedConnectionIsKeptWhileBound()
+    {
+        fixtures::SqliteSource source;
+        Report report;
+        const Dispatch host(&report);
+        const QWeakPointer<platform::ado::Connection> watch = source.connection;
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
+        // The host lets its connection go; the control still reads through it.
+        source.connection.reset();
+        QVERIFY(!watch.isNull());
+        host.set(QStringLiteral("DataSource"), QStringLiteral("select * from fc_zy"));
+        QCOMPARE(fieldKeys(host), QStringList({QStringLiteral("zwmc@0"), QStringLiteral("fjh@1"), QStringLiteral("mj@2")}));
+        host.set(QStringLiteral("DbConnect"), QVariant());
+        QVERIFY(watch.isNull());
+
+        // A plain pointer cannot be kept alive, so it is not taken.
+        platform::ado::Connection plain;
+        QCOMPARE(errorOf([&] { host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&plain)); }), TypeMismatch);
+        QVERIFY(host.getObject(QStringLiteral("DbConnect")).isNothing());
+    }
+
     void emptyRecordSetStaysWhereItIs()
     {
         Report report;
@@ -345,7 +366,7 @@ private slots:
         fixtures::SqliteSource source;
         Report report;
         const Dispatch host(&report);
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&source.connection));
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
         describe(host);
         WorkTableList() = QStringLiteral("a,b,c");
         host.set(QStringLiteral("DataSource"), QStringLiteral("select zwmc, fjh as room from fc_zy order by fjh"));
@@ -376,8 +397,8 @@ private slots:
         describe(host);
         QCOMPARE(errorOf([&] { host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy")); }), NoObject);
 
-        platform::ado::Connection unopened;
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&unopened));
+        const auto unopened = QSharedPointer<platform::ado::Connection>::create();
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(unopened));
         WorkTableList() = QStringLiteral("a,b,c");
         QCOMPARE(fixtures::descriptionOf([&] { host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy")); }), resString(2103));
         QCOMPARE(errorOf([&] { host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy")); }), EmptyConnection);
@@ -387,7 +408,7 @@ private slots:
 
         // In record-set mode the control keeps no DataSource.
         fixtures::SqliteSource source;
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&source.connection));
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
         host.set(QStringLiteral("DataMode"), 0);
         host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy"));
         QCOMPARE(host.get(QStringLiteral("DataSource")).toString(), QString());

@@ -75,10 +75,11 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
-        connection.Open(QStringLiteral("Driver=SQLite;Database=%1").arg(file));
+        connection->Open(QStringLiteral("Driver=SQLite;Database=%1").arg(file));
     }
 
-    platform::ado::Connection connection;
+    // Shared, as a host hands a connection to DbConnect.
+    QSharedPointer<platform::ado::Connection> connection{new platform::ado::Connection};
 };
 
 } // namespace fixtures

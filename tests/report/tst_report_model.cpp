@@ -570,7 +570,7 @@ private slots:
         Report report;
         const Dispatch host(&report);
         host.set(QStringLiteral("DataMode"), 2);
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&source.connection));
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
         host.set(QStringLiteral("DataSource"), QStringLiteral("  fc_zy "));
         const Dispatch groups = host.getObject(QStringLiteral("Groups"));
         groups.call(QStringLiteral("Add"));
@@ -589,7 +589,7 @@ private slots:
         fixtures::SqliteSource source;
         Report report;
         const Dispatch host(&report);
-        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&source.connection));
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
         host.set(QStringLiteral("DataSource"), QStringLiteral("select zwmc, fjh as room from fc_zy"));
         const Dispatch fields = host.getObject(QStringLiteral("Detail")).getObject(QStringLiteral("Fields"));
         fields.call(QStringLiteral("RemoveAll"));
