@@ -267,9 +267,10 @@ void ReportControlBase::setDataSource(const QString &source)
 
 void ReportControlBase::setDbConnect(const QVariant &connect)
 {
-    // A plain pointer to a connection would dangle once the host lets its
-    // connection go; connections come shared.
-    if (connect.metaType() == QMetaType::fromType<ado::Connection *>())
+    // Refused here rather than when the source is read: a text, a number or
+    // a date is no source, and a plain pointer to a connection would dangle
+    // once the host lets its connection go (connections come shared).
+    if (!isObjectOrNothing(connect))
         raisePlatform(ErrTypeMismatch);
     m_dbValue = connect;
     m_dbIsObject = connect.isValid() && (connect.metaType().flags() & QMetaType::PointerToQObject);

@@ -54,6 +54,15 @@ bool holdsObject(const QVariant &value)
         && qvariant_cast<QObject *>(value) != nullptr;
 }
 
+bool isObjectOrNothing(const QVariant &value)
+{
+    if (!value.isValid())
+        return true;
+    const QMetaType type = value.metaType();
+    return (type.flags() & QMetaType::PointerToQObject) || type == QMetaType::fromType<ado::RecordsetPtr>()
+        || type == QMetaType::fromType<ConnectionPtr>();
+}
+
 QStringList queryColumns(ado::Connection *connection, const QString &sql)
 {
     if (!connection)

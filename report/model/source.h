@@ -39,6 +39,10 @@ struct DbObject {
 DbObject dbObjectOf(const QVariant &value);
 // True when `value` holds an object of any kind, even one of no use here.
 bool holdsObject(const QVariant &value);
+// True for what DbConnect takes: nothing, an object, a shared record set or
+// a shared connection; false for a text, a number, a date or a plain
+// pointer the control could not keep alive.
+bool isObjectOrNothing(const QVariant &value);
 
 // The column names of a table or query opened on the connection: the query
 // runs, no row is read.

@@ -10,6 +10,7 @@
 #include "tst_report_fixtures.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QSettings>
 #include <QSignalSpy>
@@ -321,6 +322,32 @@ private slots:
         platform::ado::Connection plain;
         QCOMPARE(errorOf([&] { host.set(QStringLiteral("DbConnect"), QVariant::fromValue(&plain)); }), TypeMismatch);
         QVERIFY(host.getObject(QStringLiteral("DbConnect")).isNothing());
+    }
+
+    void nonObjectIsRefusedAsSource_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QVariant>("value");
+        for (int mode : {0, 3}) {
+            QTest::addRow("text, mode %d", mode) << mode << QVariant(QStringLiteral("Driver=SQLite;Database=x.db"));
+            QTest::addRow("number, mode %d", mode) << mode << QVariant(5);
+            QTest::addRow("date, mode %d", mode) << mode << QVariant(QDate(2000, 1, 1));
+        }
+    }
+
+    void nonObjectIsRefusedAsSource()
+    {
+        QFETCH(int, mode);
+        QFETCH(QVariant, value);
+        Report report;
+        const Dispatch host(&report);
+        const auto rs = fixtures::recordset({QStringLiteral("a"), QStringLiteral("b")});
+        host.set(QStringLiteral("DataMode"), 0);
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(rs.get()));
+        host.set(QStringLiteral("DataMode"), mode);
+        QCOMPARE(errorOf([&] { host.set(QStringLiteral("DbConnect"), value); }), TypeMismatch);
+        QCOMPARE(host.getObject(QStringLiteral("DbConnect")).object(), rs.get());
+        QCOMPARE(fieldKeys(host), QStringList({QStringLiteral("a@0"), QStringLiteral("b@1")}));
     }
 
     void emptyRecordSetStaysWhereItIs()
