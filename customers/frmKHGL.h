@@ -1,6 +1,8 @@
 #pragma once
 #include "shell/datawindow.h"
 
+#include <QSharedPointer>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -19,10 +21,16 @@ class Recordset;
 
 namespace pelora {
 
+struct LeaseItem;
+
 // Customer management: the tenant companies (kg_kh) on tab 0, the leases of
 // rooms (kg_zl) with the items handed over (kf_wp) on tab 1, and the move-in
 // checklists (yan_list) on tab 2. Module code 3 gives the customer tab's
 // level, code 4 that of the lease and checklist tabs.
+// Files: frmKHGL.cpp the layout, the field tables and the load;
+// frmKHGL_records.cpp the checks, the record cycle's quirks, the pick
+// handlers and the items grid; frmKHGL_search.cpp the three searches and the
+// printouts. A lease and its items are written by LeaseStore.
 class frmKHGL : public DataWindow {
     Q_OBJECT
 public:
@@ -94,11 +102,17 @@ public:
     SearchPicture *Image1;
     platform::Grid *FG3;
 
+    // The grids' hidden id columns.
+    static constexpr int kCustomerIdCol = 11;
+    static constexpr int kLeaseIdCol = 19;
+    static constexpr int kChecklistIdCol = 28;
+
+    // The lease tab writes through LeaseStore; the other tabs as their
+    // tables say.
     bool Add_record(int tab) override;
     bool Modify_record(int tab) override;
     bool Delete_record(int tab) override;
     void Show_row(int tab) override;
-    void Clear_fields(int tab) override;
     void Lock_fields(int mode, int tab) override;
     int Check_input(int tab) override;
     void Remove(int tab) override;
@@ -151,9 +165,22 @@ private:
     void buildCustomerTab(QWidget *page);
     void buildLeaseTab(QWidget *page);
     void buildChecklistTab(QWidget *page);
-    // The lease rows of a query that gives the lease's columns followed by
-    // its room (id, dlmc, fjh, fjlx, fjbz) and customer (id, zwmc).
+    // The select list of the queries that fill the lease grid: the lease's
+    // columns followed by its room (id, dlmc, fjh, fjlx, fjbz) and customer
+    // (id, zwmc), joined from kg_zl.
+    static QString leaseColumns();
+    // The lease rows of such a query.
     void fillLeaseRows(const platform::ado::Recordset &rs);
+    // The checklist columns in grid order, the id first: the columns of
+    // the checklist tab's table.
+    QString checklistColumns() const;
+    // The checklist rows of a query of those columns.
+    void fillChecklistRows(const platform::ado::Recordset &rs);
+    // A value as the grids and sheets show it: Null as empty text, the
+    // blanks around it removed.
+    static QString shown(const QVariant &value);
+    // The first field of every row, untrimmed, in the order returned.
+    static QStringList firstColumn(const QSharedPointer<platform::ado::Recordset> &rs);
     void fillCustomerLists(bool withSearchList);
     // What a search found on its tab: the first of the `rows` records shown
     // after `fill` lists them, or, when there are none, the message and the
@@ -161,14 +188,16 @@ private:
     // enables printing when `printable`. False when nothing was found.
     bool showFound(int tab, int rows, bool printable, const QString &nothingFound, const std::function<void()> &fill);
     void setSearchPicture(int tab, bool enabled);
-    // Whether another lease than `exceptLease` names the room now.
-    bool roomTaken(int roomId, int exceptLease);
-    // The values of the checklist fields by grid column; empty counts as
-    // the insert writes them when `zeroForEmpty`.
-    QStringList checklistValues(bool zeroForEmpty) const;
-    QStringList customerCells() const;
-    QStringList leaseCells(bool termZeroWhenEmpty) const;
-    QWidget *m_checklist[28] = {};
+    // The lease's room (by building and number) and customer (by name),
+    // each with its message when missing; false when one is missing.
+    bool findLeaseRoomAndCustomer();
+    // The lease of the fields, with the items of FG_WP, written as a new
+    // lease with that id or over the lease with that id.
+    bool writeLease(int id, bool adding);
+    QList<LeaseItem> itemLines() const;
+    // What the lease's khid and fjid receive, found by the save.
+    qint16 m_leaseCustomer = -1;
+    qint16 m_leaseRoom = -1;
 };
 
 } // namespace pelora

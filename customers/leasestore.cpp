@@ -1,0 +1,79 @@
+#include "customers/leasestore.h"
+
+#include "shell/helpers/fields.h"
+#include "shell/helpers/module1.h"
+
+#include "platform/ado.h"
+
+#include <stdexcept>
+
+using platform::ado::Connection;
+using platform::ado::Error;
+using platform::ado::Recordset;
+using platform::ado::Transaction;
+
+namespace pelora {
+
+LeaseStore::LeaseStore() : m_cn(cnMain()) {}
+
+LeaseStore::LeaseStore(Connection &cn) : m_cn(cn) {}
+
+void LeaseStore::insert(const Lease &lease, const QList<LeaseItem> &items)
+{
+    qsizetype idAt = -1;
+    for (qsizetype i = 0; i < lease.columns.size() && idAt < 0; ++i)
+        if (lease.columns[i].compare(u"id", Qt::CaseInsensitive) == 0)
+            idAt = i;
+    if (idAt < 0 || idAt >= lease.values.size())
+        throw std::invalid_argument("a lease is written with its id");
+    const int id = lease.values.at(idAt).toInt();
+    QStringList marks;
+    for (qsizetype i = 0; i < lease.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    Transaction t(m_cn);
+    m_cn.Execute(QStringLiteral("insert into kg_zl (%1) values (%2)").arg(lease.columns.join(u','), marks.join(u',')),
+                 lease.values);
+    writeItems(id, items);
+    t.commit();
+}
+
+bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &items)
+{
+    QStringList sets;
+    for (const QString &c : lease.columns)
+        sets << c + QStringLiteral("=?");
+    QVariantList values = lease.values;
+    values << id;
+    Transaction t(m_cn);
+    if (m_cn.Execute(QStringLiteral("update kg_zl set %1 where id=?").arg(sets.join(u',')), values) == 0)
+        return false;
+    m_cn.Execute(QStringLiteral("delete from kf_wp where khid=?"), {id});
+    writeItems(id, items);
+    t.commit();
+    return true;
+}
+
+void LeaseStore::remove(int id)
+{
+    Transaction t(m_cn);
+    m_cn.Execute(QStringLiteral("delete from kg_zl where id=?"), {id});
+    m_cn.Execute(QStringLiteral("delete from kf_wp where khid=?"), {id});
+    t.commit();
+}
+
+bool LeaseStore::roomLeased(int roomId, int exceptLease) const
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select id from kg_zl where fjid=? and id<>?"), m_cn, platform::ado::adOpenKeyset,
+            platform::ado::adLockOptimistic, -1, {roomId, exceptLease});
+    return rs.rowCount() > 0;
+}
+
+void LeaseStore::writeItems(int id, const QList<LeaseItem> &items)
+{
+    for (const LeaseItem &item : items)
+        m_cn.Execute(QStringLiteral("insert into kf_wp (khid,wpmc,wpsl) values (?,?,?)"),
+                     {id, textValue(item.name), item.quantity});
+}
+
+} // namespace pelora

@@ -1,0 +1,55 @@
+#pragma once
+// A lease (kg_zl) and the items handed over with it (kf_wp), written
+// together: the lease row and its whole set of item lines land in one
+// transaction or not at all.
+
+#include "shell/fieldtable.h"
+
+#include <QList>
+#include <QString>
+
+namespace platform::ado {
+class Connection;
+}
+
+namespace pelora {
+
+// One line of the items handed over: its name and how many.
+struct LeaseItem {
+    QString name;
+    int quantity = 0;
+};
+
+class LeaseStore {
+public:
+    // The lease row's columns and values, as the lease tab's field table
+    // gives them.
+    using Lease = FieldTable::Statement;
+
+    // Writes through the program's connection.
+    LeaseStore();
+    explicit LeaseStore(platform::ado::Connection &cn);
+
+    // A new lease with its items, in their order. The lease's columns hold
+    // its id (`id`), which the items refer to; a lease without one throws
+    // std::invalid_argument. Throws platform::ado::Error; nothing is written
+    // then.
+    void insert(const Lease &lease, const QList<LeaseItem> &items);
+    // The lease's columns written over the lease with that id, and its items
+    // replaced by these. False, with nothing written, when no lease has the
+    // id any more. Throws platform::ado::Error; nothing is written then.
+    bool update(int id, const Lease &lease, const QList<LeaseItem> &items);
+    // The lease and its items. Throws platform::ado::Error; nothing is
+    // deleted then.
+    void remove(int id);
+
+    // Whether a lease other than `exceptLease` names the room: the reason a
+    // write was refused when the database keeps one lease per room.
+    bool roomLeased(int roomId, int exceptLease) const;
+
+private:
+    void writeItems(int id, const QList<LeaseItem> &items);
+    platform::ado::Connection &m_cn;
+};
+
+} // namespace pelora
