@@ -25,10 +25,12 @@
 // pattern shows, exactly: a value is taken by its shortest decimal text, so
 // 2.675 shown with two places gives 2.68.
 //
-// A text that reads as a number is formatted as that number, a text that
-// reads as a date as that date; any other text is formatted by the text
-// pattern, or given back unchanged when the pattern has none. A date given a
-// number pattern is formatted as its serial number (days since 1899-12-30).
+// A text that reads as a number is formatted as that number. For a date
+// pattern a text that reads as a date is formatted as that date. Any other
+// text is formatted by a text pattern, or given back unchanged (so the
+// office's "yyyy-mm-dd" date texts pass number patterns such as
+// "####/##/##" untouched). A date value given a number pattern is formatted
+// as its serial number (days since 1899-12-30).
 
 #include <QString>
 #include <QVariant>
