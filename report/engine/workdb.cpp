@@ -115,6 +115,16 @@ WorkTables createWorkTables(short maxColumn, int formulaCount)
         throw VelliumError(e.number(), e.description());
     }
     QSqlDatabase db = cn->database();
+    {
+        // A scratch database of this process: nothing in it has to survive
+        // a crash, so its writes need not wait for the disk.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+        // Texts arrive and leave as UTF-16; a new file keeps them so
+        // (the setting has no effect once the file holds tables).
+        pragma.exec(QStringLiteral("PRAGMA encoding='UTF-16le'"));
+    }
     // The whole preparation, its tables included, is one transaction; the
     // writer ends it.
     if (!db.transaction())
@@ -151,31 +161,67 @@ WorkTables createWorkTables(short maxColumn, int formulaCount)
     return t;
 }
 
+void WorkWriter::Batch::prepare(const QSqlDatabase &db, const QString &table, int width)
+{
+    m_width = width;
+    // Within the database's limit of bound values per statement.
+    m_rows = qBound(1, 4000 / width, 64);
+    QString row = QStringLiteral("(");
+    for (int i = 0; i < width; ++i)
+        row += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    row += QLatin1Char(')');
+    QStringList rows;
+    for (int r = 0; r < m_rows; ++r)
+        rows << row;
+    m_many = QSqlQuery(db);
+    if (!m_many.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values") + rows.join(QLatin1Char(','))))
+        raiseSqlError(m_many.lastError());
+    m_one = QSqlQuery(db);
+    if (!m_one.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values") + row))
+        raiseSqlError(m_one.lastError());
+    m_pending.reserve(m_rows * width);
+}
+
+void WorkWriter::Batch::endRow()
+{
+    if (m_pending.size() >= m_rows * m_width)
+        flush();
+}
+
+void WorkWriter::Batch::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+    const QVariantList values = std::move(m_pending);
+    m_pending = QVariantList();
+    m_pending.reserve(m_rows * m_width);
+    if (values.size() == m_rows * m_width) {
+        for (int i = 0; i < values.size(); ++i)
+            m_many.bindValue(i, values.at(i));
+        if (!m_many.exec())
+            raiseSqlError(m_many.lastError());
+        return;
+    }
+    for (int r = 0; r < values.size() / m_width; ++r) {
+        for (int i = 0; i < m_width; ++i)
+            m_one.bindValue(i, values.at(r * m_width + i));
+        if (!m_one.exec())
+            raiseSqlError(m_one.lastError());
+    }
+}
+
 WorkWriter::WorkWriter(const WorkTables &tables, short maxColumn, int formulaCount)
     : m_cells(maxColumn + 1), m_formulas(formulaCount)
 {
     // The transaction createWorkTables began.
     QSqlDatabase db = workDatabase();
     m_open = true;
-    const auto marks = [](int n) {
-        QStringList q;
-        for (int i = 0; i < n; ++i)
-            q << QStringLiteral("?");
-        return q.join(QLatin1Char(','));
-    };
-    m_line = QSqlQuery(db);
-    if (!m_line.prepare(QStringLiteral("insert into ") + tables.rows + QStringLiteral(" values(") + marks(m_cells + 2)
-                        + QLatin1Char(')')))
-        raiseSqlError(m_line.lastError());
+    m_line.prepare(db, tables.rows, m_cells + 2);
     m_page = QSqlQuery(db);
     if (!m_page.prepare(QStringLiteral("insert into ") + tables.page + QStringLiteral(" values(?,?)")))
         raiseSqlError(m_page.lastError());
-    if (formulaCount > 0) {
-        m_formula = QSqlQuery(db);
-        if (!m_formula.prepare(QStringLiteral("insert into ") + tables.formula + QStringLiteral(" values(")
-                               + marks(formulaCount + 1) + QLatin1Char(')')))
-            raiseSqlError(m_formula.lastError());
-    }
+    if (formulaCount > 0)
+        m_formula.prepare(db, tables.formula, formulaCount + 1);
 }
 
 WorkWriter::~WorkWriter()
@@ -183,52 +229,48 @@ WorkWriter::~WorkWriter()
     // Lines written before a failure stay, as the readers of a failed
     // preparation would find them.
     if (m_open) {
-        m_line.finish();
-        m_page.finish();
-        m_formula.finish();
+        try {
+            m_line.flush();
+            m_formula.flush();
+        } catch (...) {
+        }
         workDatabase().commit();
     }
 }
 
 void WorkWriter::commit()
 {
-    m_line.finish();
-    m_page.finish();
-    m_formula.finish();
+    m_line.flush();
+    m_formula.flush();
     QSqlDatabase db = workDatabase();
     m_open = false;
     if (!db.commit())
         raiseSqlError(db.lastError());
 }
 
-void WorkWriter::exec(QSqlQuery &query)
-{
-    if (!query.exec())
-        raiseSqlError(query.lastError());
-}
-
 void WorkWriter::addLine(const QStringList &cells, qint16 repseq, const QString &mark)
 {
     for (int c = 0; c < m_cells; ++c)
-        m_line.bindValue(c, cells.at(c));
-    m_line.bindValue(m_cells, int(repseq));
-    m_line.bindValue(m_cells + 1, mark);
-    exec(m_line);
+        m_line.add(cells.at(c));
+    m_line.add(int(repseq));
+    m_line.add(mark);
+    m_line.endRow();
 }
 
 void WorkWriter::addFormulaRow(qint16 repseq, const QVector<double> &values)
 {
-    m_formula.bindValue(0, int(repseq));
+    m_formula.add(int(repseq));
     for (int k = 0; k < m_formulas; ++k)
-        m_formula.bindValue(k + 1, values.at(k));
-    exec(m_formula);
+        m_formula.add(values.at(k));
+    m_formula.endRow();
 }
 
 void WorkWriter::addPage(qint16 firstLine, qint16 page)
 {
     m_page.bindValue(0, int(firstLine));
     m_page.bindValue(1, int(page));
-    exec(m_page);
+    if (!m_page.exec())
+        raiseSqlError(m_page.lastError());
 }
 
 WorkContent readWorkTables(const WorkTables &tables)

@@ -52,12 +52,30 @@ public:
     void addLine(const QStringList &cells, qint16 repseq, const QString &mark);
     void addFormulaRow(qint16 repseq, const QVector<double> &values);
     void addPage(qint16 firstLine, qint16 page);
+    // Writes what is still pending and ends the transaction.
     void commit();
 
+    // Rows of one table go in several at a time: one statement for a batch
+    // of rows, one for a single row.
+    class Batch {
+    public:
+        void prepare(const QSqlDatabase &db, const QString &table, int width);
+        void add(const QVariant &value) { m_pending.append(value); }
+        // Ends a row; writes the batch when it is full.
+        void endRow();
+        void flush();
+
+    private:
+        QSqlQuery m_many;
+        QSqlQuery m_one;
+        int m_width = 0;
+        int m_rows = 0; // rows a batch holds
+        QVariantList m_pending;
+    };
+
 private:
-    void exec(QSqlQuery &query);
-    QSqlQuery m_line;
-    QSqlQuery m_formula;
+    Batch m_line;
+    Batch m_formula;
     QSqlQuery m_page;
     bool m_open = false;
     int m_cells = 0;

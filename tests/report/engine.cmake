@@ -1,3 +1,6 @@
+# The layout engine.
+pelora_add_test(tst_engine SOURCES tst_engine.cpp tst_engine_fixtures.h LIBS Vellium)
+
 # The display-pattern formatter and the formula interpreter.
 pelora_add_test(tst_format SOURCES tst_format.cpp LIBS Vellium)
 pelora_add_test(tst_script SOURCES tst_script.cpp LIBS Vellium)

@@ -1,0 +1,207 @@
+#include "report/controls/systemprinter.h"
+
+#include "report/common/errors.h"
+#include "report/controls/outputs.h"
+#include "report/controls/picturebox.h"
+#include "report/engine/pdfjob.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSettings>
+
+namespace vellium {
+
+namespace {
+
+using engine::PrintDialogData;
+
+// A4, the paper of the office's printouts, as a PDF "printer" has it: the
+// whole sheet is drawable.
+constexpr double A4Width = 11906;
+constexpr double A4Height = 16838;
+
+QPrinterInfo chosenPrinter()
+{
+    const QString wanted = QSettings(QStringLiteral("Pelora"), QStringLiteral("Pelora"))
+                               .value(QStringLiteral("print/printer"))
+                               .toString();
+    if (!wanted.isEmpty())
+        return QPrinterInfo::printerInfo(wanted);
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (!all.isEmpty())
+            info = all.first();
+    }
+    return info;
+}
+
+[[noreturn]] void printFailed()
+{
+    throw VelliumError(int(0x80004005), QStringLiteral("打印失败：打印机出错。"));
+}
+
+// The Preview control's page: the engine's page scaled onto its kept
+// drawing, whose logical size is the printed page's.
+class PictureBoxTarget : public engine::PrintTarget {
+public:
+    explicit PictureBoxTarget(PictureBox *box) : m_box(box) {}
+    bool isPrinter() const override { return false; }
+    QSizeF scaleSize() const override
+    {
+        return m_box ? QSizeF(m_box->scaleWidth(), m_box->scaleHeight()) : QSizeF();
+    }
+    void showPage(const engine::DisplayPage &page) override
+    {
+        if (!m_box)
+            return;
+        QImage &canvas = m_box->canvas();
+        if (canvas.size() != m_box->size() && !m_box->size().isEmpty())
+            canvas = QImage(m_box->size(), QImage::Format_RGB32);
+        m_box->Cls();
+        if (!canvas.isNull()) {
+            canvas.fill(m_box->backColor());
+            QPainter painter(&canvas);
+            engine::paintPage(painter, page, QRectF(QPointF(0, 0), QSizeF(canvas.size())));
+        }
+        m_box->update();
+        m_box->show();
+    }
+
+private:
+    QPointer<PictureBox> m_box;
+};
+
+} // namespace
+
+SystemPrinter::SystemPrinter(QObject *parent) : QObject(parent)
+{
+    // The print target is told apart by this name.
+    setObjectName(QStringLiteral("Printer"));
+}
+
+SystemPrinter::~SystemPrinter() = default;
+
+QPrinter *SystemPrinter::printer() const
+{
+    if (!m_printer) {
+        const QPrinterInfo info = chosenPrinter();
+        m_printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
+                                  : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    return m_printer.get();
+}
+
+QSizeF SystemPrinter::scaleSize() const
+{
+    if (!engine::pdfFolder().isEmpty())
+        return QSizeF(A4Width, A4Height);
+    // 20 twips to the point.
+    return printer()->pageLayout().paintRect(QPageLayout::Point).size() * 20.0;
+}
+
+int SystemPrinter::printerCount() const
+{
+    if (!engine::pdfFolder().isEmpty())
+        return 1;
+    return int(QPrinterInfo::availablePrinters().size());
+}
+
+bool SystemPrinter::showPrinter(PrintDialogData &dialog)
+{
+    if (const engine::PrintDialogHook &hook = engine::printDialogHook())
+        return hook(dialog);
+    if (!engine::pdfFolder().isEmpty()) {
+        // Output to files runs without a display: every page of the job.
+        dialog.flags = engine::pdHidePrintToFile | engine::pdNoSelection;
+        return true;
+    }
+    QPrintDialog box(printer());
+    box.setMinMax(dialog.minPage, dialog.maxPage);
+    box.setOption(QAbstractPrintDialog::PrintToFile, !(dialog.flags & engine::pdHidePrintToFile));
+    box.setOption(QAbstractPrintDialog::PrintSelection, !(dialog.flags & engine::pdNoSelection));
+    box.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    box.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    int flags = dialog.flags & ~(engine::pdPageNums | engine::pdCollate);
+    switch (printer()->printRange()) {
+    case QPrinter::AllPages:
+        break;
+    case QPrinter::PageRange:
+        flags |= engine::pdPageNums;
+        dialog.fromPage = printer()->fromPage();
+        dialog.toPage = printer()->toPage();
+        break;
+    default:
+        // A selection or the current page: choices the report does not offer.
+        flags |= 0x1;
+        break;
+    }
+    if (printer()->collateCopies())
+        flags |= engine::pdCollate;
+    dialog.flags = flags;
+    return true;
+}
+
+void SystemPrinter::printPage(const engine::DisplayPage &page)
+{
+    m_pages.append(page);
+}
+
+void SystemPrinter::abortPrintJob()
+{
+    m_pages.clear();
+}
+
+void SystemPrinter::endPrintJob()
+{
+    const QList<engine::DisplayPage> pages = std::move(m_pages);
+    m_pages.clear();
+    m_lastOutputFile.clear();
+    if (pages.isEmpty())
+        return;
+    const QString folder = engine::pdfFolder();
+    if (!folder.isEmpty()) {
+        m_lastOutputFile = engine::writePdf(pages, folder, QStringLiteral("report"), QSizeF(A4Width, A4Height),
+                                            QPointF(0, 0));
+        return;
+    }
+    QPrinter *p = printer();
+    p->setDocName(QStringLiteral("report"));
+    QPainter painter;
+    if (!painter.begin(p))
+        printFailed();
+    const double perTwip = p->resolution() / 1440.0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !p->newPage())
+            printFailed();
+        const engine::DisplayPage &page = pages.at(i);
+        engine::paintPage(painter, page, QRectF(0, 0, page.size.width() * perTwip, page.size.height() * perTwip));
+    }
+    if (!painter.end() || p->printerState() == QPrinter::Error)
+        printFailed();
+}
+
+void installPrintTargets()
+{
+    setOutputMaker(OutputClass::SystemPrinter, [] { return new SystemPrinter; });
+    engine::addTargetAdapter([](QObject *object) -> std::shared_ptr<engine::PrintTarget> {
+        if (auto *box = qobject_cast<PictureBox *>(object))
+            return std::make_shared<PictureBoxTarget>(box);
+        return {};
+    });
+}
+
+namespace {
+const bool installed = [] {
+    installPrintTargets();
+    return true;
+}();
+} // namespace
+
+} // namespace vellium

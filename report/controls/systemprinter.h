@@ -1,0 +1,50 @@
+#pragma once
+// The system printer as the engine's print target, and the Preview
+// control's page surface as one. A print job goes to the printer the
+// program's settings name (or the system's default), or, when the
+// environment variable PELORA_PRINT_DIR or the setting print/pdfDir names a
+// folder, into one new PDF file there per job.
+
+#include "report/engine/printtarget.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class QPrinter;
+
+namespace vellium {
+
+class SystemPrinter : public QObject, public engine::PrintTarget {
+    Q_OBJECT
+    Q_INTERFACES(vellium::engine::PrintTarget)
+
+public:
+    explicit SystemPrinter(QObject *parent = nullptr);
+    ~SystemPrinter() override;
+
+    bool isPrinter() const override { return true; }
+    QSizeF scaleSize() const override;
+    int printerCount() const override;
+    bool showPrinter(engine::PrintDialogData &dialog) override;
+    void printPage(const engine::DisplayPage &page) override;
+    void endPrintJob() override;
+    void abortPrintJob() override;
+
+    // The PDF file the last job wrote; empty when it went to a printer.
+    QString lastOutputFile() const { return m_lastOutputFile; }
+
+private:
+    QPrinter *printer() const;
+
+    mutable std::unique_ptr<QPrinter> m_printer;
+    QList<engine::DisplayPage> m_pages;
+    QString m_lastOutputFile;
+};
+
+// Installs the printer's maker and the page surface's adapter (at library
+// load).
+void installPrintTargets();
+
+} // namespace vellium

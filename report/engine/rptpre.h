@@ -1,0 +1,123 @@
+#pragma once
+// ClsRptPre: one preparation of a report. It checks the model, creates the
+// work tables, reads the data source once, forwards, and writes every line
+// of the report into the rows table: group headers and footers, detail
+// lines with their formula values, page-footer lines with the page totals,
+// and a page-table row at every page break.
+
+#include "report/engine/script.h"
+#include "report/engine/workdb.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace platform::ado {
+class Recordset;
+}
+
+namespace vellium {
+class ReportControlBase;
+class ClsField;
+}
+
+namespace vellium::engine {
+
+// One running total: its value and the index of its function in its band.
+struct FunSlot {
+    double dblValue = 0;
+    short intFunIndex = 0;
+};
+
+// The running state of one group level.
+struct GroupState {
+    QVector<FunSlot> SumFuns, AveFuns, MaxFuns, MinFuns;
+    QString strGroupValue;
+    QStringList strFieldValues;
+    short intFootLevel = -1;
+    short intHeadLevel = -1;
+    short intRecCount = 0;
+};
+
+class ReportPreparation {
+public:
+    explicit ReportPreparation(ReportControlBase *rep);
+    ~ReportPreparation();
+    ReportPreparation(const ReportPreparation &) = delete;
+    ReportPreparation &operator=(const ReportPreparation &) = delete;
+
+    // Prepares the report: lngHeiAll is the height a page has for lines,
+    // intHeiHead the report header's height, intHeiLine the height of one
+    // rendered line. Returns the work-table list, or the empty text (after
+    // message 2007) when a page holds no line.
+    QString PageFirst(qint32 lngHeiAll, short intHeiHead, short intHeiLine);
+
+    // The highest layout column: the largest Column of a selected detail
+    // field or formula with a width, 0 when there is none.
+    static short MaxColumn(ReportControlBase *rep);
+    // Refuses an inconsistent model with errors 522 to 540.
+    static void CheckModel(ReportControlBase *rep, short intMaxCol);
+    // The group state and page-function lists; returns the sort text.
+    QString InitGroups();
+    // The statement OpenSource runs for the sort text.
+    QString sourceStatement(const QString &strOrder) const;
+    static QString StripBraces(QString text);
+
+    // Lines per page of the last PageFirst (0 before).
+    short linesPerPage() const { return m_K; }
+
+private:
+    void openSource(const QString &strOrder);
+    QVariant sourceValue(const QString &name);
+    QVariant sourceValue(int position);
+    int sourceColumn(const QString &name);
+    std::optional<FieldValue> lookup(const QString &reference);
+
+    void pageBreak();
+    void storeLine(const QString &mark);
+    void beginLine();
+    void setCell(int column, const QString &text);
+    void WriteGroupHeader(short level);
+    void WriteGroupFooter(short level);
+    void WritePageFooter();
+    void AccumulateGroupFunctions();
+    void writeDetail();
+    void addPageFunctions();
+    double recordValueOfField(short fieldIndex);
+
+    ReportControlBase *m_rep;
+    ScriptModule m_script;
+    std::unique_ptr<WorkWriter> m_writer;
+    WorkTables m_tables;
+
+    // The source: the caller's record set in rptrecordset mode, else our own.
+    platform::ado::Recordset *m_source = nullptr;
+    std::unique_ptr<platform::ado::Recordset> m_ownSource;
+    QHash<QString, int> m_columnOfName;
+
+    short m_maxCol = 0;
+    short m_K = 0;
+    short m_lineCounter = 0;
+    short m_pageLineCount = 0;
+    short m_pageNumber = 1;
+    short m_pageRecs = 0;
+    int m_groupCount = 0;
+
+    QVector<FunSlot> m_pageSums, m_pageAves, m_pageMaxs, m_pageMins;
+    short m_pageFootLevel = -1;
+    QVector<GroupState> m_groups;
+
+    QStringList m_cells;          // the line being written
+    QVector<double> m_formulaRow; // the formula values of the current record
+};
+
+// The leading-blank number text of a total ("fixed" conversion): " 2.5",
+// "-3", " .5".
+QString fixedNumberText(double value);
+// True when the value reads as a number (a number, or a text that is one).
+bool isNumericValue(const QVariant &value);
+
+} // namespace vellium::engine
