@@ -22,6 +22,86 @@
 using namespace enginefixtures;
 namespace ado = platform::ado;
 
+// A grid source: the members a grid offers the engine, by name.
+class GridList : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultMember", "Item")
+    Q_PROPERTY(int Count READ count)
+public:
+    Q_INVOKABLE QObject *Item(int index) const { return items.value(index); }
+    int count() const { return int(items.size()); }
+    QList<QObject *> items;
+};
+
+class GridColumn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER caption)
+    Q_PROPERTY(double Width MEMBER width)
+    Q_PROPERTY(bool Visible MEMBER visible)
+    Q_PROPERTY(int Position MEMBER position)
+    Q_PROPERTY(int Group MEMBER group)
+    Q_PROPERTY(int captionalignment MEMBER captionAlignment)
+    Q_PROPERTY(int Alignment MEMBER alignment)
+public:
+    Q_INVOKABLE QVariant cellvalue(const QVariant &bookmark) const
+    {
+        return QStringLiteral(" %1%2 ").arg(caption).arg(bookmark.toInt() - 1000);
+    }
+    QString caption;
+    double width = 1000;
+    bool visible = true;
+    int position = 0;
+    int group = 0;
+    int captionAlignment = 0;
+    int alignment = 0;
+};
+
+class GridGroup : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER caption)
+    Q_PROPERTY(double Width MEMBER width)
+    Q_PROPERTY(bool Visible MEMBER visible)
+    Q_PROPERTY(int Position MEMBER position)
+    Q_PROPERTY(int captionalignment MEMBER captionAlignment)
+    Q_PROPERTY(QObject *Columns READ columnList)
+public:
+    QObject *columnList() { return &columns; }
+    QString caption;
+    double width = 0;
+    bool visible = true;
+    int position = 0;
+    int captionAlignment = 0;
+    GridList columns;
+};
+
+class FakeGrid : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int cols READ cols)
+    Q_PROPERTY(int Rows MEMBER rows)
+    Q_PROPERTY(QObject *Columns READ columnList)
+    Q_PROPERTY(QObject *Groups READ groupList)
+public:
+    int cols() const { return columns.count(); }
+    QObject *columnList() { return &columns; }
+    QObject *groupList() { return &groups; }
+    Q_INVOKABLE QVariant AddItemBookmark(int row) const { return row + 1000; }
+    Q_INVOKABLE int AddItemRowIndex(const QVariant &bookmark) const { return bookmark.toInt() - 1000; }
+    GridColumn *addColumn(const QString &caption, double width, int position, bool visible = true)
+    {
+        auto *column = new GridColumn;
+        column->setParent(this);
+        column->caption = caption;
+        column->width = width;
+        column->position = position;
+        column->visible = visible;
+        columns.items.append(column);
+        return column;
+    }
+    int rows = 0;
+    GridList columns;
+    GridList groups;
+};
+
 namespace {
 
 constexpr int Overflow = 6;
@@ -720,6 +800,118 @@ private slots:
         QCOMPARE(ClsPrint::AlignedX(100, 1000, 300, 2), short(450));
         QCOMPARE(ClsPrint::AlignedX(100, 1000, 300, 1), short(750));
         QCOMPARE(errorOf([] { ClsPrint::AlignedX(32000, 1000, 0, 1); }), Overflow);
+    }
+
+    void gridSourcePrintsDirectly()
+    {
+        FakeGrid grid;
+        grid.rows = 100;
+        // Index order differs from display order; a hidden column takes no room.
+        grid.addColumn(QStringLiteral("B"), 1200, 1);
+        grid.addColumn(QStringLiteral("H"), 900, 2, false);
+        grid.addColumn(QStringLiteral("A"), 1500, 0);
+        grid.addColumn(QStringLiteral("C"), 1800, 3)->alignment = 1;
+        Report report;
+        report.setDataMode(DataMode::RptGrid);
+        report.setGridSource(&grid);
+        report.reportFont()->setName(QStringLiteral("宋体"));
+        report.reportFont()->setSize(10.5);
+        report.setTopMargin(1000);
+        report.setBottomMargin(1000);
+        addLabel(report.reportHeader()->labels(), QStringLiteral("报表头"), 0);
+        addLabel(report.pageHeader()->labels(), QStringLiteral("页头"), 0);
+        addLabel(report.faxPageFooter()->labels(), QStringLiteral("传真尾"), 0);
+        addLabel(report.reportFooter()->labels(), QStringLiteral("报表尾"), 0);
+        const double height = 16838;
+        RecordingTarget surface(false, QSizeF(11906, height));
+        ClsPrint print;
+        print.setRepNew(&report);
+        print.setObjPrint(&surface);
+        print.RepPrint();
+
+        QCOMPARE(print.columnFields().mid(0, 3), (QVector<short>{2, 0, 3}));
+        QCOMPARE(print.columnRights().mid(0, 3), (QVector<short>{2050, 3250, 5050}));
+        const DisplayPage &first = surface.shown.first();
+        QCOMPARE(textX(first, QStringLiteral("A0")), 600.0);
+        QCOMPARE(textX(first, QStringLiteral("B0")), 2100.0);
+        QCOMPARE(textX(first, QStringLiteral("C0")), 3300.0 + 1800 - TextMeasure::width(reportFont(), QStringLiteral("C0")) - 100);
+        QVERIFY(!first.texts().contains(QStringLiteral("H0")));
+        QCOMPARE(first.texts().first(), QStringLiteral("报表头"));
+
+        // The first page gives the report header's lines up; every row is
+        // printed once, on pages that stay inside the bottom margin.
+        const int lh = lineHeight();
+        QCOMPARE(print.lineHeight(), short(lh));
+        const int perPage = print.rowsPerPage();
+        QCOMPARE(print.dataPages(), short((100 + print.headerLines() + 1 + perPage - 1) / perPage));
+        const QList<DisplayPage> pages = allPages(print);
+        QStringList all;
+        for (const DisplayPage &page : pages) {
+            all << page.texts();
+            QVERIFY(page.bottom() <= height - 1000);
+            QVERIFY(page.texts().contains(QStringLiteral("传真尾")));
+        }
+        for (int r = 0; r < 100; ++r)
+            QCOMPARE(all.count(QStringLiteral("A%1").arg(r)), 1);
+        // Report header, page header, three captions, the rows, the fax footer.
+        QCOMPARE(pages.first().texts().count() - 2 - 3 - 1, (perPage - print.headerLines()) * 3);
+        QCOMPARE(all.count(QStringLiteral("报表尾")), 1);
+        QVERIFY(pages.last().texts().contains(QStringLiteral("报表尾")));
+
+        // Narrow paper: column C opens a second piece.
+        ClsPrint narrow;
+        RecordingTarget small(false, QSizeF(4000, height));
+        narrow.setRepNew(&report);
+        narrow.setObjPrint(&small);
+        narrow.RepPrint();
+        QCOMPARE(narrow.pieceStarts(), (QVector<short>{0, 2, 3}));
+        QCOMPARE(narrow.intMaxPage(), short(2 * narrow.dataPages()));
+        const DisplayPage second = narrow.renderPhysicalPage(2);
+        QVERIFY(second.texts().contains(QStringLiteral("C0")));
+        QVERIFY(!second.texts().contains(QStringLiteral("A0")));
+    }
+
+    void gridGroupsCaptionTheirColumns()
+    {
+        FakeGrid grid;
+        grid.rows = 2;
+        GridColumn *a = grid.addColumn(QStringLiteral("A"), 1500, 0);
+        GridColumn *b = grid.addColumn(QStringLiteral("B"), 1200, 1);
+        GridColumn *c = grid.addColumn(QStringLiteral("C"), 1800, 2);
+        auto *left = new GridGroup;
+        left->setParent(&grid);
+        left->caption = QStringLiteral("甲组");
+        left->width = 2700;
+        left->position = 0;
+        left->columns.items = {a, b};
+        auto *right = new GridGroup;
+        right->setParent(&grid);
+        right->caption = QStringLiteral("乙组");
+        right->width = 1800;
+        right->position = 1;
+        right->captionAlignment = 1;
+        right->columns.items = {c};
+        grid.groups.items = {left, right};
+        a->group = b->group = 0;
+        c->group = 1;
+        Report report;
+        report.setDataMode(DataMode::RptGrid);
+        report.setGridSource(&grid);
+        report.reportFont()->setName(QStringLiteral("宋体"));
+        report.reportFont()->setSize(10.5);
+        RecordingTarget surface;
+        ClsPrint print;
+        print.setRepNew(&report);
+        print.setObjPrint(&surface);
+        print.RepPrint();
+        const DisplayPage &page = surface.shown.first();
+        // Each group caption once, over its columns; the right one
+        // right-aligned within its width, cut at the table's right edge.
+        QCOMPARE(page.texts().mid(0, 5), (QStringList{QStringLiteral("甲组"), QStringLiteral("乙组"), QStringLiteral("A"),
+                                                      QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(textX(page, QStringLiteral("甲组")), 600.0);
+        QCOMPARE(textX(page, QStringLiteral("乙组")),
+                 5050.0 - TextMeasure::width(reportFont(), QStringLiteral("乙组")) - 50);
     }
 
     void printsOnePdfPerJob()
