@@ -16,8 +16,21 @@
 // it again.
 //
 // Errors are VelliumError with the run-time error numbers of the language
-// (6 overflow, 11 division by zero, 13 type mismatch, 94 invalid use of
-// Null, 1002 syntax error, ...) and Chinese descriptions.
+// (5 invalid procedure call, 6 overflow, 11 division by zero, 13 type
+// mismatch, 94 invalid use of Null, 450 wrong number of arguments, 1002 and
+// up for syntax errors) and Chinese descriptions. The sandbox adds: 70 for
+// anything refused (checked before a formula runs, in every branch), 17 when
+// a run takes more steps than its limit (long texts cost steps by their
+// length), 28 when statements or expressions nest too deeply and 14 for a
+// text longer than 4 194 304 characters.
+//
+// A braced value enters the formula as a literal of its type: a character
+// column's value as a text, a number as a number, a date as a date, a Null
+// text as the empty text and a Null of any other column as Empty. Inside a
+// quoted text (or a #date#) a reference adds the value's text to it. As with
+// the language's literals, comparing a number with a text converts towards
+// the literal: "15" > 9 compares numbers; two values that are not literals
+// compare every number below every text.
 
 #include <QString>
 #include <QVariant>

@@ -109,6 +109,9 @@ private slots:
         row("Formula = \"10\" > 9", "True");
         row("Formula = \"10\" > \"9\"", "False");
         row("Formula = \"abc\" > 9", "True");
+        row("a = \"1\" : b = 5 : Formula = a > b", "True");
+        row("a = \"1\" : Formula = a > 5", "False");
+        row("n = 10 : Formula = n < \"9\"", "True");
         row("Formula = 6 And 3", "2");
         row("Formula = 5 Or 2", "7");
         row("Formula = 5 Xor 1", "4");
