@@ -1,5 +1,6 @@
 #include "report/controls/outputs.h"
 
+#include "report/common/registration.h"
 #include "report/model/modelobject.h"
 
 #include <QDialog>
@@ -52,6 +53,10 @@ QObject *makeOutput(OutputClass kind)
     QObject *object = maker ? maker() : nullptr;
     if (!object)
         raisePlatform(ErrCannotCreate);
+    // A print object or a modeless preview window keeps the library loaded
+    // while it lives, as the model's objects do.
+    server().objectCreated();
+    QObject::connect(object, &QObject::destroyed, [] { server().objectDestroyed(); });
     return object;
 }
 

@@ -586,7 +586,11 @@ private slots:
         setOutputMaker(OutputClass::PreviewForm, old);
         QVERIFY(modeless && modeless->isVisible());
         QCOMPARE(modeless->owner, &report);
+        // The open window keeps the library loaded until it goes.
+        const int live = server().liveObjects();
+        QVERIFY(live > 0);
         delete modeless;
+        QCOMPARE(server().liveObjects(), live - 1);
     }
 
     void exportAndMail()
