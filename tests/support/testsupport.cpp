@@ -5,7 +5,6 @@
 #include "platform/program.h"
 #include "shell/helpers/module1.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -15,6 +14,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QWidget>
+
+#include <sqlite3.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,92 +31,247 @@ bool isPostgres()
     return driver() == u"postgres";
 }
 
-TestDatabase::TestDatabase(const QString &adminPassword)
-{
-    if (!m_dir.isValid())
-        qFatal("cannot create a temporary folder");
-    if (isPostgres()) {
-        const QString port = qEnvironmentVariable("PELORA_TEST_PGPORT");
-        if (port.isEmpty())
-            qFatal("PELORA_TEST_PGPORT is not set: run the tests through scripts/test.sh, which starts the test server");
-        const QString host = qEnvironmentVariable("PELORA_TEST_PGHOST", QStringLiteral("127.0.0.1"));
-        static QAtomicInt n;
-        m_pgDatabase = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(n.fetchAndAddOrdered(1));
-        m_connectionString = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Database=%3;Uid=pelora")
-                                 .arg(host, port, m_pgDatabase);
-    } else {
-        m_connectionString = QStringLiteral("Driver=SQLite;Database=%1").arg(m_dir.filePath(QStringLiteral("pelora.db")));
-    }
-    try {
-        createFromTemplate(adminPassword);
-    } catch (const dbsetup::SetupError &e) {
-        qFatal("cannot create the test database: %s", qPrintable(e.message()));
-    }
-    platform::setProgramFolder(m_dir.path());
-}
-
 namespace {
 
-// One database per administrator password is built from the schema in a
-// test run; every further one is a copy of it.
-struct Templates {
+// A test's database is thrown away after its case, so waiting for the disk
+// at every commit only costs time (thousands of syncs in a window test).
+// Every SQLite connection the process opens, the program's own included,
+// runs this as it opens.
+int withoutSyncs(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void skipSqliteSyncs()
+{
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&withoutSyncs));
+    if (registered != SQLITE_OK)
+        qFatal("cannot register the SQLite connection set-up");
+}
+
+// SQLite: one file per administrator password is built from the schema in
+// a test run; each case gets a copy of it.
+struct SqliteTemplates {
     QTemporaryDir dir;
-    QHash<QString, QString> byPassword; // password -> SQLite file or PostgreSQL database
-    QString pgConnectionBase;
-    ~Templates() { dropAll(); }
-    void dropAll()
+    QHash<QString, QString> byPassword;
+
+    QString fileFor(const QString &adminPassword)
     {
-        for (const QString &name : std::as_const(byPassword)) {
-            if (!pgConnectionBase.isEmpty()) {
-                try {
-                    dbsetup::dropPostgresDatabase(pgConnectionBase + name);
-                } catch (const dbsetup::SetupError &) {
-                }
-            }
+        QString file = byPassword.value(adminPassword);
+        if (file.isEmpty()) {
+            file = dir.filePath(QStringLiteral("template-%1.db").arg(byPassword.size()));
+            dbsetup::createDatabase(QStringLiteral("Driver=SQLite;Database=") + file, adminPassword);
+            byPassword.insert(adminPassword, file);
         }
-        byPassword.clear();
+        return file;
     }
 };
 
-Templates &templates()
+SqliteTemplates &sqliteTemplates()
 {
-    static Templates *t = [] {
-        auto *created = new Templates;
+    static SqliteTemplates t;
+    return t;
+}
+
+// PostgreSQL: creating and dropping a database per case is slow (every drop
+// forces a checkpoint), so a test process keeps one database for each
+// TestDatabase alive at the same time (and for each administrator password)
+// and puts it back to the schema and seed rows before the next case uses it.
+// The seed rows are kept in a schema of their own, copied once from the
+// newly built database. An event trigger notes any change to the schema a
+// case made (a dropped table, a trigger), and then the tables are built
+// anew; otherwise emptying the tables a case wrote to is enough.
+class PgPool {
+public:
+    ~PgPool() { dropAll(); }
+
+    // The name of a database that holds exactly the schema and seed rows,
+    // with `adminPassword` as the administrator's.
+    QString acquire(const QString &connectionBase, const QString &adminPassword)
+    {
+        m_base = connectionBase;
+        for (Slot &s : m_slots) {
+            if (!s.inUse && s.adminPassword == adminPassword) {
+                reset(s);
+                s.inUse = true;
+                return s.name;
+            }
+        }
+        Slot s;
+        s.name = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(m_slots.size());
+        s.connection = QStringLiteral("testsupport-") + s.name;
+        s.adminPassword = adminPassword;
+        dbsetup::createDatabase(m_base + s.name, adminPassword);
+        m_slots.push_back(s);
+        Slot &added = m_slots.back();
+        open(added);
+        snapshot(added);
+        added.inUse = true;
+        return added.name;
+    }
+
+    void release(const QString &name)
+    {
+        for (Slot &s : m_slots)
+            if (s.name == name)
+                s.inUse = false;
+    }
+
+    void dropAll()
+    {
+        for (const Slot &s : m_slots) {
+            QSqlDatabase::database(s.connection, false).close();
+            QSqlDatabase::removeDatabase(s.connection);
+            try {
+                dbsetup::dropPostgresDatabase(m_base + s.name);
+            } catch (const dbsetup::SetupError &e) {
+                qWarning("cannot drop %s: %s", qPrintable(s.name), qPrintable(e.message()));
+            }
+        }
+        m_slots.clear();
+    }
+
+private:
+    struct Slot {
+        QString name;
+        QString connection;
+        QString adminPassword;
+        bool inUse = false;
+        QStringList seeded; // tables the new database had rows in
+    };
+
+    static QSqlQuery run(const Slot &s, const QString &sql, const QVariantList &params = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(s.connection, false));
+        bool ok;
+        if (params.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            for (int i = 0; ok && i < params.size(); ++i)
+                q.bindValue(i, params.at(i));
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            throw dbsetup::SetupError(q.lastError().text() + u'\n' + sql);
+        return q;
+    }
+
+    void open(const Slot &s)
+    {
+        const auto kv = platform::ado::parseConnectionString(m_base + s.name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), s.connection);
+        db.setHostName(kv.value(QStringLiteral("server")));
+        db.setPort(kv.value(QStringLiteral("port")).toInt());
+        db.setUserName(kv.value(QStringLiteral("uid")));
+        db.setDatabaseName(s.name);
+        if (!db.open())
+            throw dbsetup::SetupError(db.lastError().text());
+        // Waiting for a lock a case left behind must end in a message, not a hang.
+        run(s, QStringLiteral("set lock_timeout = '20s'"));
+        run(s, QStringLiteral("set client_min_messages = warning"));
+    }
+
+    void snapshot(Slot &s)
+    {
+        run(s, QStringLiteral("create schema pelora_seed"));
+        for (const QString &t : dbsetup::tableNames()) {
+            run(s, QStringLiteral("create table pelora_seed.%1 as table public.%1").arg(t));
+            if (run(s, QStringLiteral("select 1 from pelora_seed.%1 limit 1").arg(t)).next())
+                s.seeded << t;
+        }
+        run(s, QStringLiteral("create table pelora_seed.ddl (at timestamptz not null default now())"));
+        run(s, QStringLiteral("create function pelora_seed.note_ddl() returns event_trigger language plpgsql as "
+                              "$$ begin insert into pelora_seed.ddl default values; end $$"));
+        run(s, QStringLiteral("create event trigger pelora_seed_ddl on ddl_command_end "
+                              "execute function pelora_seed.note_ddl()"));
+    }
+
+    void reset(const Slot &s)
+    {
+        // Connections a case left open could still write; a dropped
+        // database ended them too.
+        run(s, QStringLiteral("select pg_terminate_backend(pid, 10000) from pg_stat_activity "
+                              "where datname = current_database() and pid <> pg_backend_pid()"));
+        QSqlDatabase db = QSqlDatabase::database(s.connection, false);
+        if (!db.transaction())
+            throw dbsetup::SetupError(db.lastError().text());
+        try {
+            if (run(s, QStringLiteral("select 1 from pelora_seed.ddl limit 1")).next()) {
+                run(s, QStringLiteral("drop schema public cascade"));
+                run(s, QStringLiteral("create schema public"));
+                for (const QString &statement : dbsetup::schemaStatements())
+                    run(s, statement);
+                run(s, QStringLiteral("delete from pelora_seed.ddl"));
+            } else {
+                // A table whose file is still empty was never written to
+                // (rows rolled back or deleted leave it grown); a sequence a
+                // table owns may have moved without a row.
+                QSqlQuery q = run(s, QStringLiteral(
+                    "select string_agg(format('%I', c.relname), ', ') from pg_class c "
+                    "where c.relnamespace = 'public'::regnamespace and c.relkind = 'r' "
+                    "and (pg_relation_size(c.oid) > 0 or exists (select 1 from pg_depend d "
+                    "join pg_class q on q.oid = d.objid and q.relkind = 'S' where d.refobjid = c.oid))"));
+                const QString written = q.next() ? q.value(0).toString() : QString();
+                if (!written.isEmpty())
+                    run(s, QStringLiteral("truncate table %1 restart identity").arg(written));
+            }
+            for (const QString &t : s.seeded)
+                run(s, QStringLiteral("insert into public.%1 select * from pelora_seed.%1").arg(t));
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit())
+            throw dbsetup::SetupError(db.lastError().text());
+    }
+
+    QString m_base;
+    std::vector<Slot> m_slots;
+};
+
+PgPool &pgPool()
+{
+    static PgPool *pool = [] {
+        auto *created = new PgPool;
         // Dropped while the database drivers are still loaded.
-        qAddPostRoutine([] { templates().dropAll(); });
+        qAddPostRoutine([] { pgPool().dropAll(); });
         return created;
     }();
-    return *t;
+    return *pool;
 }
 
 } // namespace
 
-void TestDatabase::createFromTemplate(const QString &adminPassword)
+TestDatabase::TestDatabase(const QString &adminPassword)
 {
-    Templates &t = templates();
-    if (!m_pgDatabase.isEmpty()) {
-        const QString base = m_connectionString.left(m_connectionString.indexOf(QStringLiteral("Database=")))
-                             + QStringLiteral("Uid=pelora;Database=");
-        t.pgConnectionBase = base;
-        QString name = t.byPassword.value(adminPassword);
-        if (name.isEmpty()) {
-            name = QStringLiteral("tpl_%1_%2").arg(QCoreApplication::applicationPid()).arg(t.byPassword.size());
-            dbsetup::createDatabase(base + name, adminPassword);
-            t.byPassword.insert(adminPassword, name);
+    if (!m_dir.isValid())
+        qFatal("cannot create a temporary folder");
+    skipSqliteSyncs();
+    try {
+        if (isPostgres()) {
+            const QString port = qEnvironmentVariable("PELORA_TEST_PGPORT");
+            if (port.isEmpty())
+                qFatal("PELORA_TEST_PGPORT is not set: run the tests through scripts/test.sh, which starts the test server");
+            const QString host = qEnvironmentVariable("PELORA_TEST_PGHOST", QStringLiteral("127.0.0.1"));
+            const QString base = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Uid=pelora;Database=").arg(host, port);
+            m_pgDatabase = pgPool().acquire(base, adminPassword);
+            m_connectionString = base + m_pgDatabase;
+        } else {
+            const QString target = m_dir.filePath(QStringLiteral("pelora.db"));
+            const QString file = sqliteTemplates().fileFor(adminPassword);
+            if (!QFile::copy(file, target))
+                throw dbsetup::SetupError(QStringLiteral("cannot copy %1").arg(file));
+            QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_connectionString = QStringLiteral("Driver=SQLite;Database=") + target;
         }
-        dbsetup::copyPostgresDatabase(m_connectionString, name);
-        return;
+    } catch (const dbsetup::SetupError &e) {
+        qFatal("cannot create the test database: %s", qPrintable(e.message()));
+    } catch (const platform::ado::Error &e) {
+        qFatal("cannot create the test database: %s", qPrintable(e.description()));
     }
-    QString file = t.byPassword.value(adminPassword);
-    if (file.isEmpty()) {
-        file = t.dir.filePath(QStringLiteral("template-%1.db").arg(t.byPassword.size()));
-        dbsetup::createDatabase(QStringLiteral("Driver=SQLite;Database=") + file, adminPassword);
-        t.byPassword.insert(adminPassword, file);
-    }
-    const QString target = m_dir.filePath(QStringLiteral("pelora.db"));
-    if (!QFile::copy(file, target))
-        throw dbsetup::SetupError(QStringLiteral("cannot copy %1").arg(file));
-    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    platform::setProgramFolder(m_dir.path());
 }
 
 TestDatabase::~TestDatabase()
@@ -122,13 +279,8 @@ TestDatabase::~TestDatabase()
     m_side.reset();
     pelora::cnMain().Close();
     platform::setProgramFolder(QString());
-    if (!m_pgDatabase.isEmpty()) {
-        try {
-            dbsetup::dropPostgresDatabase(m_connectionString);
-        } catch (const dbsetup::SetupError &e) {
-            qWarning("cannot drop %s: %s", qPrintable(m_pgDatabase), qPrintable(e.message()));
-        }
-    }
+    if (!m_pgDatabase.isEmpty())
+        pgPool().release(m_pgDatabase);
 }
 
 void TestDatabase::writeConnectIni(const QByteArray &content) const

@@ -21,8 +21,9 @@ namespace testsupport {
 QString driver();
 bool isPostgres();
 
-// A new database created from the schema and seed rows; the administrator's
-// password is `adminPassword`. Removed again when the object goes.
+// A database holding exactly the schema and seed rows, the administrator's
+// password being `adminPassword`; nothing an earlier test case wrote is in
+// it. Several may be alive at once, each a database of its own.
 class TestDatabase {
 public:
     explicit TestDatabase(const QString &adminPassword = QStringLiteral("admin-pw"));
@@ -47,7 +48,6 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
 private:
-    void createFromTemplate(const QString &adminPassword);
     platform::ado::Connection &side() const;
     mutable std::unique_ptr<platform::ado::Connection> m_side;
     QTemporaryDir m_dir;
