@@ -18,3 +18,7 @@ else()
   add_test(NAME fuzz_script COMMAND fuzz_script --seconds 20 --runs 200000)
   set_tests_properties(fuzz_script PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 120)
 endif()
+
+# The engine on both databases: table and query sources with formulas the
+# database computes.
+pelora_add_test(tst_engine_sql DATABASE SOURCES tst_engine_sql.cpp tst_engine_fixtures.h LIBS Vellium)
