@@ -3,11 +3,9 @@
 #include "platform/twips.h"
 #include "report/controls/outputs.h"
 #include "report/controls/picturebox.h"
+#include "report/controls/systemprinter.h"
 #include "report/common/grpmain.h"
 
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -102,18 +100,10 @@ Preview::~Preview()
 
 Preview::PageSize Preview::pageSize()
 {
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
-        return {11909, 16834, 11150, 16171};
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        info = printers.first();
-    QPrinter printer(info, QPrinter::HighResolution);
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRectPoints();
-    const QRectF printable = layout.paintRectPoints();
-    // 20 twips to the point.
-    return {full.width() * 20, full.height() * 20, printable.width() * 20, printable.height() * 20};
+    // The page the printer prints on, so that the surface breaks where the
+    // print does.
+    const PrinterPage page = systemPrinterPage();
+    return {page.width, page.height, page.logicalWidth, page.logicalHeight};
 }
 
 QRect Preview::picOutTwips() const

@@ -13,16 +13,20 @@
 #include <QPrinterInfo>
 #include <QSettings>
 
+#include <cmath>
+
 namespace vellium {
 
 namespace {
 
 using engine::PrintDialogData;
 
-// A4, the paper of the office's printouts, as a PDF "printer" has it: the
-// whole sheet is drawable.
+// A4, the paper of the office's printouts, with the drawable part a common
+// printer leaves on it.
 constexpr double A4Width = 11906;
 constexpr double A4Height = 16838;
+constexpr double A4DrawableWidth = 11150;
+constexpr double A4DrawableHeight = 16171;
 
 QPrinterInfo chosenPrinter()
 {
@@ -96,10 +100,40 @@ QPrinter *SystemPrinter::printer() const
     return m_printer.get();
 }
 
+PrinterPage systemPrinterPage()
+{
+    PrinterPage page;
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (!engine::pdfFolder().isEmpty() || printers.isEmpty()) {
+        page.width = engine::pdfFolder().isEmpty() ? 11909 : A4Width;
+        page.height = engine::pdfFolder().isEmpty() ? 16834 : A4Height;
+        page.logicalWidth = A4DrawableWidth;
+        page.logicalHeight = A4DrawableHeight;
+        page.left = std::floor((A4Width - A4DrawableWidth) / 2);
+        page.top = std::floor((A4Height - A4DrawableHeight) / 2);
+        return page;
+    }
+    const QPrinterInfo info = chosenPrinter();
+    QPrinter printer(info.isNull() ? printers.first() : info, QPrinter::HighResolution);
+    const QPageLayout layout = printer.pageLayout();
+    const QRectF full = layout.fullRectPoints();
+    const QRectF printable = layout.paintRectPoints();
+    // 20 twips to the point.
+    page.width = full.width() * 20;
+    page.height = full.height() * 20;
+    page.logicalWidth = printable.width() * 20;
+    page.logicalHeight = printable.height() * 20;
+    page.left = printable.left() * 20;
+    page.top = printable.top() * 20;
+    return page;
+}
+
 QSizeF SystemPrinter::scaleSize() const
 {
-    if (!engine::pdfFolder().isEmpty())
-        return QSizeF(A4Width, A4Height);
+    if (!engine::pdfFolder().isEmpty()) {
+        const PrinterPage page = systemPrinterPage();
+        return QSizeF(page.logicalWidth, page.logicalHeight);
+    }
     // 20 twips to the point.
     return printer()->pageLayout().paintRect(QPageLayout::Point).size() * 20.0;
 }
@@ -167,8 +201,9 @@ void SystemPrinter::endPrintJob()
         return;
     const QString folder = engine::pdfFolder();
     if (!folder.isEmpty()) {
-        m_lastOutputFile = engine::writePdf(pages, folder, QStringLiteral("report"), QSizeF(A4Width, A4Height),
-                                            QPointF(0, 0));
+        const PrinterPage page = systemPrinterPage();
+        m_lastOutputFile = engine::writePdf(pages, folder, QStringLiteral("report"), QSizeF(page.width, page.height),
+                                            QPointF(page.left, page.top));
         return;
     }
     QPrinter *p = printer();

@@ -16,6 +16,18 @@ class QPrinter;
 
 namespace vellium {
 
+// The sheet a print job is printed on and its drawable part, in twips: the
+// chosen printer's page, A4 with the margins of a common printer when jobs
+// go to PDF files, and the same A4 page when there is no printer at all.
+// The Preview control's surface takes the same page, so what it shows
+// breaks where the print does.
+struct PrinterPage {
+    double width = 0, height = 0;               // the sheet
+    double logicalWidth = 0, logicalHeight = 0; // the drawable part
+    double left = 0, top = 0;                   // where the drawable part begins
+};
+PrinterPage systemPrinterPage();
+
 class SystemPrinter : public QObject, public engine::PrintTarget {
     Q_OBJECT
     Q_INTERFACES(vellium::engine::PrintTarget)

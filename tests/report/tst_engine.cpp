@@ -6,6 +6,8 @@
 
 #include "report/common/errors.h"
 #include "report/controls/outputs.h"
+#include "report/controls/picturebox.h"
+#include "report/controls/preview.h"
 #include "report/controls/systemprinter.h"
 #include "report/engine/checked.h"
 #include "report/engine/rptpre.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -912,6 +915,51 @@ private slots:
         QCOMPARE(textX(page, QStringLiteral("甲组")), 600.0);
         QCOMPARE(textX(page, QStringLiteral("乙组")),
                  5050.0 - TextMeasure::width(reportFont(), QStringLiteral("乙组")) - 50);
+    }
+
+    void previewControlShowsWhatPrints()
+    {
+        QTemporaryDir folder;
+        qputenv("PELORA_PRINT_DIR", folder.path().toLocal8Bit());
+        QList<QVariantList> rows;
+        for (int i = 0; i < 3; ++i)
+            rows << QVariantList{QStringLiteral("组%1").arg(i), QStringLiteral("记录%1").arg(i)};
+        auto rs = recordset({{QStringLiteral("g"), ado::adVarWChar}, {QStringLiteral("t"), ado::adVarWChar}}, rows);
+        Preview preview;
+        preview.resize(400, 300);
+        preview.setDataMode(DataMode::rptrecordset);
+        preview.setDbConnect(QVariant::fromValue<QObject *>(rs.get()));
+        preview.groups()->Add();
+        preview.groups()->at(0)->setGroupField(QStringLiteral("g"));
+        PictureBox *surface = preview.pageSurface();
+        const auto inkOf = [surface] {
+            const QImage image = surface->canvas().convertToFormat(QImage::Format_RGB32);
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ink += qGray(image.pixel(x, y)) < 128;
+            return ink;
+        };
+        preview.ReportPreview();
+        QCOMPARE(preview.reportPages(), short(3));
+        QVERIFY(surface->isVisibleTo(&preview));
+        const QImage first = surface->canvas().copy();
+        QVERIFY(inkOf() > 0);
+        preview.MoveNextPage();
+        QCOMPARE(preview.repCurrentPage(), short(2));
+        QVERIFY(surface->canvas() != first);
+        // The print takes the surface's page and breaks alike.
+        preview.ReportPrint();
+        qunsetenv("PELORA_PRINT_DIR");
+        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {QDir(folder.path()).filePath(files.first())});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+        // Page moves after the print draw on the surface again.
+        preview.MoveNextPage();
+        QCOMPARE(preview.repCurrentPage(), short(3));
     }
 
     void printsOnePdfPerJob()
