@@ -2,7 +2,8 @@
 
 #include "platform/ado.h"
 #include "platform/program.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/levels.h"
+#include "shell/helpers/passwordhash.h"
 
 #include <QAtomicInt>
 #include <QDir>

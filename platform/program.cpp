@@ -1,6 +1,5 @@
 #include "platform/program.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +9,6 @@ namespace platform {
 namespace {
 QString g_folder;
 std::function<void(int)> g_endHook;
-std::function<void()> g_beepHook;
 } // namespace
 
 QString programFolder()
@@ -40,20 +38,6 @@ void EndProgram(int code)
 void setEndProgramHook(std::function<void(int)> hook)
 {
     g_endHook = std::move(hook);
-}
-
-void Beep()
-{
-    if (g_beepHook) {
-        g_beepHook();
-        return;
-    }
-    QApplication::beep();
-}
-
-void setBeepHook(std::function<void()> hook)
-{
-    g_beepHook = std::move(hook);
 }
 
 } // namespace platform

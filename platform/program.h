@@ -19,7 +19,8 @@ void setProgramFolder(const QString &folder); // empty restores the real one
 void EndProgram(int code = 0);
 void setEndProgramHook(std::function<void(int)> hook); // empty restores the real one
 
-// The system beep of refused keys.
+// The system beep of refused keys. It needs the widgets, so it lives in the
+// platform library, not in its widget-free core (beep.cpp).
 void Beep();
 void setBeepHook(std::function<void()> hook);
 

@@ -4,6 +4,7 @@
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/passwordhash.h"
 #include "shell/helpers/passwordstore.h"
 
 #include "platform/msgbox.h"

@@ -8,7 +8,7 @@
 #include "shell/frmQXGL.h"
 #include "shell/frmxtcs.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/levels.h"
 
 #include "platform/msgbox.h"
 #include "platform/toolbar.h"

@@ -3,7 +3,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/levels.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"

@@ -1,6 +1,7 @@
 #include "database/dbsetup.h"
 #include "platform/ado.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/levels.h"
+#include "shell/helpers/passwordhash.h"
 #include "support/testsupport.h"
 
 #include <QDir>

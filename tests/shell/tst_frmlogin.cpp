@@ -1,8 +1,9 @@
 #include "shell/frmLogin.h"
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/passwordhash.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

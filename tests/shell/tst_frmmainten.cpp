@@ -1,8 +1,8 @@
 #include "shell/childwindow.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMainten.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
 #include "support/testsupport.h"
 
 #include "platform/desktop.h"

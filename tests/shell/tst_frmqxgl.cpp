@@ -1,7 +1,8 @@
 #include "shell/frmMainten.h"
 #include "shell/frmQXGL.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
+#include "shell/helpers/passwordhash.h"
 #include "support/testsupport.h"
 
 #include "platform/ado.h"

@@ -1,6 +1,6 @@
 #include "shell/frmxtcs.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
 #include "support/testsupport.h"
 
 #include "platform/ado.h"

@@ -1,4 +1,6 @@
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/passwordhash.h"
 #include "shell/helpers/passwordstore.h"
 #include "support/testsupport.h"
 
