@@ -962,6 +962,36 @@ private slots:
         QCOMPARE(preview.repCurrentPage(), short(3));
     }
 
+    void tablesAreNamedByTheClock()
+    {
+        Bound b = bindReport({{QStringLiteral("a"), ado::adVarWChar}}, {{QStringLiteral("x")}});
+        int reads = 0;
+        // The first preparation reads 09:05:07 twice; the second meets its
+        // names taken and reads again until the clock moves on.
+        setWorkClock([&reads] { return reads++ < 4 ? QTime(9, 5, 7) : QTime(9, 5, 8); });
+        QStringList lists;
+        for (int run = 0; run < 2; ++run) {
+            b.rs->MoveFirst();
+            RecordingTarget surface;
+            ClsPrint print;
+            print.setRepNew(b.report.get());
+            print.setObjPrint(&surface);
+            lists << print.CallPageFirst();
+        }
+        QCOMPARE(lists, (QStringList{QStringLiteral("rep957,temp957,"), QStringLiteral("rep958,temp958,")}));
+        // A clock that never moves on: the name stays taken and the
+        // creation gives up with error 519.
+        setWorkClock([] { return QTime(9, 5, 8); });
+        RecordingTarget surface;
+        ClsPrint print;
+        print.setRepNew(b.report.get());
+        print.setObjPrint(&surface);
+        QString text;
+        QCOMPARE(errorOf([&] { print.CallPageFirst(); }, &text), 519);
+        QCOMPARE(text, QStringLiteral("数据库创建表失败！"));
+        setWorkClock({});
+    }
+
     void printsOnePdfPerJob()
     {
         QTemporaryDir folder;
