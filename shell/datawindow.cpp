@@ -667,6 +667,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         Grid_lock = 99;
         Cancel();
         leaveEditing(tab);
+        editCancelled(tab);
         break;
     case kPrint:
         if (asksBeforePrinting() && !confirm(kPrintQuestion))

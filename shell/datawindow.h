@@ -38,7 +38,11 @@
 //    `keptOnClear`, `insertOnly`; for the table, `insertExtras` /
 //    `updateExtras` (columns no box holds, such as an id found by a
 //    look-up) and `uniqueColumn` with `duplicateMessage` (a name another
-//    desk saved first). Override a record procedure only for what the table
+//    desk saved first). Less common: `name` (what messages call the field),
+//    `initial` (a new record's default), `newCell` (a new row's grid text),
+//    `ownKeys` (no key filter), and for the table `leftOut` (values that do
+//    not apply to this record) and `insertBy` / `updateBy` (a store writes
+//    the record). Override a record procedure only for what the table
 //    cannot say, and call DataWindow's for the rest.
 //
 // 3. The checks. Check_input is the window's own: its checks in their
@@ -47,7 +51,7 @@
 //
 // 4. The hooks. Delete_allowed (in-use checks), Print_list and
 //    asksBeforePrinting, enterEditing/leaveEditing (search pictures off and
-//    on), tabLeft (lists reloaded when a tab is left), Show_first. Form_Load
+//    on), editCancelled (the cancel button only), tabLeft (lists reloaded when a tab is left), Show_first. Form_Load
 //    fills the grids and lists, reads Tab_right with Get_Qx
 //    (shell/helpers/levels.h), locks the fields, calls Show_first per tab
 //    and applyLevels() in the order the window needs. In the constructor:
@@ -275,6 +279,10 @@ protected:
     virtual bool asksBeforePrinting() const { return true; }
     virtual void enterEditing(int tab) {}
     virtual void leaveEditing(int tab) {}
+    // After the cancel button ended an add or edit, following leaveEditing.
+    // An edit whose save question is answered Cancel is not cancelled here:
+    // it ends as a save does.
+    virtual void editCancelled(int tab) {}
     virtual void Command1_Click();
 
     // An OK/Cancel question box; true for OK.

@@ -22,6 +22,8 @@ namespace pelora {
 
 QString Field::label() const
 {
+    if (!name.isEmpty())
+        return name;
     QString out = caption;
     out.remove(u' ');
     return out;
@@ -52,7 +54,9 @@ void FieldTable::applyInputRules() const
 {
     for (const Field &f : fields) {
         auto *edit = qobject_cast<QLineEdit *>(f.widget);
-        switch (f.kind) {
+        // A field that handles its own keys takes only its typing limit.
+        const FieldKind filter = f.ownKeys ? FieldKind::Check : f.kind;
+        switch (filter) {
         case FieldKind::Text:
             if (auto *box = qobject_cast<QComboBox *>(f.widget))
                 DataWindow::useListKeyText(box);
@@ -164,6 +168,12 @@ void FieldTable::clear() const
             d->setDate(QDate::currentDate());
         else if (auto *k = qobject_cast<QCheckBox *>(f.widget))
             k->setChecked(false);
+        if (f.initial.isEmpty())
+            continue;
+        if (auto *e = qobject_cast<QLineEdit *>(f.widget))
+            e->setText(f.initial);
+        else if (auto *c = qobject_cast<QComboBox *>(f.widget))
+            DataWindow::setChoiceText(c, f.initial);
     }
 }
 
@@ -186,13 +196,18 @@ void FieldTable::lock(int mode) const
                 f.widget->setEnabled(false);
 }
 
-void FieldTable::writeRow(int row) const
+void FieldTable::writeRow(int row, bool newRow) const
 {
     if (!grid || row < 1)
         return;
-    for (const Field &f : fields)
-        if (f.gridColumn >= 0)
+    for (const Field &f : fields) {
+        if (f.gridColumn < 0)
+            continue;
+        if (newRow && f.newCell)
+            grid->setCellAt(row, f.gridColumn, f.newCell());
+        else
             grid->setCellAt(row, f.gridColumn, f.cell ? f.cell() : text(f));
+    }
 }
 
 void FieldTable::appendRow(int id) const
@@ -203,7 +218,7 @@ void FieldTable::appendRow(int id) const
     grid->setRowCount(row + 1);
     if (idGridColumn >= 0)
         grid->setCellAt(row, idGridColumn, QString::number(id));
-    writeRow(row);
+    writeRow(row, true);
     grid->setCurrentRow(row);
     grid->ScrollToCell(row, 0);
 }
@@ -214,7 +229,7 @@ std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &r
     s.columns << idColumn;
     s.values << id;
     for (const Field &f : fields) {
-        if (f.column.isEmpty())
+        if (f.column.isEmpty() || (leftOut && leftOut(f)))
             continue;
         const std::optional<QVariant> v = value(f, refusal);
         if (!v)
@@ -233,7 +248,7 @@ std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) 
 {
     Statement s;
     for (const Field &f : fields) {
-        if (f.column.isEmpty() || f.insertOnly)
+        if (f.column.isEmpty() || f.insertOnly || (leftOut && leftOut(f)))
             continue;
         const std::optional<QVariant> v = value(f, refusal);
         if (!v)
@@ -250,6 +265,10 @@ std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) 
 
 void FieldTable::insert(const Statement &s) const
 {
+    if (insertBy) {
+        insertBy(s);
+        return;
+    }
     QStringList marks;
     for (qsizetype i = 0; i < s.columns.size(); ++i)
         marks << QStringLiteral("?");
@@ -260,6 +279,8 @@ void FieldTable::insert(const Statement &s) const
 
 bool FieldTable::update(int id, const Statement &s) const
 {
+    if (updateBy)
+        return updateBy(id, s);
     QStringList sets;
     for (const QString &c : s.columns)
         sets << c + QStringLiteral("=?");

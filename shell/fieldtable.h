@@ -70,12 +70,17 @@ struct Field {
     // scale.
     int precision = 0;
     int scale = 0;
+    // The name messages give the field where its caption does not say it
+    // (a currency sign, a shortened caption); empty: the caption's.
+    QString name;
 
     // Named exceptions to the kind's rule.
     // The value the column receives instead of the box's.
     std::function<QVariant()> stored;
     // The grid text after a save instead of the box's.
     std::function<QString()> cell;
+    // The grid text of a new row, where it differs from a changed row's.
+    std::function<QString()> newCell;
     // How a grid cell is shown in the box instead of the kind's way.
     std::function<void(const QString &)> show;
     // Shown only: the field stays locked while the record is edited.
@@ -84,6 +89,10 @@ struct Field {
     bool keptOnClear = false;
     // The field is written by the insert only, not by the update.
     bool insertOnly = false;
+    // The text a cleared field shows instead of none: a new record's default.
+    QString initial;
+    // The field handles its keys itself: its kind puts no key filter on it.
+    bool ownKeys = false;
 
     QString label() const;
 };
@@ -115,6 +124,9 @@ public:
     // Columns the insert (and the update, unless insert-only) writes besides the fields'.
     QList<ExtraColumn> insertExtras;
     QList<ExtraColumn> updateExtras;
+    // The fields a save leaves out this time, neither read nor written (a
+    // value that does not apply to the record the boxes hold).
+    std::function<bool(const Field &)> leftOut;
     // Unlocking puts the focus here (nothing when null).
     QWidget *first = nullptr;
     // The column that must hold a value once only, its box and the message
@@ -144,8 +156,8 @@ public:
     void clear() const;
     // Mode 0 locks, mode 1 unlocks (the focus on `first`).
     void lock(int mode) const;
-    // The grid cells of the fields into a row.
-    void writeRow(int row) const;
+    // The grid cells of the fields into a row (a new row's where they differ).
+    void writeRow(int row, bool newRow = false) const;
     // A new last row with the id and the fields' cells, made current.
     void appendRow(int id) const;
 
@@ -157,6 +169,13 @@ public:
     };
     std::optional<Statement> insertValues(int id, Refusal &refusal) const;
     std::optional<Statement> updateValues(Refusal &refusal) const;
+
+    // A table whose records its module's store writes (marks of values that
+    // do not apply, rows that go with the record): the insert's and the
+    // update's columns and values go there instead of into the table's own
+    // statements. The update's writer answers as update() does.
+    std::function<void(const Statement &)> insertBy;
+    std::function<bool(int id, const Statement &)> updateBy;
 
     // Writes a new record with the id; throws platform::ado::Error.
     void insert(const Statement &s) const;
