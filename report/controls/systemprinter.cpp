@@ -3,6 +3,9 @@
 #include "report/common/errors.h"
 #include "report/controls/outputs.h"
 #include "report/controls/picturebox.h"
+#include "report/controls/reportcontrol.h"
+#include "report/engine/clsprint.h"
+#include "report/engine/reportmodel.h"
 #include "report/engine/pdfjob.h"
 
 #include <QPageLayout>
@@ -78,6 +81,41 @@ public:
 
 private:
     QPointer<PictureBox> m_box;
+};
+
+// The engine's view of a Report or Preview control.
+class ControlModel : public engine::ReportModel {
+public:
+    explicit ControlModel(ReportControlBase *control) : m_control(control) {}
+    DataMode dataMode() const override { return c()->dataMode(); }
+    QString dataSource() const override { return c()->dataSource(); }
+    QVariant dbConnect() const override { return c()->dbConnect(); }
+    QObject *gridSource() const override { return c()->gridSource(); }
+    StdFont *reportFont() const override { return c()->reportFont(); }
+    float leftMargin() const override { return c()->leftMargin(); }
+    float rightMargin() const override { return c()->rightMargin(); }
+    float topMargin() const override { return c()->topMargin(); }
+    float bottomMargin() const override { return c()->bottomMargin(); }
+    bool drawLine() const override { return c()->drawLine(); }
+    bool autoPaper() const override { return c()->autoPaper(); }
+    bool repFootChange() const override { return c()->repFootChange(); }
+    ClsRptHD *reportHeader() const override { return c()->reportHeader(); }
+    ClsPgHD *pageHeader() const override { return c()->pageHeader(); }
+    ClsDetail *detail() const override { return c()->detail(); }
+    ClsPgFT *pageFooter() const override { return c()->pageFooter(); }
+    ClsRptFT *reportFooter() const override { return c()->reportFooter(); }
+    ClsFaxPgFT *faxPageFooter() const override { return c()->faxPageFooter(); }
+    CltGroups *groups() const override { return c()->groups(); }
+
+private:
+    ReportControlBase *c() const
+    {
+        if (!m_control)
+            throw VelliumError(platform::com::errObjectNotSet,
+                               platform::com::errorDescription(platform::com::errObjectNotSet));
+        return m_control.data();
+    }
+    QPointer<ReportControlBase> m_control;
 };
 
 } // namespace
@@ -224,6 +262,12 @@ void SystemPrinter::endPrintJob()
 
 void installPrintTargets()
 {
+    setOutputMaker(OutputClass::ClsPrint, [] { return new engine::ClsPrint; });
+    engine::setReportModelResolver([](QObject *object) -> std::shared_ptr<engine::ReportModel> {
+        if (auto *control = qobject_cast<ReportControlBase *>(object))
+            return std::make_shared<ControlModel>(control);
+        return {};
+    });
     setOutputMaker(OutputClass::SystemPrinter, [] { return new SystemPrinter; });
     engine::addTargetAdapter([](QObject *object) -> std::shared_ptr<engine::PrintTarget> {
         if (auto *box = qobject_cast<PictureBox *>(object))

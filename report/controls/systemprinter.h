@@ -1,6 +1,7 @@
 #pragma once
-// The system printer as the engine's print target, and the Preview
-// control's page surface as one. A print job goes to the printer the
+// What binds the engine to the controls: the system printer as the engine's
+// print target, the Preview control's page surface as one, and the typed
+// view of a control's report that the engine reads. A print job goes to the printer the
 // program's settings name (or the system's default), or, when the
 // environment variable PELORA_PRINT_DIR or the setting print/pdfDir names a
 // folder, into one new PDF file there per job.
@@ -55,8 +56,8 @@ private:
     QString m_lastOutputFile;
 };
 
-// Installs the printer's maker and the page surface's adapter (at library
-// load).
+// Installs, at library load, the makers of the print object and the
+// printer, the engine's view of the controls and the page surface's adapter.
 void installPrintTargets();
 
 } // namespace vellium

@@ -4,8 +4,6 @@
 #include "platform/com.h"
 #include "report/common/errors.h"
 #include "report/common/grpmain.h"
-#include "report/controls/outputs.h"
-#include "report/controls/reportcontrol.h"
 #include "report/engine/checked.h"
 #include "report/engine/format.h"
 #include "report/engine/modelaccess.h"
@@ -29,14 +27,26 @@ void raiseNoObject()
     throw VelliumError(platform::com::errObjectNotSet, platform::com::errorDescription(platform::com::errObjectNotSet));
 }
 
-ReportControlBase *reportOf(QObject *repNew)
+ReportModel::~ReportModel() = default;
+
+namespace {
+ReportModelResolver &modelResolver()
 {
-    if (!repNew)
-        raiseNoObject();
-    auto *rep = qobject_cast<ReportControlBase *>(repNew);
-    if (!rep)
-        raiseRuntime(ErrTypeMismatch);
-    return rep;
+    static ReportModelResolver resolver;
+    return resolver;
+}
+} // namespace
+
+void setReportModelResolver(ReportModelResolver resolver)
+{
+    modelResolver() = std::move(resolver);
+}
+
+std::shared_ptr<ReportModel> reportModelOf(QObject *repNew)
+{
+    if (!repNew || !modelResolver())
+        return {};
+    return modelResolver()(repNew);
 }
 
 namespace {
@@ -111,7 +121,23 @@ void ClsPrint::setObjPrint(QObject *target)
     m_target.reset();
 }
 
-ReportControlBase *ClsPrint::rep() const { return reportOf(m_repNew.data()); }
+void ClsPrint::setRepNew(QObject *report)
+{
+    m_repNew = report;
+    m_model.reset();
+}
+
+ReportModel *ClsPrint::rep()
+{
+    if (!m_repNew)
+        raiseNoObject();
+    if (!m_model) {
+        m_model = reportModelOf(m_repNew.data());
+        if (!m_model)
+            raiseRuntime(ErrTypeMismatch);
+    }
+    return m_model.get();
+}
 
 PrintTarget *ClsPrint::target()
 {
@@ -137,7 +163,7 @@ void ClsPrint::resetMousePointer()
 
 void ClsPrint::takeSettings()
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     m_drawLines = r->drawLine();
     m_leftMargin = roundI16(r->leftMargin());
     m_rightMargin = roundI16(r->rightMargin());
@@ -186,7 +212,7 @@ void ClsPrint::withDrawingGroup(F &&draw)
 void ClsPrint::RepPrint()
 {
     try {
-        ReportControlBase *r = rep();
+        ReportModel *r = rep();
         takeSettings();
         m_dblSize = 1.0;
         PrintTarget *t = target();
@@ -252,7 +278,7 @@ void ClsPrint::RepPrint()
 QString ClsPrint::CallPageFirst()
 {
     try {
-        ReportControlBase *r = rep();
+        ReportModel *r = rep();
         ClsDetail *detail = detailOf(r);
         CltFields *fields = detail->fields();
         if (fields->count() == 0)
@@ -339,7 +365,7 @@ DisplayPage ClsPrint::renderPhysicalPage(short page)
 
 void ClsPrint::drawPhysical(short physicalPage)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     const short pieces = div16(m_intMaxPage, m_intDataPages);
     const short pageIndex = div16(physicalPage - 1, pieces);
     const short piece = mod16(physicalPage - 1, pieces);
@@ -376,7 +402,7 @@ void ClsPrint::finishPage()
 void ClsPrint::DrawPage(short page, short piece)
 {
     m_dblSize = 1.0;
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     if (int(r->dataMode()) == ModeGrid) {
         DrawGridPage(page, piece, Dispatch(r->gridSource()));
         return;
@@ -477,7 +503,7 @@ void ClsPrint::OpenWorkTables(const QString &list)
 
 void ClsPrint::measureAfterPreparation()
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     // An object that did not prepare these tables measures as the
     // preparation did.
     applyControlFont();
@@ -523,7 +549,7 @@ short ClsPrint::SectionHeight(const QList<ClsLabel *> &labels)
 
 void ClsPrint::LayoutColumns()
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     ClsDetail *detail = detailOf(r);
     // Formulas are laid out as further fields after the detail fields; they
     // live in the layout only, the model keeps its own fields.
@@ -576,7 +602,7 @@ void ClsPrint::moveReportFooterToOwnPage()
     // A report footer that does not fit under the last page's rows goes to
     // a page of its own, as RepFootChange would put it, rather than run
     // past the bottom margin.
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     if (m_footerOwnPage || reportFooterOf(r)->labels()->count() == 0 || m_intLastColumn < 0)
         return;
     const double bottom = scaleSize().height() - m_bottomMargin;
@@ -611,7 +637,7 @@ const ClsPrint::LayoutField &ClsPrint::fieldOfColumn(int column) const
 
 void ClsPrint::ComputeReportFooter(const QString &list)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     ClsRptFT *footer = reportFooterOf(r);
     removeEarlierTotals(footer);
     const QList<ClsAggFun *> functions = footer->functions()->items();
@@ -736,7 +762,7 @@ void ClsPrint::ComputeReportFooter(const QString &list)
 
 double ClsPrint::RecordsetFunction(short index, bool *hasValue)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     ClsAggFun *f = reportFooterOf(r)->functions()->at(index);
     const DbObject db = dbObjectOf(r->dbConnect());
     if (!db.recordset)
@@ -951,7 +977,7 @@ void ClsPrint::wrappedCell(double x, double y, const QString &text, float width,
 
 void ClsPrint::DrawPagePiece(short page, short piece)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     m_canvas.begin(scaleSize());
     m_intGroupHeadRows = 0;
     if (piece < 0 || piece + 1 >= m_intPieceStart.size())
@@ -1033,7 +1059,7 @@ void ClsPrint::DrawPagePiece(short page, short piece)
 
 void ClsPrint::PrintRow(int row, short piece)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     CltLabels *headerLabels = pageHeaderOf(r)->labels();
     if (headerLabels->count() > 1)
         applyFont(headerLabels->at(1)->font());
@@ -1052,7 +1078,7 @@ void ClsPrint::PrintRow(int row, short piece)
 
 void ClsPrint::DrawWrappedPage(short page, short piece)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     m_canvas.begin(scaleSize());
     if (piece < 0 || piece + 1 >= m_intPieceStart.size())
         raiseRuntime(ErrSubscript);
@@ -1162,7 +1188,7 @@ Dispatch gridGroup(const Dispatch &grid, int index)
 
 void ClsPrint::LayoutGrid(const Dispatch &grid)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     applyControlFont();
     const int cols = dispatchInt(grid.get(QStringLiteral("cols")));
     const int columnCount = dispatchInt(grid.getObject(QStringLiteral("Columns")).get(QStringLiteral("Count")));
@@ -1255,7 +1281,7 @@ void ClsPrint::LayoutGrid(const Dispatch &grid)
 
 void ClsPrint::DrawGridPage(short page, short piece, const Dispatch &grid)
 {
-    ReportControlBase *r = rep();
+    ReportModel *r = rep();
     m_canvas.begin(scaleSize());
     if (piece < 0 || piece + 1 >= m_intPieceStart.size())
         raiseRuntime(ErrSubscript);
@@ -1405,21 +1431,5 @@ void ClsPrint::DrawGridPage(short page, short piece, const Dispatch &grid)
     if (page == m_intDataPages - 1)
         DrawLabels(reportFooterOf(r)->labels()->items(), piece, 0);
 }
-
-// ------------------------------------------------------------ installation
-
-void installEngine()
-{
-    setOutputMaker(OutputClass::ClsPrint, [] { return new ClsPrint; });
-}
-
-namespace {
-// The controls create their print objects through the maker installed here
-// when the library loads.
-const bool installed = [] {
-    installEngine();
-    return true;
-}();
-} // namespace
 
 } // namespace vellium::engine

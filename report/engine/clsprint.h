@@ -23,14 +23,13 @@ class Dispatch;
 }
 
 namespace vellium {
-class ReportControlBase;
 class StdFont;
 class ClsLabel;
-template <class T>
-class Held;
 }
 
 namespace vellium::engine {
+
+class ReportModel;
 
 class ClsPrint : public QObject {
     Q_OBJECT
@@ -48,7 +47,7 @@ public:
     short intMaxPage() const { return m_intMaxPage; }
     void setIntMaxPage(short pages) { m_intMaxPage = pages; }
     QObject *repNew() const { return m_repNew.data(); }
-    void setRepNew(QObject *report) { m_repNew = report; }
+    void setRepNew(QObject *report);
     QObject *objPrint() const { return m_objPrint.data(); }
     void setObjPrint(QObject *target);
 
@@ -97,7 +96,7 @@ private:
         int capAlignment = 0;
     };
 
-    ReportControlBase *rep() const;
+    ReportModel *rep();
     PrintTarget *target();
     QSizeF scaleSize();
     void takeSettings();
@@ -142,6 +141,7 @@ private:
     double m_dblSize = 1.0;
     short m_intMaxPage = 1;
     QPointer<QObject> m_repNew;
+    std::shared_ptr<ReportModel> m_model;
     QPointer<QObject> m_objPrint;
     std::shared_ptr<PrintTarget> m_target;
 
@@ -181,8 +181,5 @@ private:
     DisplayPage m_lastPage;
     bool m_drawingForJob = false;
 };
-
-// Installs the print object's maker for the controls (at library load).
-void installEngine();
 
 } // namespace vellium::engine

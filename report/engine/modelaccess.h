@@ -1,10 +1,10 @@
 #pragma once
-// The engine reads the report model through the controls' and the model's
-// own C++ members. A band the host replaced by nothing is the runtime's
-// "object not set" (91), as a read by member name would give.
+// The engine reads the report model through the typed view of the control
+// (ReportModel) and the model's own C++ members. A band the host replaced
+// by nothing is the runtime's "object not set" (91), as a read by member
+// name would give.
 
-#include "report/controls/reportcontrol.h"
-#include "report/model/bands.h"
+#include "report/engine/reportmodel.h"
 
 namespace vellium::engine {
 
@@ -18,16 +18,12 @@ T *required(T *object)
     return object;
 }
 
-inline ClsDetail *detailOf(ReportControlBase *rep) { return required(required(rep)->detail()); }
-inline CltGroups *groupsOf(ReportControlBase *rep) { return required(required(rep)->groups()); }
-inline ClsPgFT *pageFooterOf(ReportControlBase *rep) { return required(required(rep)->pageFooter()); }
-inline ClsPgHD *pageHeaderOf(ReportControlBase *rep) { return required(required(rep)->pageHeader()); }
-inline ClsRptHD *reportHeaderOf(ReportControlBase *rep) { return required(required(rep)->reportHeader()); }
-inline ClsRptFT *reportFooterOf(ReportControlBase *rep) { return required(required(rep)->reportFooter()); }
-inline ClsFaxPgFT *faxPageFooterOf(ReportControlBase *rep) { return required(required(rep)->faxPageFooter()); }
-
-// The control a print object was given as RepNew; ErrTypeMismatch for an
-// object that is no report control, ErrNoObject for nothing.
-ReportControlBase *reportOf(QObject *repNew);
+inline ClsDetail *detailOf(const ReportModel *rep) { return required(required(rep)->detail()); }
+inline CltGroups *groupsOf(const ReportModel *rep) { return required(required(rep)->groups()); }
+inline ClsPgFT *pageFooterOf(const ReportModel *rep) { return required(required(rep)->pageFooter()); }
+inline ClsPgHD *pageHeaderOf(const ReportModel *rep) { return required(required(rep)->pageHeader()); }
+inline ClsRptHD *reportHeaderOf(const ReportModel *rep) { return required(required(rep)->reportHeader()); }
+inline ClsRptFT *reportFooterOf(const ReportModel *rep) { return required(required(rep)->reportFooter()); }
+inline ClsFaxPgFT *faxPageFooterOf(const ReportModel *rep) { return required(required(rep)->faxPageFooter()); }
 
 } // namespace vellium::engine

@@ -3,7 +3,6 @@
 #include "platform/ado.h"
 #include "report/common/errors.h"
 #include "report/common/grpmain.h"
-#include "report/controls/reportcontrol.h"
 #include "report/engine/checked.h"
 #include "report/engine/format.h"
 #include "report/engine/modelaccess.h"
@@ -119,13 +118,13 @@ bool isNumericValue(const QVariant &value)
     }
 }
 
-ReportPreparation::ReportPreparation(ReportControlBase *rep) : m_rep(rep) {}
+ReportPreparation::ReportPreparation(ReportModel *rep) : m_rep(rep) {}
 
 ReportPreparation::~ReportPreparation() = default;
 
 // ------------------------------------------------------------- validation
 
-short ReportPreparation::MaxColumn(ReportControlBase *rep)
+short ReportPreparation::MaxColumn(ReportModel *rep)
 {
     short m = 0;
     for (ClsField *f : detailOf(rep)->fields()->items())
@@ -137,7 +136,7 @@ short ReportPreparation::MaxColumn(ReportControlBase *rep)
     return m;
 }
 
-void ReportPreparation::CheckModel(ReportControlBase *rep, short intMaxCol)
+void ReportPreparation::CheckModel(ReportModel *rep, short intMaxCol)
 {
     const QVariant connect = rep->dbConnect();
     if (int(rep->dataMode()) == DataModeRecordset ? !holdsObject(connect)

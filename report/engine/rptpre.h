@@ -19,12 +19,9 @@ namespace platform::ado {
 class Recordset;
 }
 
-namespace vellium {
-class ReportControlBase;
-class ClsField;
-}
-
 namespace vellium::engine {
+
+class ReportModel;
 
 // One running total: its value and the index of its function in its band.
 struct FunSlot {
@@ -44,7 +41,7 @@ struct GroupState {
 
 class ReportPreparation {
 public:
-    explicit ReportPreparation(ReportControlBase *rep);
+    explicit ReportPreparation(ReportModel *rep);
     ~ReportPreparation();
     ReportPreparation(const ReportPreparation &) = delete;
     ReportPreparation &operator=(const ReportPreparation &) = delete;
@@ -57,9 +54,9 @@ public:
 
     // The highest layout column: the largest Column of a selected detail
     // field or formula with a width, 0 when there is none.
-    static short MaxColumn(ReportControlBase *rep);
+    static short MaxColumn(ReportModel *rep);
     // Refuses an inconsistent model with errors 522 to 540.
-    static void CheckModel(ReportControlBase *rep, short intMaxCol);
+    static void CheckModel(ReportModel *rep, short intMaxCol);
     // The group state and page-function lists; returns the sort text.
     QString InitGroups();
     // The statement OpenSource runs for the sort text.
@@ -88,7 +85,7 @@ private:
     void addPageFunctions();
     double recordValueOfField(short fieldIndex);
 
-    ReportControlBase *m_rep;
+    ReportModel *m_rep;
     ScriptModule m_script;
     std::unique_ptr<WorkWriter> m_writer;
     WorkTables m_tables;

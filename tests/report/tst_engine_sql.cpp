@@ -3,6 +3,7 @@
 // script computes, and report totals from aggregate queries, on SQLite and
 // on PostgreSQL.
 
+#include "report/engine/reportmodel.h"
 #include "report/engine/rptpre.h"
 #include "report/model/source.h"
 #include "support/testsupport.h"
@@ -116,7 +117,8 @@ private slots:
         addFunction(report.reportFooter()->functions(), FunType::RptMax, FunDataType::Field, 4, 4, DataType::sqlNumeric);
 
         {
-            ReportPreparation preparation(&report);
+            const auto model = reportModelOf(&report);
+            ReportPreparation preparation(model.get());
             QCOMPARE(preparation.sourceStatement(preparation.InitGroups()), statement);
         }
         RecordingTarget surface;
