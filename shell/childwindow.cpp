@@ -3,7 +3,9 @@
 #include "platform/toolbar.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include <QStyle>
 
 namespace pelora {
+
+const QColor ChildWindow::kLockedColour(0xE0, 0xE0, 0xE0);
 
 ChildWindow::ChildWindow(QWidget *parent) : QWidget(parent)
 {
@@ -70,6 +74,20 @@ void ChildWindow::setSizeTwips(int width, int height)
 bool ChildWindow::closeWindow()
 {
     return frame()->close();
+}
+
+QColor ChildWindow::windowColour()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+
+QLabel *ChildWindow::caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy)
+{
+    auto *l = new QLabel(text, parent);
+    l->adjustSize();
+    l->move(platform::twipsToPixelsX(leftTwips), platform::twipsToPixelsY(topTwips));
+    l->setBuddy(buddy);
+    return l;
 }
 
 platform::Toolbar *ChildWindow::createRecordToolbar(bool spaced)

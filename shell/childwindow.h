@@ -3,8 +3,10 @@
 // shown as a child of its workspace, loaded by Form_Load after it is placed
 // there, and closed by close() (which closes its frame in the workspace).
 
+#include <QColor>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace platform {
@@ -16,6 +18,11 @@ namespace pelora {
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
+    // Positions on the record toolbar; separators count.
+    enum ToolbarPosition { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
+    // The background of a field that takes no input (&HE0E0E0).
+    static const QColor kLockedColour;
+
     explicit ChildWindow(QWidget *parent = nullptr);
 
     // The window's own loading: placement, permission lookups, grids,
@@ -40,6 +47,11 @@ public:
     bool closeWindow();
 
 protected:
+    // The background of a field open for input: the system's window colour.
+    static QColor windowColour();
+    // A caption label for a field, placed in twips; the field is its buddy.
+    static QLabel *caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy);
+
     // The record toolbar every window has: 1 add, 2 edit, 3 delete, 5 save,
     // 6 cancel, 8 print, 10 close, separators at 4, 7 and 9. With `spaced`
     // the captions carry a blank between their two characters (the tool

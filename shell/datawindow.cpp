@@ -13,7 +13,6 @@
 #include "platform/twips.h"
 #include "platform/workbook.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
@@ -36,7 +35,6 @@ namespace pelora {
 const QString DataWindow::kDeleteQuestion = QStringLiteral("您确定要删除此条记录吗?");
 const QString DataWindow::kModifyQuestion = QStringLiteral("您确定要修改此条记录吗?");
 const QString DataWindow::kPrintQuestion = QStringLiteral("您确定要打印吗?");
-const QColor DataWindow::kLockedColour(0xE0, 0xE0, 0xE0);
 const QString DataWindow::kRowVanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
 
 namespace {
@@ -319,11 +317,6 @@ void DataWindow::showPrintForTab(int tab)
 // ---------------------------------------------------------------------------
 // Fields
 
-QColor DataWindow::windowColour()
-{
-    return QApplication::palette().color(QPalette::Active, QPalette::Base);
-}
-
 void DataWindow::lockFields(int mode, const QList<QWidget *> &coloured, const QList<QWidget *> &plain, QWidget *first)
 {
     if (mode != 0 && mode != 1)
@@ -377,15 +370,6 @@ void DataWindow::activateOnChoiceOnly(QComboBox *box)
 void DataWindow::limitTyping(QLineEdit *box, int max)
 {
     box->installEventFilter(new TypingLimit(box, max));
-}
-
-QLabel *DataWindow::caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    l->adjustSize();
-    l->move(twipsToPixelsX(leftTwips), twipsToPixelsY(topTwips));
-    l->setBuddy(buddy);
-    return l;
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,6 @@
 #include "shell/childwindow.h"
 #include "shell/fieldtable.h"
 
-#include <QColor>
 #include <QLabel>
 #include <QList>
 #include <QString>
@@ -130,13 +129,9 @@ class DataWindow : public ChildWindow {
     friend class FieldTable;
 
 public:
-    // Toolbar positions; separators count.
-    enum ToolbarPosition { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
-
     static const QString kDeleteQuestion;  // "您确定要删除此条记录吗?"
     static const QString kModifyQuestion;  // "您确定要修改此条记录吗?"
     static const QString kPrintQuestion;   // "您确定要打印吗?"
-    static const QColor kLockedColour;     // &HE0E0E0
     // An update that found its record gone.
     static const QString kRowVanished;
     // Rows a list printout puts on a page (sheet rows 4 to 32).
@@ -239,7 +234,6 @@ protected:
     // enabled, and the focus on `first`.
     static void lockFields(int mode, const QList<QWidget *> &coloured, const QList<QWidget *> &plain = {},
                            QWidget *first = nullptr);
-    static QColor windowColour();
     // A drop-down list whose text only changes by choosing an entry: every
     // typed key is refused. The program may still show any text in it.
     static void makeChooseOnly(QComboBox *box);
@@ -253,8 +247,6 @@ protected:
     // Typing stops at `max` characters; a longer text the program shows
     // (a value read back from the database) is kept whole.
     static void limitTyping(QLineEdit *box, int max);
-    // A caption label for a field; the field is its buddy.
-    static QLabel *caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy);
 
     // Display cycle. Show_first is a tab's first display at load: row 1
     // shown, or, for an empty grid, the fields cleared, the view state
