@@ -137,4 +137,9 @@ QString numberText(const QVariant &value)
     }
 }
 
+QString plainText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString().trimmed();
+}
+
 } // namespace pelora::fees

@@ -107,5 +107,8 @@ std::optional<Decimal> columnValue(const Decimal &value, int precision, int scal
 // the point dropped, so "-999.00" and -999 both read "-999". Null gives an
 // empty text; a text that is no number is given back trimmed.
 QString numberText(const QVariant &value);
+// A text read from the database as a cell or a list shows it: trimmed,
+// Null giving an empty text.
+QString plainText(const QVariant &value);
 
 } // namespace pelora::fees

@@ -2,13 +2,12 @@
 #include "shell/datawindow.h"
 #include "shell/helpers/module1.h"
 
-#include <QVariantList>
-
 #include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -20,6 +19,9 @@ class QSpinBox;
 namespace platform {
 class Grid;
 class TabControl;
+namespace ado {
+class Recordset;
+}
 } // namespace platform
 
 namespace pelora {
@@ -29,6 +31,11 @@ namespace pelora {
 // roll-over, meter changes and multipliers, amounts in yuan and dollars,
 // payment status and late fees, and a query of the records. Module code 11
 // gives the item tab's level, code 12 the record tab's.
+// Files: frmfygl.cpp the layout, the field tables, the load and the tab
+// switch; frmfygl_records.cpp the display, checks and record quirks of both
+// tabs; frmfygl_calc.cpp the arithmetic (usage, amounts, fee type, payment
+// and late fee); frmfygl_search.cpp the query and the print button. A fee
+// record is written by fees::FeeStore.
 class frmfygl : public DataWindow {
     Q_OBJECT
 public:
@@ -40,6 +47,13 @@ public:
     // The print button of the record tab calls it with this window, whose
     // Print_sql holds the last query's unpaid records.
     static std::function<void(frmfygl *)> openFeePrinting;
+
+    // Columns of GD2. 1 is the hidden id; 20 to 22 are hidden too.
+    enum RecordColumn {
+        cId = 1, cMonth, cType, cCustomer, cItem, cMeter, cRegistered, cLast, cOldFinal, cNewStart, cCurrent,
+        cUsage, cYuan, cDeadline, cStatus, cPaidOn, cLateFee, cPayer, cRemarks, cMultiplier, cRate, cDigits,
+        kRecordCols
+    };
 
     void Form_Load() override;
 
@@ -106,27 +120,10 @@ public:
     // item and meter; -111 when there is none. Set by each calculation.
     qint16 Prev_cl = -111;
 
-    // The update of the shown record without its id, or why it cannot be
-    // written (a box that holds no number, or one too large for its column).
-    struct UpdateStatement {
-        QString text;
-        QVariantList params;
-        QString refusal;
-        QWidget *field = nullptr;
-    };
-
-    // Record procedures. With a tab argument they act on that tab, the
-    // others on the current tab; results as the toolbar reads them.
+    // Record procedures: the tabs' field tables say what they write and
+    // show; these add what the tables cannot say.
     bool Add_record(int tab) override;
-    bool Add_record(int tab, qint32 id);
-    UpdateStatement GetUpdateSQL() const;
     bool Modify_record(int tab) override;
-    bool Modify_record(int tab, qint32 id, const UpdateStatement &update);
-    bool Delete_record(int tab) override;
-    bool Delete_record(int tab, qint32 id);
-    // "grid": the shown record's id; "table": the next free id (0 when none
-    // can be had, after Get_NewID's message); anything else 0.
-    qint32 Get_id(const QString &kind) const;
     // 1 when fee records name the item, 0 when none do; a failed query
     // counts as 1, so an item is never renamed away from its records.
     qint16 Existed_SFJL(const QString &itemName) const;
@@ -165,24 +162,30 @@ public:
     void CMBjfqk_Click();
     void DTPjfrq_CloseUp();
 
-    // The toolbar cycle.
-    void Toolbar1_ButtonClick(int index) override;
-    void Command1_Click() override;
-    void Row_selected(int tab) override;
-    void Remove(int tab) override;
-    void Refresh_row(int tab) override;
-    void Focus_first();
-
     // The query.
     void Image1_Click();
     RecordsetPtr Sfymx(const QString &strGsmc, const QString &strFylx, const QString &strdatF,
                        const QString &strdatT);
     void chkssyf_Click();
 
+    // After a delete: the neighbouring record is shown locked, as a
+    // selected one is (a metered record's display unlocks its meter boxes).
+    void Remove(int tab) override;
+
 protected:
     void tabChanged(int previousTab) override;
+    bool saveLookups(int tab) override;
+    void enterEditing(int tab) override;
+    void leaveEditing(int tab) override;
+    void editCancelled(int tab) override;
+    bool asksBeforePrinting() const override { return false; }
+    void Print_list(int tab) override;
 
 private:
+    // The columns the load and the query read, in the order of RecordField
+    // (frmfygl.cpp).
+    static const QString kRecordColumns;
+
     // Watches the payment date's calendar for its closing; gone before the
     // window's controls are, so a closing window raises no close-up.
     QObject *m_calendarWatch = nullptr;
@@ -190,17 +193,17 @@ private:
     void buildItemTab(QWidget *page);
     void buildRecordTab(QWidget *page);
     void buildQueryFrame(QWidget *page);
+    void declareItemFields();
+    void declareRecordFields();
     // Both grids' rows from their record sets, as the load and the query
     // show them.
     void fillItemRows(const platform::ado::Recordset &rs);
     void fillRecordRows(const platform::ado::Recordset &rs, bool paymentDateOnlyWhenPaid);
-    // The common start of add and edit, and the common end of a save.
-    void startEditing();
-    void endSaving();
     void selectFeeType(bool regular);
     void setMeterDigits(const QString &digits);
     QString meterDigits() const;
     QString monthKey() const;
+    QString monthCell() const;
     QString feeTypeText() const;
     bool isElectric() const;
     // Enter in an amount box: the other box worked out at the rate.
@@ -211,9 +214,8 @@ private:
     // The late fee for a payment on `paid`; `missingItem` is the message
     // head for an item that is not registered.
     void workOutLateFee(const QDate &paid, const QString &missingItem, const QString &missingTail);
-    // The cells of the grid row that goes with the fields.
-    QStringList itemCells() const;
-    QStringList newRecordCells(qint32 id) const;
+
+    static void info(const QString &text);
 };
 
 } // namespace pelora

@@ -950,6 +950,27 @@ private Q_SLOTS:
         QCOMPARE(d.w->GD2->RowCount(), 5);
     }
 
+    // A box that does not apply to the record saved is neither read nor
+    // refused: a point left in the multiplier of a fee turned regular is
+    // stored as the mark, as are the readings.
+    void valuesThatDoNotApplyAreNotRead()
+    {
+        Desk d;
+        frmfygl *w = d.w;
+        d.startRecord(kXinghe, QStringLiteral("管理费"), true, 2003, 11);
+        Desk::pick(w->cmbBMC, QStringLiteral("电表")); // no earlier reading: the multiplier box opens
+        retype(w->txtCL, QStringLiteral("."));
+        d.click(w->OptCG);
+        retype(w->TXTFYJE, QStringLiteral("100"));
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{});
+        QCOMPARE(d.buttons(), (QList<int>{1, 2, 3, 8, 10}));
+        QCOMPARE(d.count(QStringLiteral("SF_ST"), QStringLiteral("id=5 and cl=-999 and SYDS=-999 and bmc=''")), 1);
+        QCOMPARE(w->GD2->CellAt(5, 20), QString()); // a new regular fee's row shows no multiplier
+        QCOMPARE(w->GD2->CellAt(5, 3), kRegular);
+    }
+
     // A metered fee of another meter saved without an amount gets the
     // readings' difference times the item's price.
     void meteredAmountFromThePrice()
