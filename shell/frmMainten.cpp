@@ -1,14 +1,10 @@
 #include "shell/frmMainten.h"
 
-#include "customers/frmKHGL.h"
-#include "fees/frmfygl.h"
-#include "property/frmZYGL.h"
 #include "shell/childwindow.h"
 #include "shell/frmAbout.h"
-#include "shell/frmQXGL.h"
-#include "shell/frmxtcs.h"
-#include "shell/helpers/module1.h"
 #include "shell/helpers/levels.h"
+#include "shell/helpers/module1.h"
+#include "shell/modulewindows.h"
 
 #include "platform/msgbox.h"
 #include "platform/toolbar.h"
@@ -31,9 +27,9 @@ namespace {
 QPointer<frmMainten> g_instance;
 }
 
-// One module item: its menu entry, its toolbar button (0: none), the codes
-// of which one must give a level, and the window it opens. A window that is
-// not part of the program yet has no factory.
+// One module item: its menu entry, its toolbar button (0: none) and the
+// codes of which one must give a level. The window it opens is the one a
+// module registered under the item's name (shell/modulewindows.h).
 struct frmMainten::Module {
     QString name;
     QString caption;
@@ -41,7 +37,6 @@ struct frmMainten::Module {
     QList<int> codes;
     bool adminOnly;
     QString moduleName; // as the refusal names it
-    std::function<ChildWindow *()> create;
 };
 
 frmMainten::frmMainten(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
@@ -53,19 +48,19 @@ frmMainten::frmMainten(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiAre
     statusBar()->addWidget(new QLabel(QStringLiteral("适用范围:商业写字楼"), this));
     resize(twipsToPixels(8835, 6120));
 
-    // The module windows. Plugging in a window is its factory here.
+    // The module items, in menu order.
     const QList<Module> modules = {
-        {QStringLiteral("khfw"), QStringLiteral("客户服务(&K)"), 1, {5, 7, 8, 10}, false, QStringLiteral("客户服务"), nullptr},
-        {QStringLiteral("sfgl"), QStringLiteral("收费管理(&S)"), 2, {11, 12}, false, QStringLiteral("收费管理"), [] { return new frmfygl; }},
-        {QStringLiteral("hjgl"), QStringLiteral("环境管理(&H)"), 3, {25, 26, 27}, false, QStringLiteral("环境管理"), nullptr},
-        {QStringLiteral("baxf"), QStringLiteral("保安消防(&B)"), 4, {22, 23, 24}, false, QStringLiteral("保安消防"), nullptr},
-        {QStringLiteral("gcsb"), QStringLiteral("工程设备(&G)"), 5, {13, 14, 15, 16, 17}, false, QStringLiteral("工程设备"), nullptr},
-        {QStringLiteral("xzrs"), QStringLiteral("行政人事(&X)"), 6, {19, 20, 21}, false, QStringLiteral("行政人事"), nullptr},
-        {QStringLiteral("wdzl"), QStringLiteral("文档资料(&W)"), 7, {18}, false, QStringLiteral("文档资料"), nullptr},
-        {QStringLiteral("fczy"), QStringLiteral("房产资源(&F)"), 0, {1, 2}, false, QStringLiteral("房产资源"), [] { return new frmZYGL; }},
-        {QStringLiteral("khxx"), QStringLiteral("客户管理(&K)"), 0, {3, 4}, false, QStringLiteral("客户管理"), [] { return new frmKHGL; }},
-        {QStringLiteral("cswh"), QStringLiteral("参数维护(&C)"), 0, {28}, false, QStringLiteral("参数维护"), [] { return new frmxtcs; }},
-        {QStringLiteral("qxgl"), QStringLiteral("权限管理(&Q)"), 0, {}, true, QStringLiteral("权限管理"), [] { return new frmQXGL; }},
+        {QStringLiteral("khfw"), QStringLiteral("客户服务(&K)"), 1, {5, 7, 8, 10}, false, QStringLiteral("客户服务")},
+        {QStringLiteral("sfgl"), QStringLiteral("收费管理(&S)"), 2, {11, 12}, false, QStringLiteral("收费管理")},
+        {QStringLiteral("hjgl"), QStringLiteral("环境管理(&H)"), 3, {25, 26, 27}, false, QStringLiteral("环境管理")},
+        {QStringLiteral("baxf"), QStringLiteral("保安消防(&B)"), 4, {22, 23, 24}, false, QStringLiteral("保安消防")},
+        {QStringLiteral("gcsb"), QStringLiteral("工程设备(&G)"), 5, {13, 14, 15, 16, 17}, false, QStringLiteral("工程设备")},
+        {QStringLiteral("xzrs"), QStringLiteral("行政人事(&X)"), 6, {19, 20, 21}, false, QStringLiteral("行政人事")},
+        {QStringLiteral("wdzl"), QStringLiteral("文档资料(&W)"), 7, {18}, false, QStringLiteral("文档资料")},
+        {QStringLiteral("fczy"), QStringLiteral("房产资源(&F)"), 0, {1, 2}, false, QStringLiteral("房产资源")},
+        {QStringLiteral("khxx"), QStringLiteral("客户管理(&K)"), 0, {3, 4}, false, QStringLiteral("客户管理")},
+        {QStringLiteral("cswh"), QStringLiteral("参数维护(&C)"), 0, {28}, false, QStringLiteral("参数维护")},
+        {QStringLiteral("qxgl"), QStringLiteral("权限管理(&Q)"), 0, {}, true, QStringLiteral("权限管理")},
     };
 
     QMenu *glmk = menuBar()->addMenu(QStringLiteral("管理模块(&G)"));
@@ -160,11 +155,12 @@ void frmMainten::openModule(const Module &module)
         frame->raise();
         return;
     }
-    if (!module.create) {
+    const WindowFactory create = ModuleWindow::find(module.name);
+    if (!create) {
         MsgBox(module.moduleName + QStringLiteral("模块尚未安装。"), vbInformation);
         return;
     }
-    ChildWindow *w = module.create();
+    ChildWindow *w = create();
     QMdiSubWindow *sub = m_mdi->addSubWindow(
         w, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                | Qt::WindowCloseButtonHint);

@@ -2,7 +2,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <functional>
 
 class QAction;
 class QMdiArea;

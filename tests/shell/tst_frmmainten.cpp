@@ -3,6 +3,7 @@
 #include "shell/frmMainten.h"
 #include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
+#include "shell/modulewindows.h"
 #include "support/testsupport.h"
 
 #include "platform/desktop.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMap>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +130,26 @@ private Q_SLOTS:
             // Allowed, but this module's window is not part of the program yet.
             QCOMPARE(d.boxes.texts(), QStringList{module + kNotInstalled});
         }
+    }
+
+    // Each window of the program is registered by its own module under the
+    // item that opens it; the items of modules not yet built have none.
+    void modulesRegisterTheirWindows()
+    {
+        const QMap<QString, QString> windows{
+            {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")}, {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")},
+            {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")}, {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")},
+            {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")},
+        };
+        QCOMPARE(ModuleWindow::items(), QStringList(windows.keys()));
+        for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+            const WindowFactory create = ModuleWindow::find(it.key());
+            QVERIFY(create);
+            std::unique_ptr<ChildWindow> w(create());
+            QCOMPARE(QString::fromLatin1(w->metaObject()->className()), it.value());
+        }
+        for (const char *item : {"khfw", "hjgl", "baxf", "gcsb", "xzrs", "wdzl", "tc", "gy"})
+            QVERIFY2(!ModuleWindow::find(QString::fromLatin1(item)), item);
     }
 
     void administratorOpensEverything()
