@@ -9,6 +9,10 @@
 #include "report/model/source.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace ado = platform::ado;
 
@@ -117,6 +121,86 @@ bool isNumericValue(const QVariant &value)
         return false;
     }
 }
+
+// The rows a preparation reads, once and forwards.
+class ReportPreparation::Source {
+public:
+    virtual ~Source() = default;
+    virtual bool isEOF() const = 0;
+    virtual void moveNext() = 0;
+    virtual int fieldCount() const = 0;
+    // -1 when there is no such column (names compare without case).
+    virtual int fieldIndex(const QString &name) const = 0;
+    virtual bool isText(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+// The caller's record set, from where the caller left it.
+class ReportPreparation::RecordsetSource : public ReportPreparation::Source {
+public:
+    explicit RecordsetSource(ado::Recordset *rs) : m_rs(rs) {}
+    bool isEOF() const override { return m_rs->isEOF(); }
+    void moveNext() override { m_rs->MoveNext(); }
+    int fieldCount() const override { return m_rs->fieldCount(); }
+    int fieldIndex(const QString &name) const override { return m_rs->fieldIndex(name); }
+    bool isText(int column) const override { return isCharacterType(m_rs->fieldInfo(column).type); }
+    QVariant value(int column) const override { return m_rs->Fields(column).Value(); }
+
+private:
+    ado::Recordset *m_rs;
+};
+
+// The source query's rows, read as the database delivers them.
+class ReportPreparation::QuerySource : public ReportPreparation::Source {
+public:
+    QuerySource(ado::Connection &cn, const QString &statement) : m_query(cn.database())
+    {
+        cn.requireOpen();
+        m_query.setForwardOnly(true);
+        if (!m_query.exec(statement))
+            fail();
+        const QSqlRecord record = m_query.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QString key = record.fieldName(i).toLower();
+            if (!m_index.contains(key))
+                m_index.insert(key, i);
+            m_text.append(record.field(i).metaType().id() == QMetaType::QString);
+        }
+        m_count = record.count();
+        moveNext();
+    }
+    bool isEOF() const override { return m_eof; }
+    void moveNext() override
+    {
+        m_eof = !m_query.next();
+        if (m_eof && m_query.lastError().isValid())
+            fail();
+    }
+    int fieldCount() const override { return m_count; }
+    int fieldIndex(const QString &name) const override { return m_index.value(name.toLower(), -1); }
+    bool isText(int column) const override { return m_text.value(column); }
+    QVariant value(int column) const override
+    {
+        if (m_eof)
+            throw VelliumError(ado::adErrNoCurrentRecord, QStringLiteral("BOF 或 EOF 中有一个是“真”，或者当前的记录已被删除，所需的操作要求一个当前的记录。"));
+        return m_query.value(column);
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        const QSqlError error = m_query.lastError();
+        QString text = error.databaseText().trimmed();
+        if (text.isEmpty())
+            text = error.text().trimmed();
+        throw VelliumError(ado::adErrGeneric, text.isEmpty() ? QStringLiteral("数据库操作失败") : text);
+    }
+    QSqlQuery m_query;
+    QHash<QString, int> m_index;
+    QList<bool> m_text;
+    int m_count = 0;
+    bool m_eof = true;
+};
 
 ReportPreparation::ReportPreparation(ReportModel *rep) : m_rep(rep) {}
 
@@ -340,10 +424,7 @@ void ReportPreparation::openSource(const QString &strOrder)
     const DbObject db = dbObjectOf(m_rep->dbConnect());
     if (!db.connection)
         raiseRuntime(holdsObject(m_rep->dbConnect()) ? ErrTypeMismatch : platform::com::errObjectNotSet);
-    const QString statement = sourceStatement(strOrder);
-    m_ownSource = std::make_unique<ado::Recordset>();
-    m_ownSource->Open(statement, *db.connection, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    m_source = m_ownSource.get();
+    m_source = std::make_unique<QuerySource>(*db.connection, sourceStatement(strOrder));
 }
 
 // ------------------------------------------------------------- the source
@@ -355,20 +436,22 @@ int ReportPreparation::sourceColumn(const QString &name)
         return *it;
     const int index = m_source->fieldIndex(name);
     if (index < 0)
-        // The record set's own refusal, with its number and text.
-        (void)m_source->Fields(name);
+        // As a record set refuses a column it lacks.
+        throw VelliumError(ado::adErrItemNotFound, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
     m_columnOfName.insert(name, index);
     return index;
 }
 
 QVariant ReportPreparation::sourceValue(const QString &name)
 {
-    return m_source->Fields(sourceColumn(name)).Value();
+    return m_source->value(sourceColumn(name));
 }
 
 QVariant ReportPreparation::sourceValue(int position)
 {
-    return m_source->Fields(position).Value();
+    if (position < 0 || position >= m_source->fieldCount())
+        throw VelliumError(ado::adErrItemNotFound, QStringLiteral("在对应所需名称或序数的集合中，未找到项目。"));
+    return m_source->value(position);
 }
 
 std::optional<FieldValue> ReportPreparation::lookup(const QString &reference)
@@ -385,8 +468,8 @@ std::optional<FieldValue> ReportPreparation::lookup(const QString &reference)
             return std::nullopt;
     }
     FieldValue out;
-    out.isText = isCharacterType(m_source->fieldInfo(column).type);
-    const QVariant value = m_source->Fields(column).Value();
+    out.isText = m_source->isText(column);
+    const QVariant value = m_source->value(column);
     if (value.isNull() || !value.isValid())
         // A Null reads as the empty text; in a number's place it stays empty.
         out.value = out.isText ? QVariant(QString()) : QVariant();
@@ -396,6 +479,29 @@ std::optional<FieldValue> ReportPreparation::lookup(const QString &reference)
 }
 
 // ---------------------------------------------------------------- writing
+
+void ReportPreparation::readModelLists()
+{
+    ClsDetail *detail = detailOf(m_rep);
+    m_detailFields = detail->fields()->items();
+    m_formulaItems = detail->formulas()->items();
+    ClsPgFT *pageFooter = pageFooterOf(m_rep);
+    m_pageFunctions = pageFooter->functions()->items();
+    m_pageLabels = pageFooter->labels()->items();
+    m_levels.clear();
+    for (ClsGroup *group : groupsOf(m_rep)->items()) {
+        Level level;
+        level.group = group;
+        ClsGrpHD *header = group->groupHeader();
+        ClsGrpFT *footer = group->groupFooter();
+        level.headLabels = header->labels()->items();
+        level.headFields = header->fields()->items();
+        level.footLabels = footer->labels()->items();
+        level.footFields = footer->fields()->items();
+        level.functions = footer->functions()->items();
+        m_levels.append(level);
+    }
+}
 
 void ReportPreparation::beginLine()
 {
@@ -432,9 +538,8 @@ void ReportPreparation::pageBreak()
 
 void ReportPreparation::WritePageFooter()
 {
-    ClsPgFT *pageFooter = pageFooterOf(m_rep);
-    const QList<ClsLabel *> labels = pageFooter->labels()->items();
-    const QList<ClsAggFun *> functions = pageFooter->functions()->items();
+    const QList<ClsLabel *> &labels = m_pageLabels;
+    const QList<ClsAggFun *> &functions = m_pageFunctions;
     for (short e = 0; e <= m_pageFootLevel; ++e) {
         beginLine();
         for (ClsLabel *l : labels)
@@ -476,12 +581,11 @@ void ReportPreparation::WritePageFooter()
 void ReportPreparation::WriteGroupHeader(short level)
 {
     GroupState &state = m_groups[level];
-    ClsGroup *group = groupsOf(m_rep)->at(level);
+    const Level &lists = m_levels.at(level);
     if (!m_source->isEOF())
-        state.strGroupValue = variantText(sourceValue(group->groupField()), true);
-    ClsGrpHD *header = group->groupHeader();
-    const QList<ClsLabel *> labels = header->labels()->items();
-    const QList<ClsField *> fields = header->fields()->items();
+        state.strGroupValue = variantText(sourceValue(lists.group->groupField()), true);
+    const QList<ClsLabel *> &labels = lists.headLabels;
+    const QList<ClsField *> &fields = lists.headFields;
     for (short L = 0; L <= state.intHeadLevel; ++L) {
         CHECK_PAGE_BREAK();
         beginLine();
@@ -502,10 +606,10 @@ void ReportPreparation::WriteGroupHeader(short level)
 void ReportPreparation::WriteGroupFooter(short level)
 {
     GroupState &state = m_groups[level];
-    ClsGrpFT *footer = groupsOf(m_rep)->at(level)->groupFooter();
-    const QList<ClsLabel *> labels = footer->labels()->items();
-    const QList<ClsField *> fields = footer->fields()->items();
-    const QList<ClsAggFun *> functions = footer->functions()->items();
+    const Level &lists = m_levels.at(level);
+    const QList<ClsLabel *> &labels = lists.footLabels;
+    const QList<ClsField *> &fields = lists.footFields;
+    const QList<ClsAggFun *> &functions = lists.functions;
     for (short L = 0; L <= state.intFootLevel; ++L) {
         CHECK_PAGE_BREAK();
         beginLine();
@@ -556,18 +660,27 @@ void ReportPreparation::WriteGroupFooter(short level)
 
 double ReportPreparation::recordValueOfField(short fieldIndex)
 {
-    CltFields *fields = detailOf(m_rep)->fields();
-    if (fieldIndex < 0 || fieldIndex >= fields->count())
+    if (fieldIndex < 0 || fieldIndex >= m_detailFields.size())
         raiseRuntime(ErrSubscript);
-    return leadingNumber(variantText(sourceValue(fields->at(fieldIndex)->fieldName()), true));
+    const QVariant value = sourceValue(m_detailFields.at(fieldIndex)->fieldName());
+    switch (value.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+    case QMetaType::ULongLong: case QMetaType::UShort:
+        // A whole number's text reads back as the number itself.
+        if (!value.isNull())
+            return double(value.toLongLong());
+        break;
+    default:
+        break;
+    }
+    return leadingNumber(variantText(value, true));
 }
 
 void ReportPreparation::AccumulateGroupFunctions()
 {
-    const QList<ClsGroup *> groups = groupsOf(m_rep)->items();
     for (int i = 0; i < m_groupCount; ++i) {
         GroupState &g = m_groups[i];
-        const QList<ClsAggFun *> functions = groups.at(i)->groupFooter()->functions()->items();
+        const QList<ClsAggFun *> &functions = m_levels.at(i).functions;
         const auto valueOf = [&](const FunSlot &s) {
             ClsAggFun *f = functions.at(s.intFunIndex);
             const short idx = f->dataFieldIndex();
@@ -592,7 +705,7 @@ void ReportPreparation::AccumulateGroupFunctions()
             if (opens || v < s.dblValue)
                 s.dblValue = v;
         }
-        const QList<ClsField *> footFields = groups.at(i)->groupFooter()->fields()->items();
+        const QList<ClsField *> &footFields = m_levels.at(i).footFields;
         for (int k = 0; k < footFields.size() && k < g.strFieldValues.size(); ++k)
             g.strFieldValues[k] = variantText(sourceValue(footFields.at(k)->fieldName()), true);
         g.intRecCount = i16(g.intRecCount + 1);
@@ -601,9 +714,8 @@ void ReportPreparation::AccumulateGroupFunctions()
 
 void ReportPreparation::writeDetail()
 {
-    ClsDetail *detail = detailOf(m_rep);
     beginLine();
-    for (ClsField *f : detail->fields()->items()) {
+    for (ClsField *f : m_detailFields) {
         if (!f->selected() || !(f->width() > 0))
             continue;
         const QVariant value = sourceValue(f->fieldName());
@@ -615,7 +727,7 @@ void ReportPreparation::writeDetail()
         setCell(f->column(), text);
     }
 
-    const QList<ClsFormula *> formulas = detail->formulas()->items();
+    const QList<ClsFormula *> &formulas = m_formulaItems;
     if (!formulas.isEmpty()) {
         int p = 0;
         const bool queryMode = int(m_rep->dataMode()) != DataModeRecordset;
@@ -649,7 +761,7 @@ void ReportPreparation::writeDetail()
 
 void ReportPreparation::addPageFunctions()
 {
-    const QList<ClsAggFun *> functions = pageFooterOf(m_rep)->functions()->items();
+    const QList<ClsAggFun *> &functions = m_pageFunctions;
     const bool opens = m_pageRecs == 0;
     const auto valueOf = [&](const FunSlot &s) {
         ClsAggFun *f = functions.at(s.intFunIndex);
@@ -690,6 +802,7 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
         ensureWorkDatabase();
         m_groupCount = groupsOf(m_rep)->count();
         const QString sortText = InitGroups();
+        readModelLists();
 
         if (intHeiLine == 0)
             raiseRuntime(ErrDivisionByZero);
@@ -713,7 +826,7 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
             const DbObject db = dbObjectOf(m_rep->dbConnect());
             if (!db.recordset)
                 raiseRuntime(ErrTypeMismatch);
-            m_source = db.recordset;
+            m_source = std::make_unique<RecordsetSource>(db.recordset);
         } else {
             openSource(sortText);
         }
@@ -731,12 +844,11 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
             }
             for (int level = m_groupCount - 1; level >= 0; --level)
                 WriteGroupHeader(short(level));
-            const QList<ClsGroup *> groups = groupsOf(m_rep)->items();
             while (!m_source->isEOF()) {
                 if (m_groupCount > 0) {
                     int changed = -1;
                     for (int level = m_groupCount - 1; level >= 0; --level) {
-                        const QVariant value = sourceValue(groups.at(level)->groupField());
+                        const QVariant value = sourceValue(m_levels.at(level).group->groupField());
                         // A Null compares as unknown, never as a change.
                         if (value.isNull() || !value.isValid())
                             continue;
@@ -748,7 +860,7 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
                     if (changed >= 0) {
                         for (int level = 0; level <= changed; ++level)
                             WriteGroupFooter(short(level));
-                        if (groups.at(changed)->newPager() && m_pageLineCount != 0)
+                        if (m_levels.at(changed).group->newPager() && m_pageLineCount != 0)
                             pageBreak();
                         for (int level = changed; level >= 0; --level)
                             WriteGroupHeader(short(level));
@@ -762,7 +874,7 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
                 m_pageRecs = i16(m_pageRecs + 1);
                 m_lineCounter = i16(m_lineCounter + 1);
                 m_pageLineCount = i16(m_pageLineCount + 1);
-                m_source->MoveNext();
+                m_source->moveNext();
             }
             for (int level = 0; level < m_groupCount; ++level)
                 WriteGroupFooter(short(level));
@@ -771,8 +883,7 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
         }
         m_writer->commit();
         m_writer.reset();
-        m_ownSource.reset();
-        m_source = nullptr;
+        m_source.reset();
         return result;
     } catch (const ado::Error &e) {
         m_writer.reset();

@@ -19,6 +19,14 @@ namespace platform::ado {
 class Recordset;
 }
 
+namespace vellium {
+class ClsAggFun;
+class ClsField;
+class ClsFormula;
+class ClsGroup;
+class ClsLabel;
+} // namespace vellium
+
 namespace vellium::engine {
 
 class ReportModel;
@@ -90,9 +98,12 @@ private:
     std::unique_ptr<WorkWriter> m_writer;
     WorkTables m_tables;
 
-    // The source: the caller's record set in rptrecordset mode, else our own.
-    platform::ado::Recordset *m_source = nullptr;
-    std::unique_ptr<platform::ado::Recordset> m_ownSource;
+    // The source: the caller's record set in rptrecordset mode, else the
+    // rows of our own query, read forwards as they come.
+    class Source;
+    class RecordsetSource;
+    class QuerySource;
+    std::unique_ptr<Source> m_source;
     QHash<QString, int> m_columnOfName;
 
     short m_maxCol = 0;
@@ -102,6 +113,21 @@ private:
     short m_pageNumber = 1;
     short m_pageRecs = 0;
     int m_groupCount = 0;
+
+    // The model's lists, read once per preparation: nothing changes the
+    // model while the source is read.
+    struct Level {
+        ClsGroup *group = nullptr;
+        QList<ClsLabel *> headLabels, footLabels;
+        QList<ClsField *> headFields, footFields;
+        QList<ClsAggFun *> functions;
+    };
+    void readModelLists();
+    QVector<Level> m_levels;
+    QList<ClsField *> m_detailFields;
+    QList<ClsFormula *> m_formulaItems;
+    QList<ClsAggFun *> m_pageFunctions;
+    QList<ClsLabel *> m_pageLabels;
 
     QVector<FunSlot> m_pageSums, m_pageAves, m_pageMaxs, m_pageMins;
     short m_pageFootLevel = -1;
