@@ -992,6 +992,39 @@ private slots:
         setWorkClock({});
     }
 
+    void groupHeadersWithNewPagerGoAboveTheTable()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 2; ++i)
+            rows << QVariantList{QStringLiteral("g%1").arg(i), QStringLiteral("t%1").arg(i)};
+        Bound b = bindReport({{QStringLiteral("g"), ado::adVarWChar}, {QStringLiteral("t"), ado::adVarWChar}}, rows);
+        Report *r = b.report.get();
+        r->groups()->Add();
+        ClsGroup *group = r->groups()->at(0);
+        group->setGroupField(QStringLiteral("g"));
+        group->groupHeader()->fields()->Add();
+        group->groupHeader()->fields()->at(0)->setFieldName(QStringLiteral("g"));
+        group->groupHeader()->fields()->at(0)->setColumn(1);
+        // Two page-header lines: the second is the band the header lines go to.
+        addLabel(r->pageHeader()->labels(), QStringLiteral("标题"), 0, 0);
+        addLabel(r->pageHeader()->labels(), QStringLiteral("  "), 0, 1);
+        RecordingTarget surface;
+        ClsPrint print;
+        print.setRepNew(r);
+        print.setObjPrint(&surface);
+        print.RepPrint();
+        QCOMPARE(preparedLines(WorkTableList()).first(), QStringLiteral("GH| |g0"));
+        const DisplayPage &page = surface.shown.first();
+        const int lh = lineHeight();
+        const double T = 500 + 2 * lh; // two page-header lines
+        QCOMPARE(print.groupHeadHeight(), short(lh));
+        // The header line stands in the band above the table, from the left
+        // edge, in the second page-header label's font; the rows close up.
+        QCOMPARE(textY(page, QStringLiteral("g0")), T - lh);
+        QCOMPARE(textY(page, QStringLiteral("t0")), T + 50 + lh);
+        QCOMPARE(textX(page, QStringLiteral("t0")), 1600.0);
+    }
+
     void printsOnePdfPerJob()
     {
         QTemporaryDir folder;
