@@ -1,5 +1,7 @@
 #include "customers/frmKHGL.h"
 
+#include "customers/leasestore.h"
+
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/levels.h"
@@ -295,6 +297,18 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     // The room's type and standard come from the room register only.
     leases.field(cmbFJLX).neverUnlocked = true;
     leases.field(cmbFJBZ).neverUnlocked = true;
+    // An edited lease lists a blank term as the 0 it stores; a new one lists
+    // it blank until the leases are read again.
+    leases.field(Xian).cell = [this] { return IsEmpty(Xian) ? QStringLiteral("0") : trimmed(Xian); };
+    leases.field(Xian).newCell = [this] { return trimmed(Xian); };
+    // A lease and the items of FG_WP are written together.
+    leases.insertBy = [this](const FieldTable::Statement &s) { LeaseStore().insert(s, itemLines()); };
+    leases.updateBy = [this](int id, const FieldTable::Statement &s) { return LeaseStore().update(id, s, itemLines()); };
+    // The database keeps one lease per room: a desk that leased the room
+    // since the check gets the check's message.
+    leases.uniqueColumn = QStringLiteral("fjid");
+    leases.uniqueField = txtFJH;
+    leases.duplicateMessage = kRoomRented;
     for (const Field &f : leases.fields)
         caption(page, f.caption, captionAt[f.widget].x(), captionAt[f.widget].y(), f.widget);
     setFieldTable(1, std::move(leases));
@@ -430,12 +444,12 @@ void frmKHGL::buildChecklistTab(QWidget *page)
         {Text27,   "Other",        27,  K::Text,   "备注"},
     });
     // Counts and meter readings are text columns: a new checklist stores a
-    // blank one as 0 (and lists it so), an edit stores it blank.
+    // blank one as 0 and lists it so, an edit stores and lists it blank.
     for (QLineEdit *count : {Text9, Text10, Text11, Text12, Text13, Text14, Text15, Text16, Text17, Text18, Text19,
                              Text20, Text21, Text22, Text23, Text24, Text25}) {
         Field &f = checklists.field(count);
-        f.cell = [this, count] { return Add_mode == 1 && IsEmpty(count) ? QStringLiteral("0") : trimmed(count); };
-        f.stored = [cell = f.cell] { return textValue(cell()); };
+        f.newCell = [this, count] { return IsEmpty(count) ? QStringLiteral("0") : trimmed(count); };
+        f.stored = [this, newCell = f.newCell, count] { return textValue(Add_mode == 1 ? newCell() : trimmed(count)); };
     }
     // The database keeps one checklist per owner.
     checklists.uniqueColumn = QStringLiteral("Owner");

@@ -107,8 +107,8 @@ public:
     static constexpr int kLeaseIdCol = 19;
     static constexpr int kChecklistIdCol = 28;
 
-    // The lease tab writes through LeaseStore; the other tabs as their
-    // tables say.
+    // The lease tab finds its room and customer before the write, and
+    // deletes a lease with its items.
     bool Add_record(int tab) override;
     bool Modify_record(int tab) override;
     bool Delete_record(int tab) override;
@@ -154,7 +154,6 @@ protected:
     void Show_first(int tab) override;
     void Row_selected(int tab) override;
     void tabLeft(int previousTab) override;
-    void Refresh_row(int tab) override;
     bool Delete_allowed(int tab) override;
     bool saveLookups(int tab) override;
     void Print_list(int tab) override;
@@ -191,10 +190,9 @@ private:
     // The lease's room (by building and number) and customer (by name),
     // each with its message when missing; false when one is missing.
     bool findLeaseRoomAndCustomer();
-    // The lease of the fields, with the items of FG_WP, written as a new
-    // lease with that id or over the lease with that id.
-    bool writeLease(int id, bool adding);
+    // The lines of FG_WP, as a lease stores them.
     QList<LeaseItem> itemLines() const;
+    static inline const QString kRoomRented = QStringLiteral("该房间已经被租赁！");
     // What the lease's khid and fjid receive, found by the save.
     qint16 m_leaseCustomer = -1;
     qint16 m_leaseRoom = -1;

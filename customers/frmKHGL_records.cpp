@@ -27,7 +27,6 @@ namespace {
 
 const QString kRoomMissing = QStringLiteral("您要租赁的房间不存在！");
 const QString kCustomerMissing = QStringLiteral("您要添加的客户不存在!");
-const QString kRoomRented = QStringLiteral("该房间已经被租赁！");
 const QString kNotTheTenant = QStringLiteral("该房间号与委托业主不对应，请到租赁信息中查询！");
 
 } // namespace
@@ -188,63 +187,19 @@ QList<LeaseItem> frmKHGL::itemLines() const
     return items;
 }
 
-bool frmKHGL::writeLease(int id, bool adding)
-{
-    const FieldTable &t = fieldTable(1);
-    try {
-        Refusal refusal;
-        const std::optional<FieldTable::Statement> lease = adding ? t.insertValues(id, refusal) : t.updateValues(refusal);
-        if (!lease) {
-            showRefusal(refusal);
-            return false;
-        }
-        LeaseStore store;
-        if (adding)
-            store.insert(*lease, itemLines());
-        else if (!store.update(id, *lease, itemLines()))
-            // The lease went since it was listed: nothing was written.
-            throw Error(kRowVanished, ado::adErrRowChanged);
-        return true;
-    } catch (const Error &e) {
-        // The database keeps one lease per room: a desk that leased the room
-        // since the check gets the check's message.
-        bool taken = false;
-        if (e.number() != ado::adErrRowChanged) {
-            try {
-                taken = LeaseStore().roomLeased(m_leaseRoom, adding ? -1 : id);
-            } catch (const Error &) {
-            }
-        }
-        if (taken) {
-            txtFJH->setFocus();
-            MsgBox(kRoomRented, vbInformation);
-        } else {
-            MsgBox(e.description(), vbInformation);
-        }
-        return false;
-    }
-}
-
 bool frmKHGL::Add_record(int tab)
 {
-    if (tab != 1)
-        return DataWindow::Add_record(tab);
-    const FieldTable &t = fieldTable(1);
-    const qint16 id = Get_NewID(t.table, t.idColumn);
-    if (id == 0)
+    // The lease keeps the ids of its room and customer.
+    if (tab == 1 && !findLeaseRoomAndCustomer())
         return false;
-    if (!findLeaseRoomAndCustomer() || !writeLease(id, true))
-        return false;
-    t.appendRow(id);
-    return true;
+    return DataWindow::Add_record(tab);
 }
 
 bool frmKHGL::Modify_record(int tab)
 {
-    if (tab != 1)
-        return DataWindow::Modify_record(tab);
-    const int id = currentId(1);
-    return findLeaseRoomAndCustomer() && writeLease(id, false);
+    if (tab == 1 && !findLeaseRoomAndCustomer())
+        return false;
+    return DataWindow::Modify_record(tab);
 }
 
 bool frmKHGL::Delete_record(int tab)
@@ -296,15 +251,6 @@ void frmKHGL::Lock_fields(int mode, int tab)
     // checklist search stays usable.
     if (tab == 0 || tab == 1)
         setSearchPicture(tab, mode == 0);
-}
-
-void frmKHGL::Refresh_row(int tab)
-{
-    DataWindow::Refresh_row(tab);
-    // An edited lease lists a blank term as the 0 it stores; a new one shows
-    // it blank until the leases are read again.
-    if (tab == 1 && FG2->CurrentRow() > 0 && IsEmpty(Xian))
-        FG2->setCellAt(FG2->CurrentRow(), 7, QStringLiteral("0"));
 }
 
 // ---------------------------------------------------------------------------

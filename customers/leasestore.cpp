@@ -9,7 +9,6 @@
 
 using platform::ado::Connection;
 using platform::ado::Error;
-using platform::ado::Recordset;
 using platform::ado::Transaction;
 
 namespace pelora {
@@ -59,14 +58,6 @@ void LeaseStore::remove(int id)
     m_cn.Execute(QStringLiteral("delete from kg_zl where id=?"), {id});
     m_cn.Execute(QStringLiteral("delete from kf_wp where khid=?"), {id});
     t.commit();
-}
-
-bool LeaseStore::roomLeased(int roomId, int exceptLease) const
-{
-    Recordset rs;
-    rs.Open(QStringLiteral("select id from kg_zl where fjid=? and id<>?"), m_cn, platform::ado::adOpenKeyset,
-            platform::ado::adLockOptimistic, -1, {roomId, exceptLease});
-    return rs.rowCount() > 0;
 }
 
 void LeaseStore::writeItems(int id, const QList<LeaseItem> &items)

@@ -43,10 +43,6 @@ public:
     // deleted then.
     void remove(int id);
 
-    // Whether a lease other than `exceptLease` names the room: the reason a
-    // write was refused when the database keeps one lease per room.
-    bool roomLeased(int roomId, int exceptLease) const;
-
 private:
     void writeItems(int id, const QList<LeaseItem> &items);
     platform::ado::Connection &m_cn;

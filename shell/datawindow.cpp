@@ -388,7 +388,10 @@ void DataWindow::showSaveError(int tab, const ado::Error &error, int id)
     // Another desk may have saved the same name a moment ago.
     if (error.number() != ado::adErrRowChanged && !t.uniqueColumn.isEmpty() && t.uniqueField) {
         const QString condition = t.uniqueColumn + QStringLiteral("=?") + (id != 0 ? QStringLiteral(" and ") + t.idColumn + QStringLiteral("<>?") : QString());
-        QVariantList params{trimmed(t.uniqueField)};
+        // The value as its column keeps it: a box that names a record (a
+        // room by its number) stores the record's id.
+        const Field *unique = t.find(t.uniqueField);
+        QVariantList params{unique && unique->stored ? unique->stored() : QVariant(trimmed(t.uniqueField))};
         if (id != 0)
             params << id;
         if (Is_Used(t.idColumn, t.table, condition, t.duplicateMessage, params)) {

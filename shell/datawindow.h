@@ -206,7 +206,8 @@ protected:
     // Shows why the fields cannot be written and moves the focus to the box.
     static void showRefusal(const Refusal &refusal);
     // A save the database refused: the table's duplicate message when
-    // another record holds its unique value, else the error's description.
+    // another record holds its unique value (compared as the unique field's
+    // column keeps it), else the error's description.
     // `id` is the record's own id on an update, 0 on an insert.
     void showSaveError(int tab, const platform::ado::Error &error, int id);
     bool hasListPrintout(int tab) const;

@@ -2,7 +2,6 @@
 // connection of its own or the program's, without any window.
 
 #include "customers/leasestore.h"
-#include "shell/helpers/module1.h"
 #include "support/testsupport.h"
 
 #include "platform/ado.h"
@@ -188,8 +187,8 @@ private Q_SLOTS:
         QCOMPARE(count(db, "kf_wp"), 2);
     }
 
-    // The database keeps one lease per room; the store tells why a write
-    // was refused.
+    // The database keeps one lease per room: a second lease of a room is
+    // refused whole.
     void oneLeasePerRoom()
     {
         TestDatabase db;
@@ -199,12 +198,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Error, store.insert(lease(2, 2, 1, QStringLiteral("经办2")), someItems({"钥匙"})));
         QCOMPARE(count(db, "kg_zl"), 1);
         QCOMPARE(count(db, "kf_wp"), 2);
-        QVERIFY(store.roomLeased(1, -1));
-        QVERIFY(!store.roomLeased(1, 1));
-        QVERIFY(!store.roomLeased(2, -1));
-        store.insert(lease(2, 2, 2, QStringLiteral("经办2")), {});
+        store.insert(lease(2, 2, 2, QStringLiteral("经办2")), someItems({"遥控器"}));
         QVERIFY_THROWS_EXCEPTION(Error, store.update(2, lease(0, 2, 1, QStringLiteral("经办2")), {}));
         QCOMPARE(db.scalar(QStringLiteral("select fjid from kg_zl where id=2")).toInt(), 2);
+        QCOMPARE(items(db, 2), QStringList{"遥控器=1"});
     }
 
     // Removing a lease removes its items, and only its own.
