@@ -17,8 +17,8 @@
 #include "platform/grid.h"
 #include "platform/tabcontrol.h"
 #include "shell/frmMainten.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "platform/tabcontrol.h"
 #include "property/frmZYGL.h"
 #include "shell/frmMainten.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <stdexcept>
 
@@ -148,6 +149,8 @@ void FieldTable::showRow(int row) const
         default:
             if (auto *e = qobject_cast<QLineEdit *>(f.widget))
                 e->setText(cell);
+            else if (auto *p = qobject_cast<QPlainTextEdit *>(f.widget))
+                p->setPlainText(cell);
             else if (auto *c = qobject_cast<QComboBox *>(f.widget))
                 DataWindow::setChoiceText(c, cell);
             break;
@@ -162,6 +165,8 @@ void FieldTable::clear() const
             continue;
         if (auto *e = qobject_cast<QLineEdit *>(f.widget))
             e->clear();
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(f.widget))
+            p->clear();
         else if (auto *c = qobject_cast<QComboBox *>(f.widget))
             DataWindow::setChoiceText(c, QString());
         else if (auto *d = qobject_cast<QDateEdit *>(f.widget))

@@ -2,9 +2,8 @@
 
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
-#include "shell/helpers/module1.h"
 #include "shell/helpers/levels.h"
-#include "shell/helpers/passwordhash.h"
+#include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -22,14 +21,12 @@
 
 using namespace platform;
 using platform::ado::Error;
-using platform::ado::Recordset;
-using platform::ado::Transaction;
 
 namespace pelora {
 
 namespace {
 
-constexpr int kModuleCount = 28;
+constexpr int kModuleCount = UserStore::kModuleCount;
 
 // Row n of the permission grid is module code n. The leading blanks indent
 // a module's further codes under its first one.
@@ -69,8 +66,6 @@ const char16_t *const kModuleCaptions[kModuleCount] = {
 // told by m_placeholderShown, which any typing clears.
 const QString kPasswordPlaceholder = QStringLiteral("********");
 
-enum Button { btnAdd = 1, btnEdit = 2, btnDelete = 3, btnSave = 5, btnCancel = 6, btnPrint = 8, btnClose = 10 };
-
 // Cells that only describe a row (the caption, the hidden code): no editor
 // opens on them, so only the level column takes input.
 class LockedCellDelegate : public QStyledItemDelegate {
@@ -94,7 +89,7 @@ frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
     Toolbar1 = createRecordToolbar();
     Toolbar1->setGeometry(0, 0, width(), twipsToPixelsY(555));
     // This window prints nothing.
-    Toolbar1->Buttons(btnPrint).setEnabled(false);
+    Toolbar1->Buttons(kPrint).setEnabled(false);
 
     fraUsers = new QGroupBox(QStringLiteral("用户列表"), this);
     fraUsers->setGeometry(twipsRect(0, 600, 2295, 6015));
@@ -151,6 +146,16 @@ frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
         connect(box, &QLineEdit::textEdited, this, [this] { m_placeholderShown = false; });
     }
 
+    // The boxes take any key (no key filters). The passwords are in no grid
+    // column: the stored password never comes into the window.
+    m_fields = FieldTable(QStringLiteral("qx_yh"), FG1, 2,
+                          {
+                              {txtYHM, QStringLiteral("yhm"), 1, FieldKind::Text, QStringLiteral("用 户 名")},
+                              {txtYHMM, QString(), -1, FieldKind::Text, QStringLiteral("用户密码")},
+                              {txtQRMM, QString(), -1, FieldKind::Text, QStringLiteral("确认密码")},
+                          });
+    m_fields.idColumn = QStringLiteral("yhid");
+
     connect(Toolbar1, &Toolbar::ButtonClick, this, &frmQXGL::Toolbar1_ButtonClick);
     connect(FG1, &Grid::SelectionChanged, this, &frmQXGL::FG1_SelectionChanged);
 }
@@ -181,13 +186,13 @@ void frmQXGL::Form_Load()
 
     if (FG1->RowCount() < 2) {
         NewAddform();
-        setButtons({btnEdit, btnDelete}, false);
+        setButtons({kEdit, kDelete}, false);
     } else {
         FG1->setCurrentRow(1);
         Load_Fg();
         FG1->ScrollToCell(1, 0);
     }
-    setButtons({btnSave, btnCancel}, false);
+    setButtons({kSave, kCancel}, false);
     Newform(0);
 }
 
@@ -213,21 +218,13 @@ qint16 frmQXGL::Get_intQx(const QString &strQX)
 
 void frmQXGL::Load_Fg()
 {
-    const int row = FG1->CurrentRow();
-    const int id = FG1->CellAt(row, 2).trimmed().toInt();
     for (int n = 1; n <= kModuleCount; ++n)
         FG2->setCellAt(n, 2, Get_strQx(0));
     m_levelsShown = false;
     try {
-        Recordset rs;
-        rs.Open(QStringLiteral("select qx_qx.mkdh, qx_qx.qyz from qx_yh, qx_qx "
-                               "where qx_qx.yhid=qx_yh.yhid and qx_yh.yhid=? order by qx_qx.mkdh"),
-                cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, {id});
-        for (; !rs.isEOF(); rs.MoveNext()) {
-            const int code = rs.Fields(QStringLiteral("mkdh")).Value().toInt();
-            if (code >= 1 && code <= kModuleCount)
-                FG2->setCellAt(code, 2, Get_strQx(qint16(rs.Fields(QStringLiteral("qyz")).Value().toInt())));
-        }
+        const UserStore::Levels levels = UserStore().levels(m_fields.currentId());
+        for (int code = 1; code <= kModuleCount; ++code)
+            FG2->setCellAt(code, 2, Get_strQx(levels[code - 1]));
         m_levelsShown = true;
     } catch (const Error &e) {
         // Levels that could not be read are not shown as "无".
@@ -235,11 +232,8 @@ void frmQXGL::Load_Fg()
             FG2->setCellAt(n, 2, QString());
         ShowErrorBox(e.description());
     }
-    txtYHM->setText(FG1->CellAt(row, 1).trimmed());
-    // The stored password never comes into the window.
-    txtYHMM->setText(kPasswordPlaceholder);
-    txtQRMM->setText(kPasswordPlaceholder);
-    m_placeholderShown = true;
+    m_fields.showRow(FG1->CurrentRow());
+    showPlaceholder();
 }
 
 int frmQXGL::Check_input()
@@ -247,7 +241,7 @@ int frmQXGL::Check_input()
     const QString label = QStringLiteral("用户名");
     if (Empty_Test(txtYHM, label))
         return 0;
-    const QString name = txtYHM->text().trimmed();
+    const QString name = trimmed(txtYHM);
     if (Add_mode == 1 || (Add_mode == 0 && name != FG1->CellAt(FG1->CurrentRow(), 1).trimmed())) {
         if (Existed_Test(txtYHM, QStringLiteral("yhm"), QStringLiteral("qx_yh"), label))
             return 0;
@@ -258,7 +252,7 @@ int frmQXGL::Check_input()
         return 0;
     if (Len_Test(txtQRMM, 8, QStringLiteral("确认密码")))
         return 0;
-    if (txtYHMM->text().trimmed() != txtQRMM->text().trimmed()) {
+    if (trimmed(txtYHMM) != trimmed(txtQRMM)) {
         MsgBox(QStringLiteral("用户密码和确认密码不相同，请重输！"), vbInformation);
         txtYHMM->setFocus();
         return 0;
@@ -271,111 +265,59 @@ bool frmQXGL::passwordsUntouched() const
     return m_placeholderShown && txtYHMM->text() == kPasswordPlaceholder && txtQRMM->text() == kPasswordPlaceholder;
 }
 
-void frmQXGL::insertUser(int id, const QString &name, const QVariant &storedPassword)
+void frmQXGL::showPlaceholder()
 {
-    Recordset rs;
-    rs.Open(QStringLiteral("select * from qx_yh where 1=0"), cnMain(), ado::adOpenKeyset, ado::adLockOptimistic);
-    rs.AddNew();
-    rs.Fields(QStringLiteral("yhid")).setValue(id);
-    rs.Fields(QStringLiteral("yhm")).setValue(name);
-    rs.Fields(QStringLiteral("mm")).setValue(storedPassword);
-    rs.Update();
+    txtYHMM->setText(kPasswordPlaceholder);
+    txtQRMM->setText(kPasswordPlaceholder);
+    m_placeholderShown = true;
 }
 
-void frmQXGL::insertPermissions(int id)
+UserStore::Levels frmQXGL::chosenLevels() const
 {
-    Recordset rs;
-    rs.Open(QStringLiteral("select * from qx_qx where 1=0"), cnMain(), ado::adOpenKeyset, ado::adLockOptimistic);
-    for (int code = 1; code <= kModuleCount; ++code) {
-        rs.AddNew();
-        rs.Fields(QStringLiteral("yhid")).setValue(id);
-        rs.Fields(QStringLiteral("mkdh")).setValue(code);
-        rs.Fields(QStringLiteral("qyz")).setValue(Get_intQx(FG2->CellAt(code, 2).trimmed()));
-        rs.Update();
-    }
+    UserStore::Levels levels{};
+    for (int code = 1; code <= kModuleCount; ++code)
+        levels[code - 1] = Get_intQx(FG2->CellAt(code, 2));
+    return levels;
 }
 
 bool frmQXGL::Add_record()
 {
-    const QString name = txtYHM->text().trimmed();
     const qint16 id = Get_NewID(QStringLiteral("Qx_yh"), QStringLiteral("yhid"));
     // Get_NewID has told why there is no id; a made-up one could collide.
     if (id == 0)
         return false;
     try {
-        const QString stored = hashPassword(txtYHMM->text().trimmed());
-        Transaction t(cnMain());
-        insertUser(id, name, stored);
-        insertPermissions(id);
-        t.commit();
+        UserStore().add(id, trimmed(txtYHM), trimmed(txtYHMM), chosenLevels());
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
         return false;
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
-        return false;
     }
-    const int row = FG1->RowCount();
-    FG1->setRowCount(row + 1);
-    FG1->setCellAt(row, 1, name);
-    FG1->setCellAt(row, 2, QString::number(id));
-    FG1->setCurrentRow(row);
-    FG1->ScrollToCell(row, 0);
+    m_fields.appendRow(id);
     return true;
 }
 
 bool frmQXGL::Modify_record()
 {
-    const int row = FG1->CurrentRow();
-    const int id = FG1->CellAt(row, 2).trimmed().toInt();
-    const QString name = txtYHM->text().trimmed();
-    const bool keepPassword = passwordsUntouched();
+    std::optional<QString> password;
+    if (!passwordsUntouched())
+        password = trimmed(txtYHMM);
     try {
-        QVariant stored;
-        if (!keepPassword)
-            stored = hashPassword(txtYHMM->text().trimmed());
-        // The user row and its 28 rows are deleted and written again: all in
-        // one transaction, so a failure leaves the old rows as they were.
-        Transaction t(cnMain());
-        if (keepPassword) {
-            // Copied as stored, never hashed again; a row still holding a
-            // plain password from an older database gets the hashed form.
-            Recordset rs;
-            rs.Open(QStringLiteral("select mm from qx_yh where yhid=?"), cnMain(), ado::adOpenKeyset,
-                    ado::adLockOptimistic, -1, {id});
-            if (!rs.isEOF())
-                stored = rs.Fields(QStringLiteral("mm")).Value();
-            if (!stored.isNull() && !isHashedPassword(stored.toString()))
-                stored = hashPassword(stored.toString());
-        }
-        if (!Del_YH(id))
-            return false;
-        insertUser(id, name, stored);
-        insertPermissions(id);
-        t.commit();
+        // The user row and its 28 rows are deleted and written again in one
+        // transaction: a failure leaves the old rows as they were.
+        UserStore().modify(m_fields.currentId(), trimmed(txtYHM), password, chosenLevels());
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
         return false;
-    } catch (const std::exception &e) {
-        MsgBox(QString::fromLocal8Bit(e.what()), vbInformation);
-        return false;
     }
-    FG1->ScrollToCell(row, 0);
+    FG1->ScrollToCell(FG1->CurrentRow(), 0);
     return true;
 }
 
 bool frmQXGL::Del_YH(int intID)
 {
     try {
-        // Inside an edit's transaction the deletes belong to it; alone, they
-        // get their own, so the user row never goes without its rows.
-        std::optional<Transaction> own;
-        if (cnMain().transactionDepth() == 0)
-            own.emplace(cnMain());
-        cnMain().Execute(QStringLiteral("delete from qx_yh where yhid=?"), {intID});
-        cnMain().Execute(QStringLiteral("delete from qx_qx where yhid=?"), {intID});
-        if (own)
-            own->commit();
+        // The user row never goes without its rows.
+        UserStore().remove(intID);
     } catch (const Error &e) {
         MsgBox(e.description(), vbInformation);
         return false;
@@ -392,8 +334,8 @@ void frmQXGL::Remove()
     FG1->DeleteRow(r);
     if (r == 1 && n == 2) {
         NewAddform();
-        setButtons({btnAdd}, true);
-        setButtons({btnEdit, btnDelete, btnSave, btnCancel}, false);
+        setButtons({kAdd}, true);
+        setButtons({kEdit, kDelete, kSave, kCancel}, false);
         return;
     }
     if (r == 1)
@@ -408,9 +350,7 @@ void frmQXGL::Remove()
 
 void frmQXGL::NewAddform()
 {
-    txtYHM->clear();
-    txtYHMM->clear();
-    txtQRMM->clear();
+    m_fields.clear();
     m_placeholderShown = false;
     for (int n = 1; n <= kModuleCount; ++n)
         FG2->setCellAt(n, 2, Get_strQx(0));
@@ -422,8 +362,9 @@ void frmQXGL::Newform(int intCZ)
         return;
     const bool input = intCZ == 1;
     FG2->setEditingMode(input ? 2 : 0);
-    for (QLineEdit *box : {txtYHM, txtYHMM, txtQRMM})
-        box->setEnabled(input);
+    // Enabled or not, the boxes keep their colour in this window.
+    for (const Field &f : m_fields.fields)
+        f.widget->setEnabled(input);
 }
 
 void frmQXGL::Cancel()
@@ -432,13 +373,13 @@ void frmQXGL::Cancel()
     FG2->setCurrentRow(FG2->CurrentRow() == 2 ? 1 : 2);
     if (FG1->RowCount() > 1) {
         Load_Fg();
-        setButtons({btnEdit, btnDelete}, true);
+        setButtons({kEdit, kDelete}, true);
     } else {
         NewAddform();
-        setButtons({btnEdit, btnDelete}, false);
+        setButtons({kEdit, kDelete}, false);
     }
-    setButtons({btnAdd}, true);
-    setButtons({btnSave, btnCancel}, false);
+    setButtons({kAdd}, true);
+    setButtons({kSave, kCancel}, false);
 }
 
 void frmQXGL::setButtons(std::initializer_list<int> buttons, bool enabled)
@@ -456,16 +397,16 @@ void frmQXGL::FG1_SelectionChanged()
 void frmQXGL::Toolbar1_ButtonClick(int index)
 {
     switch (index) {
-    case btnAdd:
+    case kAdd:
         Add_mode = 1;
-        setButtons({btnAdd, btnEdit, btnDelete}, false);
-        setButtons({btnSave, btnCancel}, true);
+        setButtons({kAdd, kEdit, kDelete}, false);
+        setButtons({kSave, kCancel}, true);
         FG1->setEnabled(false);
         NewAddform();
         Newform(1);
         txtYHM->setFocus();
         break;
-    case btnEdit:
+    case kEdit:
         // Levels that could not be read must not be saved over the stored
         // ones: read them again, and stay in view mode while that fails.
         if (!m_levelsShown) {
@@ -474,27 +415,27 @@ void frmQXGL::Toolbar1_ButtonClick(int index)
                 return;
         }
         Add_mode = 0;
-        setButtons({btnAdd, btnEdit, btnDelete}, false);
-        setButtons({btnSave, btnCancel}, true);
+        setButtons({kAdd, kEdit, kDelete}, false);
+        setButtons({kSave, kCancel}, true);
         Newform(1);
         FG1->setEnabled(false);
         FG2->setFocus();
         break;
-    case btnDelete: {
+    case kDelete: {
         if (FG1->CurrentRow() < 1)
             return;
         if (MsgBox(QStringLiteral("您确定要删除此条记录吗?"), vbQuestion + vbOKCancel) != vbOK)
             return;
-        if (!Del_YH(FG1->CellAt(FG1->CurrentRow(), 2).trimmed().toInt()))
+        if (!Del_YH(m_fields.currentId()))
             return;
         Remove();
-        setButtons({btnAdd, btnEdit, btnDelete}, true);
-        setButtons({btnSave, btnCancel}, false);
+        setButtons({kAdd, kEdit, kDelete}, true);
+        setButtons({kSave, kCancel}, false);
         if (FG1->RowCount() < 2)
-            setButtons({btnEdit, btnDelete}, false);
+            setButtons({kEdit, kDelete}, false);
         break;
     }
-    case btnSave:
+    case kSave:
         // A level chosen in a drop-down that is still open counts: the
         // toolbar takes no focus, so the cell would keep its old text.
         FG2->setCurrentCol(FG2->CurrentCol());
@@ -506,25 +447,23 @@ void frmQXGL::Toolbar1_ButtonClick(int index)
         } else if (MsgBox(QStringLiteral("您确定要修改此条记录吗?"), vbQuestion + vbOKCancel) == vbOK) {
             if (!Modify_record())
                 return;
-            FG1->setCellAt(FG1->CurrentRow(), 1, txtYHM->text().trimmed());
+            m_fields.writeRow(FG1->CurrentRow());
         } else {
             Cancel();
         }
         // What was typed as a password does not stay in the boxes.
-        txtYHMM->setText(kPasswordPlaceholder);
-        txtQRMM->setText(kPasswordPlaceholder);
-        m_placeholderShown = true;
-        setButtons({btnAdd, btnEdit, btnDelete}, true);
-        setButtons({btnSave, btnCancel}, false);
+        showPlaceholder();
+        setButtons({kAdd, kEdit, kDelete}, true);
+        setButtons({kSave, kCancel}, false);
         Newform(0);
         FG1->setEnabled(true);
         break;
-    case btnCancel:
+    case kCancel:
         Cancel();
         Newform(0);
         FG1->setEnabled(true);
         break;
-    case btnClose:
+    case kClose:
         closeWindow();
         break;
     default:

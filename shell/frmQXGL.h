@@ -1,8 +1,9 @@
 #pragma once
 #include "shell/childwindow.h"
+#include "shell/fieldtable.h"
+#include "shell/userstore.h"
 
 #include <QString>
-#include <QVariant>
 #include <initializer_list>
 
 class QGroupBox;
@@ -73,8 +74,13 @@ private:
     void FG1_SelectionChanged();
     void setButtons(std::initializer_list<int> buttons, bool enabled);
     bool passwordsUntouched() const;
-    void insertUser(int id, const QString &name, const QVariant &storedPassword);
-    void insertPermissions(int id);
+    void showPlaceholder();
+    // The levels the permission grid shows, by code.
+    UserStore::Levels chosenLevels() const;
+
+    // The user's boxes and the users grid: the name in column 1, the id in
+    // hidden column 2.
+    FieldTable m_fields;
 
     // The password boxes still hold what Load_Fg put there: nobody typed
     // into either since.

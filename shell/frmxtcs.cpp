@@ -2,8 +2,9 @@
 
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
-#include "shell/helpers/module1.h"
 #include "shell/helpers/levels.h"
+#include "shell/helpers/module1.h"
+#include "shell/parameterstore.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -11,7 +12,6 @@
 #include "platform/toolbar.h"
 #include "platform/twips.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
@@ -26,15 +26,6 @@
 using namespace platform;
 
 namespace pelora {
-
-namespace {
-
-// Toolbar positions; separators count.
-enum Button { kAdd = 1, kEdit = 2, kDelete = 3, kSave = 5, kCancel = 6, kPrint = 8, kClose = 10 };
-
-const QColor kLockedColour(0xE0, 0xE0, 0xE0);
-
-} // namespace
 
 frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
 {
@@ -53,16 +44,6 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(0, 600, 7185, 2085));
-
-    auto label = [this](const QString &caption, int left, int top) {
-        auto *l = new QLabel(caption, Frame1);
-        l->adjustSize();
-        l->move(twipsToPixelsX(left), twipsToPixelsY(top));
-        return l;
-    };
-    Label1 = label(QStringLiteral("参数名称"), 150, 330);
-    Label2 = label(QStringLiteral("参数描述"), 150, 840);
-    Label3 = label(QStringLiteral("参数值"), 3420, 330);
 
     TXTcsmc = new QLineEdit(Frame1);
     TXTcsmc->setObjectName(QStringLiteral("TXTcsmc"));
@@ -88,9 +69,9 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     lstCSZ->setSelectionMode(QAbstractItemView::SingleSelection);
     lstCSZ->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    Label1->setBuddy(TXTcsmc);
-    Label2->setBuddy(TXTcsms);
-    Label3->setBuddy(txtCSZ);
+    Label1 = caption(Frame1, QStringLiteral("参数名称"), 150, 330, TXTcsmc);
+    Label2 = caption(Frame1, QStringLiteral("参数描述"), 150, 840, TXTcsms);
+    Label3 = caption(Frame1, QStringLiteral("参数值"), 3420, 330, txtCSZ);
 
     GD1 = new Grid(this);
     GD1->setObjectName(QStringLiteral("GD1"));
@@ -108,13 +89,21 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     GD1->setColAlignment(3, Qt::AlignCenter);
     GD1->setEditingMode(0);
 
+    // The name is never written: it only picks the values' byte limit. Both
+    // boxes take the free-text key filter; the value box handles Enter
+    // itself and is not in the table.
+    m_fields = FieldTable(QStringLiteral("csm"), GD1, 1,
+                          {
+                              {TXTcsmc, QString(), 2, FieldKind::Text, QStringLiteral("参数名称")},
+                              {TXTcsms, QStringLiteral("csms"), 3, FieldKind::Text, QStringLiteral("参数描述")},
+                          });
+    m_fields.applyInputRules();
+
     setTabOrder(TXTcsmc, TXTcsms);
     setTabOrder(TXTcsms, txtCSZ);
     setTabOrder(txtCSZ, lstCSZ);
     setTabOrder(lstCSZ, GD1);
 
-    useKeyText(TXTcsmc);
-    useKeyText(TXTcsms);
     txtCSZ->installEventFilter(this);
 
     connect(Toolbar1, &Toolbar::ButtonClick, this, &frmxtcs::Toolbar1_ButtonClick);
@@ -167,11 +156,7 @@ void frmxtcs::Form_Load()
 
 void frmxtcs::Show_row()
 {
-    const int row = GD1->CurrentRow();
-    if (row < 1)
-        return;
-    TXTcsmc->setText(GD1->CellAt(row, 2).trimmed());
-    TXTcsms->setPlainText(GD1->CellAt(row, 3).trimmed());
+    m_fields.showRow(GD1->CurrentRow());
 }
 
 void frmxtcs::Load_values()
@@ -185,9 +170,8 @@ void frmxtcs::Load_values()
     const int row = GD1->CurrentRow();
     if (GD1->RowCount() <= 1 || row < 1)
         return;
-    const int id = GD1->CellAt(row, 1).trimmed().toInt();
     // On failure OpenRs has shown the error; the list stays empty.
-    RecordsetPtr rs = Get_Csz(id);
+    RecordsetPtr rs = Get_Csz(m_fields.currentId());
     if (!rs->isOpen())
         return;
     const int field = rs->fieldIndex(QStringLiteral("csz"));
@@ -202,8 +186,7 @@ void frmxtcs::Load_values()
 
 void frmxtcs::Clear_fields()
 {
-    TXTcsmc->clear();
-    TXTcsms->clear();
+    m_fields.clear();
     txtCSZ->clear();
     QScopedValueRollback guard(m_programSelect, true);
     lstCSZ->clear();
@@ -213,7 +196,9 @@ void frmxtcs::Lock_fields(int mode)
 {
     if (mode != 0 && mode != 1)
         return;
-    const QColor colour = mode == 0 ? kLockedColour : QApplication::palette().color(QPalette::Base);
+    // The name is not among them: it stays locked and grey. The list only
+    // turns grey; it stays selectable.
+    const QColor colour = mode == 0 ? kLockedColour : windowColour();
     for (QWidget *w : {static_cast<QWidget *>(TXTcsms), static_cast<QWidget *>(txtCSZ),
                        static_cast<QWidget *>(lstCSZ)})
         setFieldColour(w, colour);
@@ -259,9 +244,7 @@ void frmxtcs::Apply_right()
 
 void frmxtcs::Refresh_row()
 {
-    const int row = GD1->CurrentRow();
-    if (row >= 1)
-        GD1->setCellAt(row, 3, TXTcsms->toPlainText().trimmed());
+    m_fields.writeRow(GD1->CurrentRow());
 }
 
 int frmxtcs::Value_limit(const QString &name)
@@ -301,23 +284,13 @@ int frmxtcs::Check_input()
 
 bool frmxtcs::Modify_record(int id)
 {
-    const QString description = TXTcsms->toPlainText().trimmed();
-    QStringList values;
-    for (int i = 0; i < lstCSZ->count(); ++i) {
-        const QString text = lstCSZ->item(i)->text().trimmed();
-        if (!text.isEmpty())
-            values << text;
-    }
+    QStringList lines;
+    for (int i = 0; i < lstCSZ->count(); ++i)
+        lines << lstCSZ->item(i)->text();
     try {
         // The description and the whole list land together or not at all:
         // a failure part way leaves the stored list as it was.
-        ado::Connection &cn = cnMain();
-        ado::Transaction transaction(cn);
-        cn.Execute(QStringLiteral("update csm set csms=? where id=?"), {description, id});
-        cn.Execute(QStringLiteral("delete from csz where id=?"), {id});
-        for (const QString &value : values)
-            cn.Execute(QStringLiteral("insert into csz (id, csz) values (?, ?)"), {id, value});
-        transaction.commit();
+        ParameterStore().save(id, trimmed(TXTcsms), lines);
     } catch (const ado::Error &e) {
         MsgBox(e.description(), vbInformation);
         return false;
@@ -343,10 +316,9 @@ void frmxtcs::Toolbar1_ButtonClick(int index)
     case kSave: {
         if (Check_input() != 1)
             return;
-        const int row = GD1->CurrentRow();
-        if (row < 1)
+        if (GD1->CurrentRow() < 1)
             return;
-        const int id = GD1->CellAt(row, 1).trimmed().toInt();
+        const int id = m_fields.currentId();
         if (MsgBox(QStringLiteral("您确定要修改此条记录吗?"), vbOKCancel + vbQuestion) == vbOK) {
             if (!Modify_record(id))
                 return;

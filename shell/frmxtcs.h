@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/childwindow.h"
+#include "shell/fieldtable.h"
 
 class QGroupBox;
 class QLabel;
@@ -74,6 +75,10 @@ private:
     bool m_valuesShown = false;
     // The program, not the user, changes the list's selection.
     bool m_programSelect = false;
+
+    // The parameter's name and description and the grid: the id in hidden
+    // column 1, the name in 2, the description in 3.
+    FieldTable m_fields;
 };
 
 } // namespace pelora

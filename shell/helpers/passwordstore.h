@@ -2,8 +2,6 @@
 // The password store: reading and changing a user's password in qx_yh.mm,
 // kept in the stored form of passwordhash.h.
 
-#include "shell/helpers/levels.h"
-
 #include <QString>
 
 namespace pelora {

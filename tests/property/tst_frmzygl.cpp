@@ -1,7 +1,6 @@
 #include "property/frmZYGL.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/passwordstore.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 

@@ -1,0 +1,111 @@
+#include "shell/helpers/module1.h"
+#include "shell/parameterstore.h"
+#include "support/testsupport.h"
+
+#include "platform/ado.h"
+
+#include <QTest>
+
+using namespace pelora;
+using platform::ado::Error;
+using testsupport::TestDatabase;
+
+namespace {
+
+// The stored values of one parameter, sorted: a list is compared whole,
+// whatever order the database returns.
+QStringList storedValues(const TestDatabase &db, int id)
+{
+    platform::ado::Connection cn;
+    cn.Open(db.connectionString());
+    platform::ado::Recordset rs;
+    rs.Open(QStringLiteral("select csz from csz where id=?"), cn, platform::ado::adOpenKeyset,
+            platform::ado::adLockReadOnly, -1, {id});
+    QStringList out;
+    for (; !rs.isEOF(); rs.MoveNext())
+        out << rs.Fields(0).text();
+    out.sort();
+    return out;
+}
+
+QVariant storedDescription(const TestDatabase &db, int id)
+{
+    return db.scalar(QStringLiteral("select csms from csm where id=?"), {id});
+}
+
+void addValues(const TestDatabase &db, int id, const QStringList &values)
+{
+    for (const QString &v : values)
+        db.exec(QStringLiteral("insert into csz (id, csz) values (?, ?)"), {id, v});
+}
+
+} // namespace
+
+class TstParameterStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The description and the whole list are replaced: values trimmed,
+    // blank lines left out, duplicates and quotes kept as typed; the other
+    // parameters keep theirs.
+    void saveReplacesDescriptionAndList()
+    {
+        TestDatabase db;
+        addValues(db, 1, {QStringLiteral("人事部"), QStringLiteral("财务部")});
+        addValues(db, 13, {QStringLiteral("写字间")});
+        platform::ado::Connection cn;
+        cn.Open(db.connectionString());
+        ParameterStore(cn).save(1, QStringLiteral("  各部门 "),
+                                {QStringLiteral(" 工程部 "), QString(), QStringLiteral("   "),
+                                 QStringLiteral("x' or '1'='1"), QStringLiteral("工程部"), QString()});
+        QCOMPARE(storedDescription(db, 1).toString(), QStringLiteral("各部门"));
+        QCOMPARE(storedValues(db, 1),
+                 (QStringList{QStringLiteral("x' or '1'='1"), QStringLiteral("工程部"), QStringLiteral("工程部")}));
+        QCOMPARE(storedValues(db, 13), QStringList{QStringLiteral("写字间")});
+    }
+
+    // A list of blank lines deletes every value; an empty description is
+    // stored as empty text, not as Null.
+    void emptyListAndDescription()
+    {
+        TestDatabase db;
+        addValues(db, 1, {QStringLiteral("人事部")});
+        db.openMain();
+        ParameterStore().save(1, QString(), {QString()});
+        QVERIFY(storedValues(db, 1).isEmpty());
+        const QVariant description = storedDescription(db, 1);
+        QVERIFY(!description.isNull());
+        QCOMPARE(description.toString(), QString());
+    }
+
+    // The database refuses one value after the old ones were deleted and
+    // another was written: description and list stay as they were.
+    void refusedValueLeavesEverything()
+    {
+        TestDatabase db;
+        db.exec(QStringLiteral("update csm set csms=? where id=1"), {QStringLiteral("旧描述")});
+        addValues(db, 1, {QStringLiteral("人事部"), QStringLiteral("财务部")});
+        if (testsupport::isPostgres()) {
+            db.exec(QStringLiteral("create function refuse_value() returns trigger as $$ begin "
+                                   "if new.csz = '坏值' then raise exception 'csz refused'; end if; "
+                                   "return new; end $$ language plpgsql"));
+            db.exec(QStringLiteral("create trigger refuse before insert on csz for each row "
+                                   "execute function refuse_value()"));
+        } else {
+            db.exec(QStringLiteral("create trigger refuse before insert on csz when new.csz = '坏值' "
+                                   "begin select raise(abort, 'csz refused'); end"));
+        }
+        db.openMain();
+        try {
+            ParameterStore().save(1, QStringLiteral("新描述"), {QStringLiteral("好值"), QStringLiteral("坏值")});
+            QFAIL("the refused value was written");
+        } catch (const Error &e) {
+            QVERIFY2(e.description().contains(QStringLiteral("csz refused")), qPrintable(e.description()));
+        }
+        QCOMPARE(storedDescription(db, 1).toString(), QStringLiteral("旧描述"));
+        QCOMPARE(storedValues(db, 1), (QStringList{QStringLiteral("人事部"), QStringLiteral("财务部")}));
+        QCOMPARE(cnMain().transactionDepth(), 0);
+    }
+};
+
+QTEST_MAIN(TstParameterStore)
+#include "tst_parameterstore.moc"
