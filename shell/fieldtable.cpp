@@ -54,7 +54,10 @@ const Field *FieldTable::find(const QWidget *widget) const
 void FieldTable::applyInputRules() const
 {
     for (const Field &f : fields) {
-        auto *edit = qobject_cast<QLineEdit *>(f.widget);
+        // The filter installed last sees a key first: the key filter must
+        // judge (and beep at) a key before the typing limit swallows it.
+        if (auto *edit = qobject_cast<QLineEdit *>(f.widget); edit && f.limit > 0)
+            DataWindow::limitTyping(edit, f.limit);
         // A field that handles its own keys takes only its typing limit.
         const FieldKind filter = f.ownKeys ? FieldKind::Check : f.kind;
         switch (filter) {
@@ -75,8 +78,6 @@ void FieldTable::applyInputRules() const
         case FieldKind::Check:
             break;
         }
-        if (edit && f.limit > 0)
-            DataWindow::limitTyping(edit, f.limit);
     }
 }
 

@@ -249,6 +249,21 @@ private slots:
         QCOMPARE(db->scalar(QStringLiteral("select fjh from fc_cc")).toString(), QStringLiteral("102"));
     }
 
+    void aFullBoxStillJudgesTheKeyFirst()
+    {
+        testsupport::ProgramRecorder program;
+        w->show();
+        w->area->setFocus();
+        QTest::keyClicks(w->area, QStringLiteral("12345678"));
+        QCOMPARE(w->area->text(), QStringLiteral("12345678"));
+        // A letter is refused by the number filter, with its beep, before
+        // the typing limit would drop it silently; a digit is only dropped.
+        QTest::keyClick(w->area, Qt::Key_X);
+        QTest::keyClick(w->area, Qt::Key_9);
+        QCOMPARE(w->area->text(), QStringLiteral("12345678"));
+        QCOMPARE(program.beeps, 1);
+    }
+
     void aBoxTheTableDoesNotHoldIsAnError()
     {
         QLineEdit stray;
