@@ -128,14 +128,9 @@ frmQXGL::frmQXGL(QWidget *parent) : ChildWindow(parent)
 
     fraUser = new QGroupBox(this);
     fraUser->setGeometry(twipsRect(6960, 600, 2415, 6015));
-    auto field = [this](QLabel *&label, QLineEdit *&box, const char *name, const QString &caption, int top) {
-        label = new QLabel(caption, fraUser);
-        label->move(twipsToPixelsX(120), twipsToPixelsY(top + 30));
-        label->adjustSize();
-        box = new QLineEdit(fraUser);
-        box->setObjectName(QLatin1String(name));
-        box->setGeometry(twipsRect(1080, top, 1215, 315));
-        label->setBuddy(box);
+    auto field = [this](QLabel *&label, QLineEdit *&box, const char *name, const QString &text, int top) {
+        box = textBox(fraUser, name, 1080, top, 1215, 315);
+        label = caption(fraUser, text, 120, top + 30, box);
     };
     field(lblYHM, txtYHM, "txtYHM", QStringLiteral("用 户 名"), 1200);
     field(lblYHMM, txtYHMM, "txtYHMM", QStringLiteral("用户密码"), 2040);

@@ -45,9 +45,7 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(twipsRect(0, 600, 7185, 2085));
 
-    TXTcsmc = new QLineEdit(Frame1);
-    TXTcsmc->setObjectName(QStringLiteral("TXTcsmc"));
-    TXTcsmc->setGeometry(twipsRect(1080, 300, 2115, 300));
+    TXTcsmc = textBox(Frame1, "TXTcsmc", 1080, 300, 2115, 300);
     TXTcsmc->setFont(songti(9));
     TXTcsmc->setEnabled(false);
     setFieldColour(TXTcsmc, kLockedColour);
@@ -59,9 +57,7 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
     // Tab leaves the box as in every other field; Enter does too (Key_Text).
     TXTcsms->setTabChangesFocus(true);
 
-    txtCSZ = new QLineEdit(Frame1);
-    txtCSZ->setObjectName(QStringLiteral("txtCSZ"));
-    txtCSZ->setGeometry(twipsRect(4200, 300, 2655, 315));
+    txtCSZ = textBox(Frame1, "txtCSZ", 4200, 300, 2655, 315);
 
     lstCSZ = new QListWidget(Frame1);
     lstCSZ->setObjectName(QStringLiteral("lstCSZ"));
