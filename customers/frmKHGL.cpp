@@ -507,15 +507,6 @@ QString frmKHGL::shown(const QVariant &value)
     return value.isNull() ? QString() : value.toString().trimmed();
 }
 
-QStringList frmKHGL::firstColumn(const RecordsetPtr &rs)
-{
-    QStringList out;
-    if (rs && rs->isOpen())
-        for (int r = 0; r < rs->rowCount(); ++r)
-            out << (rs->cell(r, 0).isNull() ? QString() : rs->cell(r, 0).toString());
-    return out;
-}
-
 QString frmKHGL::leaseColumns()
 {
     return QStringLiteral("kg_zl.*, fc_cc.id as room_id, fc_cc.dlmc as room_dlmc, fc_cc.fjh as room_fjh, "

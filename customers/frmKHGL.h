@@ -178,8 +178,6 @@ private:
     // A value as the grids and sheets show it: Null as empty text, the
     // blanks around it removed.
     static QString shown(const QVariant &value);
-    // The first field of every row, untrimmed, in the order returned.
-    static QStringList firstColumn(const QSharedPointer<platform::ado::Recordset> &rs);
     void fillCustomerLists(bool withSearchList);
     // What a search found on its tab: the first of the `rows` records shown
     // after `fill` lists them, or, when there are none, the message and the

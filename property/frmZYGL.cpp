@@ -45,19 +45,6 @@ QLabel *unitLabel(QWidget *parent, const QString &text, int left, int top)
     return l;
 }
 
-// A query's first column as texts, trimmed when `trim`.
-QStringList columnTexts(const RecordsetPtr &rs, bool trim)
-{
-    QStringList out;
-    if (rs->isOpen())
-        for (int r = 0; r < rs->rowCount(); ++r) {
-            const QVariant v = rs->cell(r, 0);
-            const QString text = v.isNull() ? QString() : v.toString();
-            out << (trim ? text.trimmed() : text);
-        }
-    return out;
-}
-
 } // namespace
 
 frmZYGL::frmZYGL(QWidget *parent) : DataWindow(parent)
@@ -258,7 +245,7 @@ void frmZYGL::Form_Load()
     }
     fillList(cmbDLMC, names);
 
-    fillList(cmbDLMC_CX, columnTexts(OpenRs(QStringLiteral("select dlmc from fc_zy")), false));
+    fillList(cmbDLMC_CX, firstColumn(OpenRs(QStringLiteral("select dlmc from fc_zy")), false));
 
     FG2->setRowCount(1);
     RecordsetPtr rooms = OpenRs(QStringLiteral("select * from fc_cc order by dlmc,fjh"));
@@ -267,7 +254,7 @@ void frmZYGL::Form_Load()
 
     const std::pair<QComboBox *, int> lists[] = {{cmbFJLX, 13}, {cmbFJBZ, 14}, {cmbZLZK, 15}};
     for (const auto &[box, id] : lists)
-        fillList(box, columnTexts(Get_Csz(id), true));
+        fillList(box, firstColumn(Get_Csz(id), true));
 
     Tab_right = {Get_Qx(1, strCurUser), Get_Qx(2, strCurUser)};
 

@@ -24,12 +24,7 @@ void frmZYGL::cmbDLMC_CX_Click()
     const QString building = cmbDLMC_CX->currentText();
     if (building.isEmpty())
         return;
-    QStringList numbers;
-    RecordsetPtr rs = OpenRs(QStringLiteral("select fjh from fc_cc where dlmc=?"), {building});
-    if (rs->isOpen())
-        for (int r = 0; r < rs->rowCount(); ++r)
-            numbers << (rs->cell(r, 0).isNull() ? QString() : rs->cell(r, 0).toString());
-    fillList(cmbFJH, numbers);
+    fillList(cmbFJH, firstColumn(OpenRs(QStringLiteral("select fjh from fc_cc where dlmc=?"), {building})));
 }
 
 void frmZYGL::Label22_Click()

@@ -46,6 +46,18 @@ void ShowErrorBox(const QString &description)
     MsgBox(description, vbOKOnly);
 }
 
+QStringList firstColumn(const RecordsetPtr &rs, bool trim)
+{
+    QStringList out;
+    if (rs && rs->isOpen())
+        for (int r = 0; r < rs->rowCount(); ++r) {
+            const QVariant v = rs->cell(r, 0);
+            const QString text = v.isNull() ? QString() : v.toString();
+            out << (trim ? text.trimmed() : text);
+        }
+    return out;
+}
+
 QString controlText(const QWidget *control)
 {
     if (auto *e = qobject_cast<const QLineEdit *>(control))

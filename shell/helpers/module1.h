@@ -8,6 +8,7 @@
 #include "platform/ado.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class QWidget;
@@ -51,6 +52,11 @@ RecordsetPtr Get_KhList();
 // goes to the room field, then errStr is shown. A failing query throws
 // platform::ado::Error to the caller.
 bool IsNotRightRoom(QWidget *objName1, QWidget *objName2, const QString &errStr);
+
+// The first field of every row of an open record set as text, in the
+// order returned (a Null as the empty text; blanks at both ends removed
+// when `trim`); nothing for a set that is not open.
+QStringList firstColumn(const RecordsetPtr &rs, bool trim = false);
 
 // The text of a field (line edit, combo box, text edit, spin or date box).
 QString controlText(const QWidget *control);
