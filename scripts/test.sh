@@ -37,4 +37,8 @@ echo "test: PostgreSQL on 127.0.0.1:$port"
 
 export PELORA_TEST_PGHOST=127.0.0.1 PELORA_TEST_PGPORT=$port
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# The PostgreSQL runs of the window tests spend much of their time waiting
+# for the server (a new server process per connection, a round trip per
+# statement), so twice as many tests as cores keep the cores busy. A -j
+# given as an argument wins.
+ctest --output-on-failure -j"$((2 * $(nproc)))" "$@"
