@@ -229,13 +229,12 @@ void FieldTable::appendRow(int id) const
     grid->ScrollToCell(row, 0);
 }
 
-std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &refusal) const
+// The fields' columns and values, then the extra columns; the update
+// skips the fields only a new record receives.
+std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool forUpdate, Refusal &refusal) const
 {
-    Statement s;
-    s.columns << idColumn;
-    s.values << id;
     for (const Field &f : fields) {
-        if (f.column.isEmpty() || (leftOut && leftOut(f)))
+        if (f.column.isEmpty() || (forUpdate && f.insertOnly) || (leftOut && leftOut(f)))
             continue;
         const std::optional<QVariant> v = value(f, refusal);
         if (!v)
@@ -243,30 +242,21 @@ std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &r
         s.columns << f.column;
         s.values << *v;
     }
-    for (const ExtraColumn &x : insertExtras) {
+    for (const ExtraColumn &x : forUpdate ? updateExtras : insertExtras) {
         s.columns << x.column;
         s.values << x.value();
     }
     return s;
 }
 
+std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &refusal) const
+{
+    return statement({{idColumn}, {id}}, false, refusal);
+}
+
 std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) const
 {
-    Statement s;
-    for (const Field &f : fields) {
-        if (f.column.isEmpty() || f.insertOnly || (leftOut && leftOut(f)))
-            continue;
-        const std::optional<QVariant> v = value(f, refusal);
-        if (!v)
-            return std::nullopt;
-        s.columns << f.column;
-        s.values << *v;
-    }
-    for (const ExtraColumn &x : updateExtras) {
-        s.columns << x.column;
-        s.values << x.value();
-    }
-    return s;
+    return statement({}, true, refusal);
 }
 
 void FieldTable::insert(const Statement &s) const

@@ -183,6 +183,9 @@ public:
     // platform::ado::Error.
     bool update(int id, const Statement &s) const;
     void remove(int id) const;
+
+private:
+    std::optional<Statement> statement(Statement start, bool forUpdate, Refusal &refusal) const;
 };
 
 } // namespace pelora
