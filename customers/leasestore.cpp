@@ -26,25 +26,16 @@ void LeaseStore::insert(const Lease &lease, const QList<LeaseItem> &items)
     if (idAt < 0 || idAt >= lease.values.size())
         throw std::invalid_argument("a lease is written with its id");
     const int id = lease.values.at(idAt).toInt();
-    QStringList marks;
-    for (qsizetype i = 0; i < lease.columns.size(); ++i)
-        marks << QStringLiteral("?");
     Transaction t(m_cn);
-    m_cn.Execute(QStringLiteral("insert into kg_zl (%1) values (%2)").arg(lease.columns.join(u','), marks.join(u',')),
-                 lease.values);
+    FieldTable::insertRow(m_cn, QStringLiteral("kg_zl"), lease);
     writeItems(id, items);
     t.commit();
 }
 
 bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &items)
 {
-    QStringList sets;
-    for (const QString &c : lease.columns)
-        sets << c + QStringLiteral("=?");
-    QVariantList values = lease.values;
-    values << id;
     Transaction t(m_cn);
-    if (m_cn.Execute(QStringLiteral("update kg_zl set %1 where id=?").arg(sets.join(u',')), values) == 0)
+    if (!FieldTable::updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))
         return false;
     m_cn.Execute(QStringLiteral("delete from kf_wp where khid=?"), {id});
     writeItems(id, items);

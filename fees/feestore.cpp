@@ -112,25 +112,16 @@ void FeeStore::insert(const FeeRecord &record)
     if (columnAt(record, u"id") < 0)
         throw std::invalid_argument("a fee record is written with its id");
     const FeeRecord r = inserted(record);
-    QStringList marks;
-    for (qsizetype i = 0; i < r.columns.size(); ++i)
-        marks << QStringLiteral("?");
     Transaction t(m_cn);
-    m_cn.Execute(QStringLiteral("insert into SF_ST (%1) values (%2)").arg(r.columns.join(u','), marks.join(u',')),
-                 r.values);
+    FieldTable::insertRow(m_cn, QStringLiteral("SF_ST"), r);
     t.commit();
 }
 
 bool FeeStore::update(int id, const FeeRecord &record)
 {
     const FeeRecord r = updated(record);
-    QStringList sets;
-    for (const QString &c : r.columns)
-        sets << c + QStringLiteral("=?");
-    QVariantList values = r.values;
-    values << id;
     Transaction t(m_cn);
-    if (m_cn.Execute(QStringLiteral("update SF_ST set %1 where id=?").arg(sets.join(u',')), values) == 0)
+    if (!FieldTable::updateRow(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r))
         return false;
     t.commit();
     return true;

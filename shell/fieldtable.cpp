@@ -259,31 +259,37 @@ std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) 
     return statement({}, true, refusal);
 }
 
-void FieldTable::insert(const Statement &s) const
+void FieldTable::insertRow(ado::Connection &cn, const QString &table, const Statement &s)
 {
-    if (insertBy) {
-        insertBy(s);
-        return;
-    }
     QStringList marks;
     for (qsizetype i = 0; i < s.columns.size(); ++i)
         marks << QStringLiteral("?");
-    cnMain().Execute(QStringLiteral("insert into %1 (%2) values (%3)")
-                         .arg(table, s.columns.join(u','), marks.join(u',')),
-                     s.values);
+    cn.Execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, s.columns.join(u','), marks.join(u',')),
+               s.values);
 }
 
-bool FieldTable::update(int id, const Statement &s) const
+bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QString &idColumn, int id,
+                           const Statement &s)
 {
-    if (updateBy)
-        return updateBy(id, s);
     QStringList sets;
     for (const QString &c : s.columns)
         sets << c + QStringLiteral("=?");
     QVariantList values = s.values;
     values << id;
-    return cnMain().Execute(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), idColumn), values)
-           > 0;
+    return cn.Execute(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), idColumn), values) > 0;
+}
+
+void FieldTable::insert(const Statement &s) const
+{
+    if (insertBy)
+        insertBy(s);
+    else
+        insertRow(cnMain(), table, s);
+}
+
+bool FieldTable::update(int id, const Statement &s) const
+{
+    return updateBy ? updateBy(id, s) : updateRow(cnMain(), table, idColumn, id, s);
 }
 
 void FieldTable::remove(int id) const

@@ -25,8 +25,9 @@ class QWidget;
 namespace platform {
 class Grid;
 namespace ado {
+class Connection;
 class Recordset;
-}
+} // namespace ado
 } // namespace platform
 
 namespace pelora {
@@ -176,6 +177,13 @@ public:
     // statements. The update's writer answers as update() does.
     std::function<void(const Statement &)> insertBy;
     std::function<bool(int id, const Statement &)> updateBy;
+
+    // The statements every writer of records uses, on a connection: one
+    // row of the columns' values, and the row of the id updated (false
+    // when no row has the id any more). Throw platform::ado::Error.
+    static void insertRow(platform::ado::Connection &cn, const QString &table, const Statement &s);
+    static bool updateRow(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
+                          const Statement &s);
 
     // Writes a new record with the id; throws platform::ado::Error.
     void insert(const Statement &s) const;
