@@ -1,6 +1,8 @@
 #include "database/dbsetup.h"
 #include "platform/ado.h"
+#include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/passwordhash.h"
 #include "support/testsupport.h"
 
 #include <QSqlQuery>
@@ -121,16 +123,14 @@ private Q_SLOTS:
     // password the case before asked for.
     void adminPasswordAsAsked()
     {
-        const auto stored = [](const QString &password) {
+        const QStringList passwords{QStringLiteral("甲'pw"), QStringLiteral("乙pw"), QStringLiteral("甲'pw")};
+        for (const QString &password : passwords) {
             TestDatabase db(password);
-            return db.scalar(QStringLiteral("select mm from qx_yh where yhid=1")).toString();
-        };
-        const QString first = stored(QStringLiteral("甲'pw"));
-        const QString other = stored(QStringLiteral("乙pw"));
-        QVERIFY(!first.isEmpty());
-        QVERIFY(first != other);
-        QCOMPARE(stored(QStringLiteral("甲'pw")), first);
-        QCOMPARE(stored(QStringLiteral("乙pw")), other);
+            const QString mm = db.scalar(QStringLiteral("select mm from qx_yh where yhm=?"), {pelora::kAdminUser}).toString();
+            QVERIFY2(pelora::passwordMatches(password, mm), qPrintable(password));
+            for (const QString &other : passwords)
+                QVERIFY(other == password || !pelora::passwordMatches(other, mm));
+        }
     }
 
     // Test copies are thrown away, so the program's own connection does not
