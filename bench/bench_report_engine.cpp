@@ -118,6 +118,28 @@ void describe(Report &r)
     addSum(r.pageFooter()->functions(), 3);
 }
 
+// The baseline: `lines` rows of `cells` texts, a line number and a mark,
+// in one transaction through one prepared statement; the milliseconds taken.
+// A function of its own, so that a profile shows its cost apart.
+[[gnu::noinline]] qint64 bulkInsert(QSqlDatabase &db, const QString &marks, int lines, int cells)
+{
+    QSqlQuery q(db);
+    QElapsedTimer timer;
+    timer.start();
+    db.transaction();
+    q.prepare(QStringLiteral("insert into lines values (") + marks + QStringLiteral("?,?)"));
+    for (int i = 0; i < lines; ++i) {
+        for (int c = 0; c < cells; ++c)
+            q.bindValue(c, QStringLiteral("单元%1").arg(i));
+        q.bindValue(cells, i);
+        q.bindValue(cells + 1, QStringLiteral(" "));
+        if (!q.exec())
+            fail(q.lastError().text());
+    }
+    db.commit();
+    return timer.elapsed();
+}
+
 // Waits for the next second, so that table names taken in the last second
 // cost no retry inside the measured preparation.
 void nextSecond()
@@ -189,20 +211,8 @@ int main(int argc, char **argv)
                 marks += QStringLiteral("?,");
             }
             q.exec(create + QStringLiteral("repseq int not null, repmark varchar(2) not null)"));
-            QElapsedTimer timer;
-            timer.start();
-            db.transaction();
-            q.prepare(QStringLiteral("insert into lines values (") + marks + QStringLiteral("?,?)"));
-            for (int i = 0; i < lines; ++i) {
-                for (int c = 0; c < cells; ++c)
-                    q.bindValue(c, QStringLiteral("单元%1").arg(i));
-                q.bindValue(cells, i);
-                q.bindValue(cells + 1, QStringLiteral(" "));
-                if (!q.exec())
-                    fail(q.lastError().text());
-            }
-            db.commit();
-            insertMs = round == 0 ? timer.elapsed() : qMin(insertMs, timer.elapsed());
+            const qint64 ms = bulkInsert(db, marks, lines, cells);
+            insertMs = round == 0 ? ms : qMin(insertMs, ms);
         }
         db.close();
         db = QSqlDatabase();
