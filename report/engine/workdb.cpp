@@ -163,51 +163,61 @@ WorkTables createWorkTables(short maxColumn, int formulaCount)
 
 void WorkWriter::Batch::prepare(const QSqlDatabase &db, const QString &table, int width)
 {
+    m_db = db;
+    m_table = table;
     m_width = width;
+    m_next = 0;
     // Within the database's limit of bound values per statement.
     m_rows = qBound(1, 4000 / width, 64);
-    QString row = QStringLiteral("(");
-    for (int i = 0; i < width; ++i)
-        row += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    row += QLatin1Char(')');
-    QStringList rows;
-    for (int r = 0; r < m_rows; ++r)
-        rows << row;
+    // Named places: QtSql binds a value to a name by one lookup, while a
+    // value bound by position first has the position's name composed.
+    m_names.clear();
+    m_names.reserve(m_rows * width);
+    for (int i = 0; i < m_rows * width; ++i)
+        m_names << QStringLiteral(":v") + QString::number(i);
     m_many = QSqlQuery(db);
-    if (!m_many.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values") + rows.join(QLatin1Char(','))))
+    if (!m_many.prepare(statement(m_rows)))
         raiseSqlError(m_many.lastError());
-    m_one = QSqlQuery(db);
-    if (!m_one.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" values") + row))
-        raiseSqlError(m_one.lastError());
-    m_pending.reserve(m_rows * width);
+}
+
+QString WorkWriter::Batch::statement(int rows) const
+{
+    QString sql = QStringLiteral("insert into ") + m_table + QStringLiteral(" values");
+    for (int r = 0; r < rows; ++r) {
+        sql += r == 0 ? QStringLiteral("(") : QStringLiteral(",(");
+        for (int i = 0; i < m_width; ++i) {
+            if (i > 0)
+                sql += QLatin1Char(',');
+            sql += m_names.at(r * m_width + i);
+        }
+        sql += QLatin1Char(')');
+    }
+    return sql;
 }
 
 void WorkWriter::Batch::endRow()
 {
-    if (m_pending.size() >= m_rows * m_width)
-        flush();
+    if (m_next < m_rows * m_width)
+        return;
+    m_next = 0;
+    if (!m_many.exec())
+        raiseSqlError(m_many.lastError());
 }
 
 void WorkWriter::Batch::flush()
 {
-    if (m_pending.isEmpty())
+    if (m_next == 0)
         return;
-    const QVariantList values = std::move(m_pending);
-    m_pending = QVariantList();
-    m_pending.reserve(m_rows * m_width);
-    if (values.size() == m_rows * m_width) {
-        for (int i = 0; i < values.size(); ++i)
-            m_many.bindValue(i, values.at(i));
-        if (!m_many.exec())
-            raiseSqlError(m_many.lastError());
-        return;
-    }
-    for (int r = 0; r < values.size() / m_width; ++r) {
-        for (int i = 0; i < m_width; ++i)
-            m_one.bindValue(i, values.at(r * m_width + i));
-        if (!m_one.exec())
-            raiseSqlError(m_one.lastError());
-    }
+    // The rows of a part batch go in one statement of their own.
+    const int count = m_next;
+    m_next = 0;
+    QSqlQuery part(m_db);
+    if (!part.prepare(statement(count / m_width)))
+        raiseSqlError(part.lastError());
+    for (int i = 0; i < count; ++i)
+        part.bindValue(m_names.at(i), m_many.boundValue(m_names.at(i)));
+    if (!part.exec())
+        raiseSqlError(part.lastError());
 }
 
 WorkWriter::WorkWriter(const WorkTables &tables, short maxColumn, int formulaCount)

@@ -55,22 +55,26 @@ public:
     // Writes what is still pending and ends the transaction.
     void commit();
 
-    // Rows of one table go in several at a time: one statement for a batch
-    // of rows, one for a single row.
+    // Rows of one table go in several at a time: their values are bound
+    // straight into a statement for a full batch of rows, and a part batch
+    // left at the end gets a statement of its own.
     class Batch {
     public:
         void prepare(const QSqlDatabase &db, const QString &table, int width);
-        void add(const QVariant &value) { m_pending.append(value); }
+        void add(const QVariant &value) { m_many.bindValue(m_names.at(m_next++), value); }
         // Ends a row; writes the batch when it is full.
         void endRow();
         void flush();
 
     private:
+        QString statement(int rows) const;
+        QSqlDatabase m_db;
+        QString m_table;
         QSqlQuery m_many;
-        QSqlQuery m_one;
+        QStringList m_names; // the places of a batch, row by row
         int m_width = 0;
         int m_rows = 0; // rows a batch holds
-        QVariantList m_pending;
+        int m_next = 0; // the next place to bind
     };
 
 private:
