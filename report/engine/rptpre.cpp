@@ -44,7 +44,21 @@ QString cellText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
     return variantText(value, false);
+}
+
+// Runs `step` on every running total of a list. An empty list is left
+// alone: walking it for writing would give it storage of its own on every
+// record.
+template <class Step>
+void eachSlot(QVector<FunSlot> &list, Step step)
+{
+    if (list.isEmpty())
+        return;
+    for (FunSlot &s : list)
+        step(s);
 }
 
 // A pattern is applied when it has more than blanks.
@@ -202,7 +216,10 @@ private:
     bool m_eof = true;
 };
 
-ReportPreparation::ReportPreparation(ReportModel *rep) : m_rep(rep) {}
+ReportPreparation::ReportPreparation(ReportModel *rep)
+    : m_rep(rep), m_lookup([this](const QString &reference) { return lookup(reference); })
+{
+}
 
 ReportPreparation::~ReportPreparation() = default;
 
@@ -454,19 +471,34 @@ QVariant ReportPreparation::sourceValue(int position)
     return m_source->value(position);
 }
 
+QVariant ReportPreparation::detailValue(int field)
+{
+    int &column = m_detailColumns[field];
+    if (column < 0)
+        column = sourceColumn(m_detailFields.at(field)->fieldName());
+    return m_source->value(column);
+}
+
 std::optional<FieldValue> ReportPreparation::lookup(const QString &reference)
 {
-    int column = -1;
-    if (isNumericValue(QVariant(reference))) {
-        const double ordinal = reference.trimmed().toDouble();
-        column = int(ordinal);
-        if (column < 0 || column >= m_source->fieldCount())
-            return std::nullopt;
-    } else {
-        column = m_source->fieldIndex(reference);
-        if (column < 0)
-            return std::nullopt;
+    // The source's columns stay as they are for the whole preparation, so a
+    // reference is resolved once and its column kept.
+    auto known = m_referenceColumn.constFind(reference);
+    if (known == m_referenceColumn.cend()) {
+        int column = -1;
+        if (isNumericValue(QVariant(reference))) {
+            const double ordinal = reference.trimmed().toDouble();
+            column = int(ordinal);
+            if (column < 0 || column >= m_source->fieldCount())
+                column = -1;
+        } else {
+            column = m_source->fieldIndex(reference);
+        }
+        known = m_referenceColumn.insert(reference, column);
     }
+    const int column = known.value();
+    if (column < 0)
+        return std::nullopt;
     FieldValue out;
     out.isText = m_source->isText(column);
     const QVariant value = m_source->value(column);
@@ -484,7 +516,33 @@ void ReportPreparation::readModelLists()
 {
     ClsDetail *detail = detailOf(m_rep);
     m_detailFields = detail->fields()->items();
-    m_formulaItems = detail->formulas()->items();
+    m_detailColumns = QVector<int>(m_detailFields.size(), -1);
+    m_detailCells.clear();
+    for (int i = 0; i < m_detailFields.size(); ++i) {
+        ClsField *f = m_detailFields.at(i);
+        if (!f->selected() || !(f->width() > 0))
+            continue;
+        DetailCell cell;
+        cell.field = i;
+        cell.column = f->column();
+        cell.numeric = f->dataType() == DataType::sqlNumeric;
+        if (hasPattern(f->numformat()))
+            cell.pattern = f->numformat();
+        m_detailCells.append(cell);
+    }
+    m_formulas.clear();
+    const bool queryMode = int(m_rep->dataMode()) != DataModeRecordset;
+    for (ClsFormula *f : detail->formulas()->items()) {
+        FormulaItem item;
+        item.expression = f->expression();
+        item.script = !queryMode || isScriptFormula(item.expression);
+        item.blank = trimBlanks(item.expression).isEmpty();
+        if (hasPattern(f->numformat()))
+            item.pattern = f->numformat();
+        if (f->selected() && f->width() > 0)
+            item.column = f->column();
+        m_formulas.append(item);
+    }
     ClsPgFT *pageFooter = pageFooterOf(m_rep);
     m_pageFunctions = pageFooter->functions()->items();
     m_pageLabels = pageFooter->labels()->items();
@@ -662,7 +720,7 @@ double ReportPreparation::recordValueOfField(short fieldIndex)
 {
     if (fieldIndex < 0 || fieldIndex >= m_detailFields.size())
         raiseRuntime(ErrSubscript);
-    const QVariant value = sourceValue(m_detailFields.at(fieldIndex)->fieldName());
+    const QVariant value = detailValue(fieldIndex);
     switch (value.metaType().id()) {
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
     case QMetaType::ULongLong: case QMetaType::UShort:
@@ -691,20 +749,19 @@ void ReportPreparation::AccumulateGroupFunctions()
             return m_formulaRow.at(idx);
         };
         const bool opens = g.intRecCount == 0;
-        for (FunSlot &s : g.SumFuns)
-            s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s);
-        for (FunSlot &s : g.AveFuns)
-            s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s);
-        for (FunSlot &s : g.MaxFuns) {
+        const auto add = [&](FunSlot &s) { s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s); };
+        eachSlot(g.SumFuns, add);
+        eachSlot(g.AveFuns, add);
+        eachSlot(g.MaxFuns, [&](FunSlot &s) {
             const double v = valueOf(s);
             if (opens || v > s.dblValue)
                 s.dblValue = v;
-        }
-        for (FunSlot &s : g.MinFuns) {
+        });
+        eachSlot(g.MinFuns, [&](FunSlot &s) {
             const double v = valueOf(s);
             if (opens || v < s.dblValue)
                 s.dblValue = v;
-        }
+        });
         const QList<ClsField *> &footFields = m_levels.at(i).footFields;
         for (int k = 0; k < footFields.size() && k < g.strFieldValues.size(); ++k)
             g.strFieldValues[k] = variantText(sourceValue(footFields.at(k)->fieldName()), true);
@@ -715,44 +772,40 @@ void ReportPreparation::AccumulateGroupFunctions()
 void ReportPreparation::writeDetail()
 {
     beginLine();
-    for (ClsField *f : m_detailFields) {
-        if (!f->selected() || !(f->width() > 0))
-            continue;
-        const QVariant value = sourceValue(f->fieldName());
+    for (const DetailCell &cell : std::as_const(m_detailCells)) {
+        const QVariant value = detailValue(cell.field);
         QString text;
-        if (f->dataType() != DataType::sqlNumeric || isNumericValue(value))
-            text = hasPattern(f->numformat()) ? formatValue(value, f->numformat()) : cellText(value);
+        if (!cell.numeric || isNumericValue(value))
+            text = cell.pattern.isEmpty() ? cellText(value) : formatValue(value, cell.pattern);
         else
             text = QStringLiteral(" ");
-        setCell(f->column(), text);
+        setCell(cell.column, text);
     }
 
-    const QList<ClsFormula *> &formulas = m_formulaItems;
-    if (!formulas.isEmpty()) {
+    if (!m_formulas.isEmpty()) {
         int p = 0;
-        const bool queryMode = int(m_rep->dataMode()) != DataModeRecordset;
-        for (int k = 0; k < formulas.size(); ++k) {
-            ClsFormula *f = formulas.at(k);
-            const QString expression = f->expression();
+        for (int k = 0; k < m_formulas.size(); ++k) {
+            const FormulaItem &f = m_formulas.at(k);
             QString text;
-            if (queryMode && !isScriptFormula(expression)) {
-                if (trimBlanks(expression).isEmpty()) {
+            if (!f.script) {
+                if (f.blank) {
                     text = QStringLiteral("  ");
                 } else {
                     text = variantText(sourceValue(p), true);
                     ++p;
                 }
             } else {
-                m_script.execute(expression, [this](const QString &reference) { return lookup(reference); });
-                text = variantText(m_script.value(QStringLiteral("Formula")), true);
+                m_script.execute(f.expression, m_lookup);
+                // Module variables go by their lower-case names.
+                text = variantText(m_script.value(QStringLiteral("formula")), true);
                 if (text.isEmpty())
                     text = QStringLiteral(" ");
             }
             m_formulaRow[k] = leadingNumber(text);
-            if (hasPattern(f->numformat()))
-                text = formatValue(QVariant(text), f->numformat());
-            if (f->selected() && f->width() > 0)
-                setCell(f->column(), text);
+            if (!f.pattern.isEmpty())
+                text = formatValue(QVariant(text), f.pattern);
+            if (f.column >= 0)
+                setCell(f.column, text);
         }
         m_writer->addFormulaRow(m_lineCounter, m_formulaRow);
     }
@@ -772,20 +825,19 @@ void ReportPreparation::addPageFunctions()
             raiseRuntime(ErrSubscript);
         return m_formulaRow.at(idx);
     };
-    for (FunSlot &s : m_pageSums)
-        s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s);
-    for (FunSlot &s : m_pageAves)
-        s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s);
-    for (FunSlot &s : m_pageMaxs) {
+    const auto add = [&](FunSlot &s) { s.dblValue = opens ? valueOf(s) : s.dblValue + valueOf(s); };
+    eachSlot(m_pageSums, add);
+    eachSlot(m_pageAves, add);
+    eachSlot(m_pageMaxs, [&](FunSlot &s) {
         const double v = valueOf(s);
         if (opens || v > s.dblValue)
             s.dblValue = v;
-    }
-    for (FunSlot &s : m_pageMins) {
+    });
+    eachSlot(m_pageMins, [&](FunSlot &s) {
         const double v = valueOf(s);
         if (opens || v < s.dblValue)
             s.dblValue = v;
-    }
+    });
 }
 
 // -------------------------------------------------------------- PageFirst
@@ -848,7 +900,10 @@ QString ReportPreparation::PageFirst(qint32 lngHeiAll, short intHeiHead, short i
                 if (m_groupCount > 0) {
                     int changed = -1;
                     for (int level = m_groupCount - 1; level >= 0; --level) {
-                        const QVariant value = sourceValue(m_levels.at(level).group->groupField());
+                        Level &lists = m_levels[level];
+                        if (lists.groupColumn < 0)
+                            lists.groupColumn = sourceColumn(lists.group->groupField());
+                        const QVariant value = m_source->value(lists.groupColumn);
                         // A Null compares as unknown, never as a change.
                         if (value.isNull() || !value.isValid())
                             continue;

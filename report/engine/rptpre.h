@@ -105,6 +105,7 @@ private:
     class QuerySource;
     std::unique_ptr<Source> m_source;
     QHash<QString, int> m_columnOfName;
+    QHash<QString, int> m_referenceColumn; // a formula's braced reference: its column, -1 for none
 
     short m_maxCol = 0;
     short m_K = 0;
@@ -114,18 +115,39 @@ private:
     short m_pageRecs = 0;
     int m_groupCount = 0;
 
-    // The model's lists, read once per preparation: nothing changes the
-    // model while the source is read.
+    // The model's lists and what a record reads of them, once per
+    // preparation: nothing changes the model while the source is read.
+    // Source columns are found at their first use, so a name the source
+    // lacks fails where it is first read.
     struct Level {
         ClsGroup *group = nullptr;
         QList<ClsLabel *> headLabels, footLabels;
         QList<ClsField *> headFields, footFields;
         QList<ClsAggFun *> functions;
+        int groupColumn = -1;
+    };
+    // A detail field that has a cell on the line.
+    struct DetailCell {
+        int field = 0; // its index among the detail fields
+        short column = 0;
+        bool numeric = false;
+        QString pattern; // empty when the field has none
+    };
+    struct FormulaItem {
+        QString expression;
+        bool script = false; // run by the script module, else a source column
+        bool blank = false;
+        QString pattern;   // empty when the formula has none
+        short column = -1; // -1 when it has no cell
     };
     void readModelLists();
+    QVariant detailValue(int field);
     QVector<Level> m_levels;
     QList<ClsField *> m_detailFields;
-    QList<ClsFormula *> m_formulaItems;
+    QVector<int> m_detailColumns; // per detail field, -1 until first read
+    QVector<DetailCell> m_detailCells;
+    QVector<FormulaItem> m_formulas;
+    FieldLookup m_lookup;
     QList<ClsAggFun *> m_pageFunctions;
     QList<ClsLabel *> m_pageLabels;
 

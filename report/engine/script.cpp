@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -2356,11 +2357,16 @@ qint64 ScriptModule::stepLimit() const
 double leadingNumber(const QString &text)
 {
     // Blanks, tabs and line feeds do not count wherever they stand.
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
     QString t;
-    t.reserve(text.size());
-    for (const QChar c : text)
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            t += c;
+    if (std::none_of(text.cbegin(), text.cend(), isBlank)) {
+        t = text; // the usual case: nothing to take out
+    } else {
+        t.reserve(text.size());
+        for (const QChar c : text)
+            if (!isBlank(c))
+                t += c;
+    }
     const qsizetype n = t.size();
     qsizetype i = 0;
     if (n >= 2 && t[0] == u'&' && (t[1].toUpper() == u'H' || t[1].toUpper() == u'O')) {
