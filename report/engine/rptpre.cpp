@@ -517,6 +517,8 @@ void ReportPreparation::readModelLists()
     ClsDetail *detail = detailOf(m_rep);
     m_detailFields = detail->fields()->items();
     m_detailColumns = QVector<int>(m_detailFields.size(), -1);
+    m_columnOfName.clear();
+    m_referenceColumn.clear();
     m_detailCells.clear();
     for (int i = 0; i < m_detailFields.size(); ++i) {
         ClsField *f = m_detailFields.at(i);
