@@ -161,6 +161,20 @@ void ClsPrint::resetMousePointer()
         QGuiApplication::restoreOverrideCursor();
 }
 
+template <class F>
+auto ClsPrint::entryPoint(F &&body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const ado::Error &e) {
+        resetMousePointer();
+        throw VelliumError(e.number(), e.description());
+    } catch (...) {
+        resetMousePointer();
+        throw;
+    }
+}
+
 void ClsPrint::takeSettings()
 {
     ReportModel *r = rep();
@@ -211,7 +225,7 @@ void ClsPrint::withDrawingGroup(F &&draw)
 
 void ClsPrint::RepPrint()
 {
-    try {
+    entryPoint([&] {
         ReportModel *r = rep();
         takeSettings();
         m_dblSize = 1.0;
@@ -266,18 +280,12 @@ void ClsPrint::RepPrint()
                 finishPage();
             });
         }
-    } catch (const ado::Error &e) {
-        resetMousePointer();
-        throw VelliumError(e.number(), e.description());
-    } catch (...) {
-        resetMousePointer();
-        throw;
-    }
+    });
 }
 
 QString ClsPrint::CallPageFirst()
 {
-    try {
+    return entryPoint([&]() -> QString {
         ReportModel *r = rep();
         ClsDetail *detail = detailOf(r);
         CltFields *fields = detail->fields();
@@ -325,13 +333,7 @@ QString ClsPrint::CallPageFirst()
         if (!trimBlanks(result).isEmpty())
             ComputeReportFooter(result);
         return result;
-    } catch (const ado::Error &e) {
-        resetMousePointer();
-        throw VelliumError(e.number(), e.description());
-    } catch (...) {
-        resetMousePointer();
-        throw;
-    }
+    });
 }
 
 void ClsPrint::PageChange(short IntCurrentPage)
@@ -341,20 +343,14 @@ void ClsPrint::PageChange(short IntCurrentPage)
 
 void ClsPrint::pageChange(short &page)
 {
-    try {
+    entryPoint([&] {
         if (page > m_intMaxPage)
             page = m_intMaxPage;
         if (page < 1)
             page = 1;
         drawPhysical(page);
         finishPage();
-    } catch (const ado::Error &e) {
-        resetMousePointer();
-        throw VelliumError(e.number(), e.description());
-    } catch (...) {
-        resetMousePointer();
-        throw;
-    }
+    });
 }
 
 DisplayPage ClsPrint::renderPhysicalPage(short page)

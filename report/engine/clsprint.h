@@ -135,6 +135,11 @@ private:
     void DrawGridPage(short page, short piece, const platform::com::Dispatch &grid);
 
     void resetMousePointer();
+    // Runs an entry point's body: on any error the normal pointer comes
+    // back, and a database error reaches the caller as the library's own
+    // (same number and description).
+    template <class F>
+    auto entryPoint(F &&body) -> decltype(body());
     template <class F>
     void withDrawingGroup(F &&draw);
 
