@@ -1121,16 +1121,8 @@ private Q_SLOTS:
         Desk d(2, 2, [](const TestDatabase &db) {
             standardData(db);
             // The database refuses one item line.
-            if (testsupport::isPostgres()) {
-                db.exec(QStringLiteral("create function refuse_item() returns trigger as $$ begin "
-                                       "if new.wpmc = '坏物品' then raise exception 'item refused'; end if; "
-                                       "return new; end $$ language plpgsql"));
-                db.exec(QStringLiteral("create trigger refuse_item before insert on kf_wp for each row "
-                                       "execute function refuse_item()"));
-            } else {
-                db.exec(QStringLiteral("create trigger refuse_item before insert on kf_wp when new.wpmc = '坏物品' "
-                                       "begin select raise(abort, 'item refused'); end"));
-            }
+            db.refuse(QStringLiteral("insert"), QStringLiteral("kf_wp"), QStringLiteral("new.wpmc = '坏物品'"),
+                      QStringLiteral("item refused"));
         });
         frmKHGL *w = d.w;
         d.clickTab(1);

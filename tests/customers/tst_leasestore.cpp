@@ -30,16 +30,8 @@ void standardData(const TestDatabase &db)
 // The database refuses an item named 坏物品.
 void refuseBadItems(const TestDatabase &db)
 {
-    if (testsupport::isPostgres()) {
-        db.exec(QStringLiteral("create function refuse_item() returns trigger as $$ begin "
-                               "if new.wpmc = '坏物品' then raise exception 'item refused'; end if; "
-                               "return new; end $$ language plpgsql"));
-        db.exec(QStringLiteral("create trigger refuse_item before insert on kf_wp for each row "
-                               "execute function refuse_item()"));
-    } else {
-        db.exec(QStringLiteral("create trigger refuse_item before insert on kf_wp when new.wpmc = '坏物品' "
-                               "begin select raise(abort, 'item refused'); end"));
-    }
+    db.refuse(QStringLiteral("insert"), QStringLiteral("kf_wp"), QStringLiteral("new.wpmc = '坏物品'"),
+              QStringLiteral("item refused"));
 }
 
 // The lease's columns as the lease tab writes them.

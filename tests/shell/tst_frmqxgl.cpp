@@ -213,19 +213,8 @@ QList<Seed> threeUsers()
 void refuse(const TestDatabase &db, const QString &what)
 {
     const bool insert = what == u"insert";
-    if (testsupport::isPostgres()) {
-        db.exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
-                               "$$ begin raise exception 'refused by test'; end $$"));
-        db.exec(insert ? QStringLiteral("create trigger refuse before insert on qx_qx for each row "
-                                        "when (new.mkdh = 15) execute function refuse()")
-                       : QStringLiteral("create trigger refuse before delete on qx_qx for each row "
-                                        "execute function refuse()"));
-    } else {
-        db.exec(insert ? QStringLiteral("create trigger refuse before insert on qx_qx when new.mkdh = 15 "
-                                        "begin select raise(abort, 'refused by test'); end")
-                       : QStringLiteral("create trigger refuse before delete on qx_qx "
-                                        "begin select raise(abort, 'refused by test'); end"));
-    }
+    db.refuse(what, QStringLiteral("qx_qx"), insert ? QStringLiteral("new.mkdh = 15") : QString(),
+              QStringLiteral("refused by test"));
 }
 
 } // namespace
@@ -829,7 +818,7 @@ private Q_SLOTS:
         QCOMPARE(w->FG2->CellAt(3, 2), kRead);
 
         // Once the database takes the rows again, the same save goes through.
-        d.db.exec(QStringLiteral("drop trigger refuse") + (testsupport::isPostgres() ? QStringLiteral(" on qx_qx") : QString()));
+        d.db.allow(QStringLiteral("insert"), QStringLiteral("qx_qx"));
         d.boxes.clear();
         d.click(Save);
         const int id = button == Add ? 5 : 2;

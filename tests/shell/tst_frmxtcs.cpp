@@ -536,16 +536,8 @@ private Q_SLOTS:
         });
         // The database refuses one value, after the old rows were deleted
         // and the first new one was written.
-        if (testsupport::isPostgres()) {
-            s.db.exec(QStringLiteral("create function refuse_value() returns trigger as $$ begin "
-                                     "if new.csz = '坏值' then raise exception 'csz refused'; end if; "
-                                     "return new; end $$ language plpgsql"));
-            s.db.exec(QStringLiteral("create trigger refuse before insert on csz for each row "
-                                     "execute function refuse_value()"));
-        } else {
-            s.db.exec(QStringLiteral("create trigger refuse before insert on csz when new.csz = '坏值' "
-                                     "begin select raise(abort, 'csz refused'); end"));
-        }
+        s.db.refuse(QStringLiteral("insert"), QStringLiteral("csz"), QStringLiteral("new.csz = '坏值'"),
+                    QStringLiteral("csz refused"));
         s.select(QStringLiteral("部门"));
         s.press(2);
         s.typeDescription(QStringLiteral("新描述"));
@@ -573,7 +565,7 @@ private Q_SLOTS:
         QCOMPARE(s.w->TXTcsms->toPlainText(), QStringLiteral("新描述"));
 
         // Once the database takes it, the same save goes through.
-        s.db.exec(QStringLiteral("drop trigger refuse") + (testsupport::isPostgres() ? QStringLiteral(" on csz") : QString()));
+        s.db.allow(QStringLiteral("insert"), QStringLiteral("csz"));
         s.boxes.clear();
         s.press(5);
         QCOMPARE(s.boxes.texts(), QStringList{kQuestion});

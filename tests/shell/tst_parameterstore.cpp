@@ -84,16 +84,8 @@ private Q_SLOTS:
         TestDatabase db;
         db.exec(QStringLiteral("update csm set csms=? where id=1"), {QStringLiteral("旧描述")});
         addValues(db, 1, {QStringLiteral("人事部"), QStringLiteral("财务部")});
-        if (testsupport::isPostgres()) {
-            db.exec(QStringLiteral("create function refuse_value() returns trigger as $$ begin "
-                                   "if new.csz = '坏值' then raise exception 'csz refused'; end if; "
-                                   "return new; end $$ language plpgsql"));
-            db.exec(QStringLiteral("create trigger refuse before insert on csz for each row "
-                                   "execute function refuse_value()"));
-        } else {
-            db.exec(QStringLiteral("create trigger refuse before insert on csz when new.csz = '坏值' "
-                                   "begin select raise(abort, 'csz refused'); end"));
-        }
+        db.refuse(QStringLiteral("insert"), QStringLiteral("csz"), QStringLiteral("new.csz = '坏值'"),
+                  QStringLiteral("csz refused"));
         db.openMain();
         try {
             ParameterStore().save(1, QStringLiteral("新描述"), {QStringLiteral("好值"), QStringLiteral("坏值")});

@@ -76,19 +76,8 @@ void seedFullUser(const TestDatabase &db, int id, const QString &name, const QSt
 // 15, or any delete of permission rows.
 void refuse(const TestDatabase &db, bool insert)
 {
-    if (testsupport::isPostgres()) {
-        db.exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
-                               "$$ begin raise exception 'refused by test'; end $$"));
-        db.exec(insert ? QStringLiteral("create trigger refuse before insert on qx_qx for each row "
-                                        "when (new.mkdh = 15) execute function refuse()")
-                       : QStringLiteral("create trigger refuse before delete on qx_qx for each row "
-                                        "execute function refuse()"));
-    } else {
-        db.exec(insert ? QStringLiteral("create trigger refuse before insert on qx_qx when new.mkdh = 15 "
-                                        "begin select raise(abort, 'refused by test'); end")
-                       : QStringLiteral("create trigger refuse before delete on qx_qx "
-                                        "begin select raise(abort, 'refused by test'); end"));
-    }
+    db.refuse(insert ? QStringLiteral("insert") : QStringLiteral("delete"), QStringLiteral("qx_qx"),
+              insert ? QStringLiteral("new.mkdh = 15") : QString(), QStringLiteral("refused by test"));
 }
 
 // Every row of both tables, for comparing before and after.

@@ -319,6 +319,29 @@ void TestDatabase::exec(const QString &sql, const QVariantList &params) const
     side().Execute(sql, params);
 }
 
+void TestDatabase::refuse(const QString &event, const QString &table, const QString &condition,
+                          const QString &message) const
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(event, table);
+    const QString when = condition.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(condition);
+    if (isPostgres()) {
+        exec(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                            "$$ begin raise exception '%2'; end $$")
+                 .arg(name, message));
+        exec(QStringLiteral("create trigger %1 before %2 on %3 for each row%4 execute function %1()")
+                 .arg(name, event, table, when));
+    } else {
+        exec(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort, '%5'); end")
+                 .arg(name, event, table, when, message));
+    }
+}
+
+void TestDatabase::allow(const QString &event, const QString &table) const
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(event, table);
+    exec(QStringLiteral("drop trigger %1").arg(name) + (isPostgres() ? QStringLiteral(" on ") + table : QString()));
+}
+
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
 {
     platform::ado::Recordset rs;

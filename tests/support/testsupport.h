@@ -44,6 +44,13 @@ public:
     void openMain() const;
     // Runs one statement on a connection of its own.
     void exec(const QString &sql, const QVariantList &params = {}) const;
+    // Makes the database refuse an insert or a delete ("insert", "delete")
+    // on the table, of every row or of the rows that meet the condition
+    // (written with new. or old. as a trigger's condition is), with the
+    // message in the error's text.
+    void refuse(const QString &event, const QString &table, const QString &condition, const QString &message) const;
+    // Takes the refusal of that event on the table back.
+    void allow(const QString &event, const QString &table) const;
     // First column of the first row of a query on a connection of its own.
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
