@@ -70,22 +70,7 @@ public:
         if (!m_db.open())
             throw SetupError(QStringLiteral("无法连接数据库：%1").arg(errorText(m_db.lastError())));
     }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        QSqlQuery q(m_db);
-        // PostgreSQL prepares no DDL: statements without values run directly.
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            for (int i = 0; ok && i < params.size(); ++i)
-                q.bindValue(i, params.at(i));
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            throw SetupError(QStringLiteral("建库语句执行失败：%1\n%2").arg(errorText(q.lastError()), sql));
-    }
+    void exec(const QString &sql, const QVariantList &params = {}) { runStatement(m_db, sql, params); }
     bool exists(const QString &sql, const QVariantList &params)
     {
         QSqlQuery q(m_db);
@@ -174,6 +159,23 @@ QHash<QString, QString> parse(const QString &connectionString)
 }
 
 } // namespace
+
+QSqlQuery runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; ok && i < params.size(); ++i)
+            q.bindValue(i, params.at(i));
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        throw SetupError(QStringLiteral("建库语句执行失败：%1\n%2").arg(errorText(q.lastError()), sql));
+    return q;
+}
 
 QStringList schemaStatements()
 {

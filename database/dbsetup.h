@@ -3,9 +3,13 @@
 // administrator, whose initial password comes from whoever sets it up.
 // It never touches a database that already holds the system's tables.
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <stdexcept>
+
+class QSqlDatabase;
 
 namespace dbsetup {
 
@@ -18,6 +22,11 @@ public:
 private:
     QString m_message;
 };
+
+// Runs one statement on the database, its values bound in order; a
+// statement without values runs directly (PostgreSQL prepares no DDL).
+// Throws SetupError naming the statement.
+QSqlQuery runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &params = {});
 
 // The statements of the schema and of the seed rows, in order.
 QStringList schemaStatements();

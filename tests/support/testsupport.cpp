@@ -143,19 +143,7 @@ private:
 
     static QSqlQuery run(const Slot &s, const QString &sql, const QVariantList &params = {})
     {
-        QSqlQuery q(QSqlDatabase::database(s.connection, false));
-        bool ok;
-        if (params.isEmpty()) {
-            ok = q.exec(sql);
-        } else {
-            ok = q.prepare(sql);
-            for (int i = 0; ok && i < params.size(); ++i)
-                q.bindValue(i, params.at(i));
-            ok = ok && q.exec();
-        }
-        if (!ok)
-            throw dbsetup::SetupError(q.lastError().text() + u'\n' + sql);
-        return q;
+        return dbsetup::runStatement(QSqlDatabase::database(s.connection, false), sql, params);
     }
 
     void open(const Slot &s)
@@ -340,6 +328,17 @@ void TestDatabase::allow(const QString &event, const QString &table) const
 {
     const QString name = QStringLiteral("refuse_%1_%2").arg(event, table);
     exec(QStringLiteral("drop trigger %1").arg(name) + (isPostgres() ? QStringLiteral(" on ") + table : QString()));
+}
+
+QStringList TestDatabase::sortedTexts(const QString &sql, const QVariantList &params) const
+{
+    platform::ado::Recordset rs;
+    rs.Open(sql, side(), platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, params);
+    QStringList out;
+    for (; !rs.isEOF(); rs.MoveNext())
+        out << rs.Fields(0).text();
+    out.sort();
+    return out;
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const
