@@ -39,20 +39,10 @@ const QList<int> kView{2, 10};
 const QList<int> kEditing{5, 6, 10};
 const QList<int> kLookOnly{10};
 
-// The stored values of one parameter, sorted: a replaced list is compared
-// whole, whatever order the database returns.
+// The stored values of one parameter, sorted.
 QStringList storedValues(const TestDatabase &db, int id)
 {
-    platform::ado::Connection cn;
-    cn.Open(db.connectionString());
-    platform::ado::Recordset rs;
-    rs.Open(QStringLiteral("select csz from csz where id=?"), cn, platform::ado::adOpenKeyset,
-            platform::ado::adLockReadOnly, -1, {id});
-    QStringList out;
-    for (; !rs.isEOF(); rs.MoveNext())
-        out << rs.Fields(0).text();
-    out.sort();
-    return out;
+    return db.sortedTexts(QStringLiteral("select csz from csz where id=?"), {id});
 }
 
 QString storedDescription(const TestDatabase &db, int id)

@@ -51,6 +51,9 @@ public:
     void refuse(const QString &event, const QString &table, const QString &condition, const QString &message) const;
     // Takes the refusal of that event on the table back.
     void allow(const QString &event, const QString &table) const;
+    // First column of every row of a query, as texts, sorted: a list
+    // compared whole, whatever order the database returns.
+    QStringList sortedTexts(const QString &sql, const QVariantList &params = {}) const;
     // First column of the first row of a query on a connection of its own.
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
 
