@@ -59,19 +59,19 @@ constexpr QRgb Black = 0xff000000;
 
 FontSpec specOf(StdFont *font)
 {
-    FontSpec spec;
+    FontSpec out;
     if (!font)
         raiseNoObject();
-    spec.name = font->name();
+    out.name = font->name();
     // The measures are taken in the page's own twips, which the target
     // scales to its zoom; the size therefore stays the model's.
-    spec.size = font->size();
-    spec.italic = font->italic();
-    spec.underline = font->underline();
-    spec.strikethrough = font->strikethrough();
-    spec.weight = font->weight();
-    spec.charset = font->charset();
-    return spec;
+    out.size = font->size();
+    out.italic = font->italic();
+    out.underline = font->underline();
+    out.strikethrough = font->strikethrough();
+    out.weight = font->weight();
+    out.charset = font->charset();
+    return out;
 }
 
 // The totals a preparation turned into report-footer labels, by band: the
@@ -971,15 +971,14 @@ void ClsPrint::wrappedCell(double x, double y, const QString &text, float width,
     m_canvas.print(text);
 }
 
-void ClsPrint::DrawPagePiece(short page, short piece)
+void ClsPrint::beginPiecePage(short page, short piece, int &firstColumn, int &lastColumn)
 {
     ReportModel *r = rep();
     m_canvas.begin(scaleSize());
-    m_intGroupHeadRows = 0;
     if (piece < 0 || piece + 1 >= m_intPieceStart.size())
         raiseRuntime(ErrSubscript);
-    const int firstColumn = m_intPieceStart.at(piece);
-    const int lastColumn = m_intPieceStart.at(piece + 1) - 1;
+    firstColumn = m_intPieceStart.at(piece);
+    lastColumn = m_intPieceStart.at(piece + 1) - 1;
     if (lastColumn < 0 || lastColumn >= m_intColumnRight.size())
         raiseRuntime(ErrSubscript);
     m_intRightEdge = m_intColumnRight.at(lastColumn);
@@ -987,6 +986,14 @@ void ClsPrint::DrawPagePiece(short page, short piece)
     if (page == 0)
         DrawLabels(reportHeaderOf(r)->labels()->items(), piece, 0);
     DrawLabels(pageHeaderOf(r)->labels()->items(), piece, page);
+}
+
+void ClsPrint::DrawPagePiece(short page, short piece)
+{
+    ReportModel *r = rep();
+    m_intGroupHeadRows = 0;
+    int firstColumn = 0, lastColumn = 0;
+    beginPiecePage(page, piece, firstColumn, lastColumn);
     m_intGroupHeadTop = i16(qint64(m_canvas.currentY) - m_intGroupHeadHeight);
     const short T = i16(qint64(m_canvas.currentY));
     short x = i16(m_intLeftEdge + 50);
@@ -1278,18 +1285,8 @@ void ClsPrint::LayoutGrid(const Dispatch &grid)
 void ClsPrint::DrawGridPage(short page, short piece, const Dispatch &grid)
 {
     ReportModel *r = rep();
-    m_canvas.begin(scaleSize());
-    if (piece < 0 || piece + 1 >= m_intPieceStart.size())
-        raiseRuntime(ErrSubscript);
-    const int first = m_intPieceStart.at(piece);
-    const int last = m_intPieceStart.at(piece + 1) - 1;
-    if (last < 0 || last >= m_intColumnRight.size())
-        raiseRuntime(ErrSubscript);
-    m_intRightEdge = m_intColumnRight.at(last);
-    m_canvas.currentY = m_topMargin;
-    if (page == 0)
-        DrawLabels(reportHeaderOf(r)->labels()->items(), piece, 0);
-    DrawLabels(pageHeaderOf(r)->labels()->items(), piece, page);
+    int first = 0, last = 0;
+    beginPiecePage(page, piece, first, last);
     applyControlFont();
 
     const int groupCount = dispatchInt(grid.getObject(QStringLiteral("Groups")).get(QStringLiteral("Count")));

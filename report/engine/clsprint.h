@@ -121,6 +121,10 @@ private:
     void drawPhysical(short physicalPage);
     void drawDataPage(short page, short piece);
     void finishPage();
+    // A physical page of a piece of columns begun: the piece's columns and
+    // right edge taken, the report header (first page only) and the page
+    // header drawn.
+    void beginPiecePage(short page, short piece, int &firstColumn, int &lastColumn);
     void DrawPagePiece(short page, short piece);
     void DrawWrappedPage(short page, short piece);
     void PrintRow(int row, short piece);

@@ -136,8 +136,8 @@ void paintPage(QPainter &painter, const DisplayPage &page, const QRectF &target)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     QList<QFont> fonts;
     fonts.reserve(page.fonts.size());
-    for (const FontSpec &spec : page.fonts)
-        fonts.append(spec.toQFont());
+    for (const FontSpec &font : page.fonts)
+        fonts.append(font.toQFont());
     int currentFont = -1;
     for (const DisplayItem &item : page.items) {
         const QColor color = QColor::fromRgb(item.color);
