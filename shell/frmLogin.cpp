@@ -206,6 +206,7 @@ void frmLogin::cmdok_Click()
     const QString stored = Get_Mm(user, &lookup);
     const bool accepted = lookup == MmLookup::Found && passwordMatches(typed, stored);
     if (accepted) {
+        Upgrade_Mm(user, stored);
         strCurUser = user;
         restoreCursor();
         auto *main = new frmMainten;

@@ -36,6 +36,19 @@ QString Get_Mm(const QString &user, MmLookup *lookup)
     }
 }
 
+void Upgrade_Mm(const QString &user, const QString &stored)
+{
+    if (stored.isEmpty() || isHashedPassword(stored))
+        return;
+    try {
+        // The row is compared trimmed, as Get_Mm read it.
+        cnMain().Execute(QStringLiteral("update qx_yh set mm=? where yhm=? and trim(mm)=?"),
+                         {hashPassword(stored), user, stored});
+    } catch (const Error &) {
+    } catch (const std::exception &) {
+    }
+}
+
 int Change_Mm(const QString &oldPassword, const QString &newPassword, const QString &confirm, const QString &user)
 {
     QVariant stored;

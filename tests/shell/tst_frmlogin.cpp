@@ -126,6 +126,12 @@ private Q_SLOTS:
         QCOMPARE(strCurUser, accepted ? user : QString());
         QCOMPARE(s.boxes.texts(), accepted ? QStringList() : QStringList{kWrong});
         QCOMPARE(s.db.scalar(QStringLiteral("select count(*) from qx_yh")).toInt(), 4);
+        // A plain row is given its hash at the first sign-in it lets through.
+        const QString stored = s.db.scalar(QStringLiteral("select mm from qx_yh where yhm=?"), {user}).toString();
+        if (user == QStringLiteral("x' or 1=1")) {
+            QCOMPARE(isHashedPassword(stored), accepted);
+            QVERIFY(passwordMatches(QStringLiteral("plain"), stored));
+        }
     }
 
     void threeTriesThenTheEnd()
