@@ -1,0 +1,1 @@
+# Tests of the exports (text, dBase, spreadsheet, database, HTML, grid).

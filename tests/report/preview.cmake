@@ -1,0 +1,1 @@
+# Tests of the preview window and the mail dialog.
