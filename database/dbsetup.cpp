@@ -9,10 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace dbsetup {
 
@@ -119,7 +126,8 @@ PgTarget pgTargetOf(const QHash<QString, QString> &kv)
     t.user = kv.value(QStringLiteral("uid"), kv.value(QStringLiteral("user id")));
     t.password = kv.value(QStringLiteral("pwd"), kv.value(QStringLiteral("password")));
     t.database = kv.value(QStringLiteral("database"));
-    // The name goes into CREATE DATABASE, where it cannot be a bound value.
+    // The name goes into CREATE DATABASE, where it cannot be a bound value,
+    // and into connect.ini, where ';' would end it.
     static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
     if (!ok.match(t.database).hasMatch())
         throw SetupError(QStringLiteral("数据库名称只能由字母、数字和下划线组成：%1").arg(t.database));
@@ -137,6 +145,141 @@ void configure(RawConnection &c, const PgTarget &t, const QString &database)
         c.db().setPassword(t.password);
     c.db().setDatabaseName(database);
     c.db().setConnectOptions(QStringLiteral("connect_timeout=10"));
+}
+
+// Quoted, so the server keeps the name's letter case: unquoted it would
+// create "pelora" for Pelora, and connecting to Pelora would then fail.
+QString quotedName(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString sqliteExists(const QString &file)
+{
+    return QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(QDir::toNativeSeparators(file));
+}
+
+QString cannotWriteIn(const QString &folder, int error)
+{
+    return QStringLiteral("无法在文件夹 %1 中创建数据库文件。\n%2")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A new empty file beside the target that no other run can be building in:
+// created here with O_EXCL under a random name.
+QString createPrivateFile(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw SetupError(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(folder)));
+    for (int attempt = 0;; ++attempt) {
+        const QString name = QStringLiteral("%1.%2.creating")
+                                 .arg(target)
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        const int error = errno;
+        if (error != EEXIST || attempt >= 8)
+            throw SetupError(cannotWriteIn(folder, error));
+    }
+}
+
+// Gives the finished file the target's name in one step that fails when the
+// name is taken, so of two runs racing for one name exactly one wins and the
+// other's file never replaces it. (QFile::rename copies over a target that
+// appeared in the meantime.)
+void placeWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    int rc = ::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that kind of rename: a hard link fails alike
+        // when the name is taken.
+        rc = ::link(f.constData(), t.constData());
+        if (rc == 0)
+            ::unlink(f.constData());
+    }
+    if (rc == 0)
+        return;
+    const int error = errno;
+    if (error == EEXIST)
+        throw SetupError(sqliteExists(to));
+    if (error == EACCES || error == EPERM || error == EROFS)
+        throw SetupError(cannotWriteIn(QFileInfo(to).absolutePath(), error));
+    throw SetupError(QStringLiteral("无法创建数据库文件：%1\n%2")
+                         .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// The whole database is built in a file of this run's own and takes the
+// target's name only when complete: a failure leaves no half database and
+// a concurrent run never sees this one's file half built.
+void createSqliteFile(const QString &file, const QString &adminPassword)
+{
+    if (QFileInfo::exists(file))
+        throw SetupError(sqliteExists(file));
+    const QString temp = createPrivateFile(file);
+    try {
+        {
+            RawConnection c(QStringLiteral("QSQLITE"));
+            c.db().setDatabaseName(temp);
+            c.open();
+            fill(c, adminPassword);
+        }
+        placeWithoutReplacing(temp, file);
+    } catch (...) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
+void createPostgresDatabase(const PgTarget &t, const QString &adminPassword)
+{
+    RawConnection admin(QStringLiteral("QPSQL"));
+    configure(admin, t, QStringLiteral("postgres"));
+    admin.open();
+    // Runs that set up the same database take turns (the lock is the
+    // connection's until it closes), so of two at once the later one finds
+    // the earlier one's tables and leaves them alone.
+    admin.exec(QStringLiteral("select pg_advisory_lock(hashtextextended(?, 0))"),
+               {QStringLiteral("pelora-setupdb:") + t.database});
+    bool created = false;
+    if (!admin.exists(QStringLiteral("select 1 from pg_database where datname=?"), {t.database})) {
+        try {
+            admin.exec(QStringLiteral("create database %1 encoding 'UTF8' template template0").arg(quotedName(t.database)));
+        } catch (const SetupError &) {
+            if (admin.exists(QStringLiteral("select 1 from pg_database where datname=?"), {t.database}))
+                throw SetupError(QStringLiteral("数据库 %1 刚刚由其他程序创建，不会覆盖。").arg(t.database));
+            throw;
+        }
+        created = true;
+    }
+    try {
+        RawConnection c(QStringLiteral("QPSQL"));
+        configure(c, t, t.database);
+        c.open();
+        if (c.exists(QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() "
+                                    "and table_name in ('qx_yh','qx_qx','csm','csz')"),
+                     {}))
+            throw SetupError(QStringLiteral("数据库 %1 中已经有本系统的表，不会覆盖。").arg(t.database));
+        fill(c, adminPassword);
+    } catch (...) {
+        // What this run created and could not fill goes again, as a failed
+        // SQLite set-up leaves no file.
+        if (created) {
+            try {
+                admin.exec(QStringLiteral("drop database %1").arg(quotedName(t.database)));
+            } catch (const SetupError &) {
+            }
+        }
+        throw;
+    }
 }
 
 QString driverOf(const QHash<QString, QString> &kv)
@@ -202,6 +345,10 @@ QStringList tableNames()
 
 void createDatabase(const QString &connectionString, const QString &adminPassword, const QString &baseFolder)
 {
+    // The sign-in trims what is typed, so a blank password is an empty one:
+    // anybody could sign in as the administrator.
+    if (adminPassword.trimmed().isEmpty())
+        throw SetupError(QStringLiteral("管理员的初始密码不能为空，数据库未创建。"));
     const auto kv = parse(connectionString);
     if (driverOf(kv) == u"sqlite") {
         QString file = kv.value(QStringLiteral("database"));
@@ -209,43 +356,10 @@ void createDatabase(const QString &connectionString, const QString &adminPasswor
             throw SetupError(QStringLiteral("连接字符串中没有指定数据库文件（Database=）"));
         if (QFileInfo(file).isRelative())
             file = QDir(baseFolder.isEmpty() ? platform::programFolder() : baseFolder).filePath(file);
-        if (QFileInfo::exists(file))
-            throw SetupError(QStringLiteral("数据库文件已经存在，不会覆盖：%1").arg(file));
-        // Build it under a temporary name, so a failure leaves no half database.
-        const QString temp = file + QStringLiteral(".creating");
-        QFile::remove(temp);
-        try {
-            RawConnection c(QStringLiteral("QSQLITE"));
-            c.db().setDatabaseName(temp);
-            c.open();
-            fill(c, adminPassword);
-        } catch (...) {
-            QFile::remove(temp);
-            throw;
-        }
-        if (QFileInfo::exists(file) || !QFile::rename(temp, file)) {
-            QFile::remove(temp);
-            throw SetupError(QStringLiteral("无法创建数据库文件：%1").arg(file));
-        }
+        createSqliteFile(QFileInfo(file).absoluteFilePath(), adminPassword);
         return;
     }
-
-    const PgTarget t = pgTargetOf(kv);
-    {
-        RawConnection admin(QStringLiteral("QPSQL"));
-        configure(admin, t, QStringLiteral("postgres"));
-        admin.open();
-        if (!admin.exists(QStringLiteral("select 1 from pg_database where datname=?"), {t.database}))
-            admin.exec(QStringLiteral("create database %1 encoding 'UTF8' template template0").arg(t.database));
-    }
-    RawConnection c(QStringLiteral("QPSQL"));
-    configure(c, t, t.database);
-    c.open();
-    if (c.exists(QStringLiteral("select 1 from information_schema.tables where table_schema=current_schema() "
-                                "and table_name in ('qx_yh','qx_qx','csm','csz')"),
-                 {}))
-        throw SetupError(QStringLiteral("数据库 %1 中已经有本系统的表，不会覆盖。").arg(t.database));
-    fill(c, adminPassword);
+    createPostgresDatabase(pgTargetOf(kv), adminPassword);
 }
 
 void dropPostgresDatabase(const QString &connectionString)
@@ -255,7 +369,7 @@ void dropPostgresDatabase(const QString &connectionString)
     RawConnection admin(QStringLiteral("QPSQL"));
     configure(admin, t, QStringLiteral("postgres"));
     admin.open();
-    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
+    admin.exec(QStringLiteral("drop database if exists %1 with (force)").arg(quotedName(t.database)));
 }
 
 void copyPostgresDatabase(const QString &connectionString, const QString &templateDatabase)
@@ -265,7 +379,7 @@ void copyPostgresDatabase(const QString &connectionString, const QString &templa
     RawConnection admin(QStringLiteral("QPSQL"));
     configure(admin, t, QStringLiteral("postgres"));
     admin.open();
-    admin.exec(QStringLiteral("create database %1 template %2").arg(t.database, from.database));
+    admin.exec(QStringLiteral("create database %1 template %2").arg(quotedName(t.database), quotedName(from.database)));
 }
 
 } // namespace dbsetup

@@ -36,8 +36,11 @@ QStringList tableNames();
 
 // Connection strings as in connect.ini. SQLite: the file must not exist yet
 // (a relative path is taken from `baseFolder`, the program folder when
-// empty). PostgreSQL: the database is created when missing; an existing one
-// is used only while it holds none of the system's tables. Throws SetupError.
+// empty); of several runs at once on one file exactly one creates it, the
+// others find it exists. PostgreSQL: the database (its name kept in the
+// letter case given) is created when missing; an existing one is used only
+// while it holds none of the system's tables. A blank password is refused
+// before anything is created. Throws SetupError.
 void createDatabase(const QString &connectionString, const QString &adminPassword,
                     const QString &baseFolder = QString());
 
