@@ -74,6 +74,9 @@ frmZYGL::frmZYGL(QWidget *parent) : DataWindow(parent)
     connect(FG1, &Grid::SelectionChanged, this, [this] { Row_selected(0); });
     connect(FG2, &Grid::SelectionChanged, this, [this] { Row_selected(1); });
     connect(Label22, &SearchPicture::Click, this, &frmZYGL::Label22_Click);
+    // Only a building picked from the list refills the room numbers; a name
+    // typed and confirmed with Enter keeps the room number typed beside it.
+    activateOnChoiceOnly(cmbDLMC_CX);
     connect(cmbDLMC_CX, &QComboBox::activated, this, [this] { cmbDLMC_CX_Click(); });
 }
 

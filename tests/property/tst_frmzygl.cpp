@@ -1031,6 +1031,29 @@ private Q_SLOTS:
         QCOMPARE(d.stored(QStringLiteral("select fjh from fc_cc where id=5")).toString(), QStringLiteral("X'1"));
     }
 
+    // A building name typed and confirmed with Enter is no choice from the
+    // list: the room number typed first stays, and the search uses both.
+    void enterAfterATypedBuildingKeepsTheRoom()
+    {
+        Desk d;
+        frmZYGL *w = d.w;
+        d.clickTab(1);
+        retype(w->cmbFJH, QStringLiteral("A102"));
+        retype(w->cmbDLMC_CX, QStringLiteral("东方大厦"));
+        QTest::keyClick(w->cmbDLMC_CX, Qt::Key_Return);
+        QCOMPARE(d.focus(), w->cmbFJH);
+        QCOMPARE(w->cmbFJH->currentText(), QStringLiteral("A102"));
+        QTest::mouseClick(w->Label22, Qt::LeftButton);
+        QCOMPARE(d.column(1, 8), QStringList{"2"});
+        // A building chosen from the list still lists its rooms.
+        choose(w->cmbDLMC_CX, QStringLiteral("西湖大楼"));
+        QStringList rooms = d.items(w->cmbFJH);
+        rooms.sort();
+        QCOMPARE(rooms, (QStringList{"B101", "B201"}));
+        QVERIFY(w->cmbFJH->currentText().isEmpty());
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     // The search picture takes no clicks while a record is added or edited.
     void searchPictureFollowsTheCycle()
     {
