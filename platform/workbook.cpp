@@ -613,26 +613,19 @@ void drawSheet(QPainter &p, const Sheet &sheet, QSizeF area)
     }
 }
 
-void render(QPrinter &printer, const Sheet &sheet)
+QPageLayout pageLayoutOf(const Sheet &sheet)
 {
-    const QPageLayout layout(sheet.pageSize, sheet.orientation, sheet.margins, QPageLayout::Millimeter);
-    if (!printer.setPageLayout(layout)) {
+    return QPageLayout(sheet.pageSize, sheet.orientation, sheet.margins, QPageLayout::Millimeter);
+}
+
+void applyPageLayout(QPrinter &printer, const Sheet &sheet)
+{
+    if (!printer.setPageLayout(pageLayoutOf(sheet))) {
         // A printer with wider unprintable edges than the template's margins:
         // keep paper and orientation and let the printer's margins stand.
         printer.setPageSize(sheet.pageSize);
         printer.setPageOrientation(sheet.orientation);
     }
-    QPainter p;
-    if (!p.begin(&printer))
-        throw WorkbookError(QStringLiteral("打印“%1”失败：无法开始打印。").arg(sheet.name));
-    const double perUnit = printer.resolution() / kUnitsPerInch;
-    // The printable area in millimetres, not in whole device pixels, so a
-    // template that fills the page exactly is not shrunk by rounding.
-    const QSizeF area = printer.pageLayout().paintRect(QPageLayout::Millimeter).size();
-    p.scale(perUnit, perUnit);
-    drawSheet(p, sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
-    if (!p.end() || printer.printerState() == QPrinter::Error)
-        throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(sheet.name));
 }
 
 QString pdfFolder()
@@ -643,73 +636,140 @@ QString pdfFolder()
     return QSettings(QStringLiteral("Pelora"), QStringLiteral("Pelora")).value(QStringLiteral("print/pdfDir")).toString();
 }
 
-// Written under a temporary name and renamed only when complete, so no one
-// sees half a page; the rename never replaces an existing file (Qt renames
-// without replacing), so pages printed within one second get the next number.
-QString printToPdf(const Sheet &sheet, const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        throw WorkbookError(QStringLiteral("无法创建打印输出文件夹“%1”。").arg(folder));
-    const QDir dir(folder);
-    QTemporaryFile temp(dir.filePath(QStringLiteral(".%1-XXXXXX.part").arg(sheet.name)));
-    if (!temp.open())
-        throw WorkbookError(QStringLiteral("无法在文件夹“%1”中写入打印文件：%2。").arg(folder, temp.errorString()));
-    temp.close();
-
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(temp.fileName());
-        printer.setDocName(sheet.name);
-        printer.setCreator(QStringLiteral("Pelora"));
-        printer.setFontEmbeddingEnabled(true);
-        render(printer, sheet);
-    }
-    if (QFileInfo(temp.fileName()).size() == 0)
-        throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(sheet.name));
-
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 100000; ++n) {
-        const QString target = dir.filePath(QStringLiteral("%1-%2-%3.pdf").arg(sheet.name, stamp).arg(n, 3, 10, QLatin1Char('0')));
-        if (QFileInfo::exists(target))
-            continue;
-        if (temp.rename(target)) {
-            temp.setAutoRemove(false);
-            // The temporary file was private to us; the printout is not.
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            return target;
-        }
-        if (!QFileInfo::exists(target))
-            throw WorkbookError(QStringLiteral("无法保存打印文件“%1”：%2。").arg(target, temp.errorString()));
-    }
-    throw WorkbookError(QStringLiteral("文件夹“%1”中同名的打印文件太多。").arg(folder));
-}
-
-void printToPrinter(const Sheet &sheet)
+QPrinterInfo chosenPrinter()
 {
     const QString wanted = QSettings(QStringLiteral("Pelora"), QStringLiteral("Pelora"))
                                .value(QStringLiteral("print/printer")).toString();
-    QPrinterInfo info;
     if (!wanted.isEmpty()) {
-        info = QPrinterInfo::printerInfo(wanted);
+        const QPrinterInfo info = QPrinterInfo::printerInfo(wanted);
         if (info.isNull())
             throw WorkbookError(QStringLiteral("找不到设置中指定的打印机“%1”。").arg(wanted));
-    } else {
-        info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) {
-            const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-            if (all.isEmpty())
-                throw WorkbookError(QStringLiteral("没有可用的打印机。请先安装打印机，或在设置中指定 PDF 输出文件夹。"));
-            info = all.first();
-        }
+        return info;
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(sheet.name);
-    render(printer, sheet);
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (all.isEmpty())
+            throw WorkbookError(QStringLiteral("没有可用的打印机。请先安装打印机，或在设置中指定 PDF 输出文件夹。"));
+        info = all.first();
+    }
+    return info;
 }
 
 } // namespace
+
+// One printed document: a PDF file written under a temporary name, or one
+// job on the printer. Its pages share one painter, so a PDF embeds the
+// fonts once however many pages it has. Dropped unless finished: the
+// temporary file goes, the printer job is cancelled.
+class Workbook::Document {
+public:
+    Document(const QString &name, const QString &folder) : m_name(name), m_folder(folder)
+    {
+        if (m_folder.isEmpty()) {
+            m_printer = std::make_unique<QPrinter>(chosenPrinter(), QPrinter::HighResolution);
+        } else {
+            if (!QDir().mkpath(m_folder))
+                throw WorkbookError(QStringLiteral("无法创建打印输出文件夹“%1”。").arg(m_folder));
+            m_temp = std::make_unique<QTemporaryFile>(QDir(m_folder).filePath(QStringLiteral(".%1-XXXXXX.part").arg(m_name)));
+            if (!m_temp->open())
+                throw WorkbookError(QStringLiteral("无法在文件夹“%1”中写入打印文件：%2。").arg(m_folder, m_temp->errorString()));
+            m_temp->close();
+            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(m_temp->fileName());
+            m_printer->setCreator(QStringLiteral("Pelora"));
+            m_printer->setFontEmbeddingEnabled(true);
+        }
+        m_printer->setDocName(m_name);
+    }
+
+    ~Document()
+    {
+        if (m_painter.isActive()) {
+            if (!m_temp)
+                m_printer->abort();
+            m_painter.end();
+        }
+    }
+
+    // Draws the sheet on a page of its own, scaled down when it is larger
+    // than the printable area.
+    void addPage(const Sheet &sheet)
+    {
+        const QPageLayout layout = pageLayoutOf(sheet);
+        if (!m_painter.isActive()) {
+            applyPageLayout(*m_printer, sheet);
+            if (!m_painter.begin(m_printer.get()))
+                throw WorkbookError(QStringLiteral("打印“%1”失败：无法开始打印。").arg(m_name));
+        } else {
+            // A page of another paper or orientation than the one before.
+            if (!layout.isEquivalentTo(m_layout))
+                applyPageLayout(*m_printer, sheet);
+            if (!m_printer->newPage())
+                throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+        }
+        m_layout = layout;
+        const double perUnit = m_printer->resolution() / kUnitsPerInch;
+        // The printable area in millimetres, not in whole device pixels, so a
+        // template that fills the page exactly is not shrunk by rounding.
+        const QSizeF area = m_printer->pageLayout().paintRect(QPageLayout::Millimeter).size();
+        m_painter.save();
+        m_painter.scale(perUnit, perUnit);
+        drawSheet(m_painter, sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
+        m_painter.restore();
+        if (m_printer->printerState() == QPrinter::Error)
+            throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+        ++m_pages;
+    }
+
+    int pages() const { return m_pages; }
+
+    // Ends the document; the PDF file's final name, empty for a printer.
+    QString finish()
+    {
+        if (!m_painter.end() || m_printer->printerState() == QPrinter::Error)
+            throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+        if (!m_temp)
+            return QString();
+        if (QFileInfo(m_temp->fileName()).size() == 0)
+            throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(m_name));
+        return publish();
+    }
+
+private:
+    // The rename never replaces an existing file (Qt renames without
+    // replacing), so documents finished within one second get the next
+    // number.
+    QString publish()
+    {
+        const QDir dir(m_folder);
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        for (int n = 1; n < 100000; ++n) {
+            const QString target = dir.filePath(QStringLiteral("%1-%2-%3.pdf").arg(m_name, stamp).arg(n, 3, 10, QLatin1Char('0')));
+            if (QFileInfo::exists(target))
+                continue;
+            if (m_temp->rename(target)) {
+                m_temp->setAutoRemove(false);
+                // The temporary file was private to us; the printout is not.
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                  | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                return target;
+            }
+            if (!QFileInfo::exists(target))
+                throw WorkbookError(QStringLiteral("无法保存打印文件“%1”：%2。").arg(target, m_temp->errorString()));
+        }
+        throw WorkbookError(QStringLiteral("文件夹“%1”中同名的打印文件太多。").arg(m_folder));
+    }
+
+    QString m_name;
+    QString m_folder;
+    std::unique_ptr<QTemporaryFile> m_temp;
+    std::unique_ptr<QPrinter> m_printer;
+    QPainter m_painter;
+    QPageLayout m_layout;
+    int m_pages = 0;
+};
 
 Workbook::Workbook(QObject *parent) : QObject(parent), m_sheet(std::make_unique<Sheet>())
 {
@@ -750,13 +810,57 @@ void Workbook::PrintSheetDirect(bool)
 
 void Workbook::print()
 {
-    m_lastOutputFile.clear();
-    const QString folder = pdfFolder();
-    if (folder.isEmpty()) {
-        printToPrinter(*m_sheet);
-    } else {
-        m_lastOutputFile = printToPdf(*m_sheet, folder);
+    if (m_jobDepth > 0) {
+        // The job's first page names the document and decides where it goes.
+        if (!m_job)
+            m_job = std::make_unique<Document>(m_sheet->name, pdfFolder());
+        m_job->addPage(*m_sheet);
+        return;
     }
+    m_lastOutputFile.clear();
+    Document document(m_sheet->name, pdfFolder());
+    document.addPage(*m_sheet);
+    m_lastOutputFile = document.finish();
+}
+
+void Workbook::BeginJob()
+{
+    if (m_jobDepth++ == 0) {
+        m_job.reset();
+        m_lastOutputFile.clear();
+    }
+}
+
+void Workbook::EndJob()
+{
+    if (m_jobDepth == 0 || --m_jobDepth > 0)
+        return;
+    std::unique_ptr<Document> job = std::move(m_job);
+    if (job)
+        m_lastOutputFile = job->finish();
+}
+
+void Workbook::AbortJob()
+{
+    m_jobDepth = 0;
+    m_job.reset();
+}
+
+PrintJob::PrintJob(Workbook &workbook) : m_workbook(workbook)
+{
+    m_workbook.BeginJob();
+}
+
+PrintJob::~PrintJob()
+{
+    if (!m_finished)
+        m_workbook.AbortJob();
+}
+
+void PrintJob::finish()
+{
+    m_finished = true;
+    m_workbook.EndJob();
 }
 
 } // namespace platform

@@ -2,13 +2,16 @@
 // The invisible workbook a printing window keeps. The window loads a sheet
 // template from ReportFiles, puts texts into cells by row and column (both
 // from 1) and prints the sheet, always as one page, to a printer or to a new
-// PDF file. The template format is described in ReportFiles/README.md.
+// PDF file. The sheets printed within a print job (BeginJob ... EndJob, or a
+// PrintJob object) are the pages of one document: one PDF file, one printer
+// job. The template format is described in ReportFiles/README.md.
 //
 // Where a printout goes:
 // - to PDF files when the environment variable PELORA_PRINT_DIR or the
-//   setting print/pdfDir names a folder: every print writes one new file
-//   there, "<template name>-<yyyyMMdd-HHmmss>-<nnn>.pdf", never over an
-//   existing one;
+//   setting print/pdfDir names a folder: every print outside a job, and
+//   every job, writes one new file there,
+//   "<template name>-<yyyyMMdd-HHmmss>-<nnn>.pdf" (the name of the job's
+//   first sheet), never over an existing one and only once it is complete;
 // - otherwise to the printer named by the setting print/printer, or to the
 //   system's default printer when that setting is empty.
 // Settings are those of organisation and application "Pelora".
@@ -55,16 +58,44 @@ public:
     void PrintSheet();
     void PrintSheetDirect(bool showDialog);
 
-    // The PDF file the last print wrote; empty when it went to a printer.
+    // A print job. Sheets printed after BeginJob are pages of one document
+    // that EndJob completes (a job without pages writes nothing); AbortJob
+    // drops it, with nothing written and the printer job cancelled. Jobs
+    // nest: only the outermost EndJob completes the document. EndJob throws
+    // WorkbookError when the document cannot be completed.
+    void BeginJob();
+    void EndJob();
+    void AbortJob();
+
+    // The PDF file the last print or job wrote; empty when it went to a
+    // printer.
     QString lastOutputFile() const { return m_lastOutputFile; }
 
     struct Sheet; // the loaded sheet; defined and used only in workbook.cpp
 
 private:
+    class Document;
     void print();
 
     std::unique_ptr<Sheet> m_sheet;
+    std::unique_ptr<Document> m_job;
+    int m_jobDepth = 0;
     QString m_lastOutputFile;
+};
+
+// A job for a scope: begun on construction, completed by finish(), and
+// dropped when the scope is left without it (an error on the way).
+class PrintJob {
+public:
+    explicit PrintJob(Workbook &workbook);
+    ~PrintJob();
+    PrintJob(const PrintJob &) = delete;
+    PrintJob &operator=(const PrintJob &) = delete;
+    void finish();
+
+private:
+    Workbook &m_workbook;
+    bool m_finished = false;
 };
 
 } // namespace platform

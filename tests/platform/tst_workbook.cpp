@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using platform::Workbook;
 using platform::WorkbookError;
@@ -393,6 +394,106 @@ private Q_SLOTS:
         const QString t1 = pdfText(first), t2 = pdfText(second);
         QVERIFY(t1.contains(QStringLiteral("第一页大楼")) && !t1.contains(QStringLiteral("第二页大楼")));
         QVERIFY(t2.contains(QStringLiteral("第二页大楼")) && !t2.contains(QStringLiteral("第一页大楼")));
+    }
+
+    // The sheets of a job are the pages of one PDF, in order, with the
+    // Chinese font embedded once; a later page's texts never reach an
+    // earlier one.
+    void aJobIsOneDocument()
+    {
+        Workbook wb;
+        wb.BeginJob();
+        for (int page = 1; page <= 3; ++page) {
+            wb.LoadTemplate(kRoomList);
+            wb.setSheetCell(4, 1, QStringLiteral("大楼%1").arg(page));
+            wb.setSheetCell(33, 1, QStringLiteral("第： %1 页 / 共： 3页").arg(page));
+            wb.PrintSheet();
+            QCOMPARE(printed().filter(QStringLiteral(".pdf")), QStringList()); // nothing complete yet
+        }
+        wb.EndJob();
+
+        const QString pdf = wb.lastOutputFile();
+        QCOMPARE(printed(), QStringList{QFileInfo(pdf).fileName()});
+        QVERIFY(QFileInfo(pdf).fileName().startsWith(QStringLiteral("ALL_FC-")));
+        const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        for (int page = 1; page <= 3; ++page) {
+            const QString &text = pages.at(page - 1);
+            QVERIFY2(text.contains(QStringLiteral("大楼%1").arg(page)) && text.contains(QStringLiteral("房间资源列表"))
+                         && text.contains(QStringLiteral("第： %1 页 / 共： 3页").arg(page)),
+                     qPrintable(text));
+            for (int other = 1; other <= 3; ++other)
+                QVERIFY(other == page || !text.contains(QStringLiteral("大楼%1").arg(other)));
+        }
+        const QStringList fonts = QString::fromUtf8(run(QStringLiteral("pdffonts"), {pdf})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(fonts.filter(QStringLiteral("UMing")).size(), 1);
+
+        // Outside a job each sheet is a file again.
+        wb.PrintSheet();
+        QVERIFY(wb.lastOutputFile() != pdf);
+        QCOMPARE(printed().size(), 2);
+    }
+
+    // A job that is dropped, on purpose or by leaving its scope on an error,
+    // or that printed nothing, leaves no file behind, not even a temporary
+    // one.
+    void jobsThatWriteNothing_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("aborted") << 2 << QStringLiteral("abort");
+        QTest::newRow("scope left on an error") << 2 << QStringLiteral("throw");
+        QTest::newRow("no pages") << 0 << QStringLiteral("end");
+        QTest::newRow("no pages, scoped") << 0 << QStringLiteral("finish");
+    }
+    void jobsThatWriteNothing()
+    {
+        QFETCH(int, sheets);
+        QFETCH(QString, ending);
+        Workbook wb;
+        wb.LoadTemplate(kRoomList);
+        const QString description = descriptionOf([&] {
+            std::optional<platform::PrintJob> scoped;
+            if (ending == QLatin1String("throw") || ending == QLatin1String("finish"))
+                scoped.emplace(wb);
+            else
+                wb.BeginJob();
+            for (int i = 0; i < sheets; ++i)
+                wb.PrintSheet();
+            if (ending == QLatin1String("abort"))
+                wb.AbortJob();
+            else if (ending == QLatin1String("end"))
+                wb.EndJob();
+            else if (ending == QLatin1String("finish"))
+                scoped->finish();
+            else
+                wb.LoadTemplate(m_out->filePath(QStringLiteral("missing.vts")));
+        });
+        QCOMPARE(description.isEmpty(), ending != QLatin1String("throw"));
+        QCOMPARE(printed(), QStringList());
+        QCOMPARE(wb.lastOutputFile(), QString());
+
+        // The workbook prints on as before.
+        wb.LoadTemplate(kRoomList);
+        wb.PrintSheet();
+        QCOMPARE(printed().size(), 1);
+    }
+
+    // Jobs nest: an inner job's end does not complete the outer one.
+    void nestedJobs()
+    {
+        Workbook wb;
+        wb.LoadTemplate(kRoomList);
+        wb.BeginJob();
+        wb.PrintSheet();
+        wb.BeginJob();
+        wb.PrintSheet();
+        wb.EndJob();
+        QCOMPARE(printed().filter(QStringLiteral(".pdf")), QStringList());
+        wb.PrintSheet();
+        wb.EndJob();
+        QCOMPARE(printed().size(), 1);
+        QCOMPARE(pdfText(wb.lastOutputFile()).count(QLatin1Char('\f')), 3);
     }
 
     void cellPositions_data()
