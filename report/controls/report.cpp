@@ -4,6 +4,8 @@
 #include "report/controls/outputs.h"
 #include "report/common/grpmain.h"
 
+#include <QApplication>
+
 #include <memory>
 
 using platform::com::Dispatch;
@@ -100,6 +102,16 @@ void Report::ReportPreview()
 void Report::ReportPrint()
 {
     WorkTableList().clear();
+    // The busy pointer while the report is prepared and printed; the normal
+    // one again on every way out.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct NormalPointer {
+        ~NormalPointer()
+        {
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+        }
+    } pointer;
     std::unique_ptr<QObject> engine(makeOutput(OutputClass::ClsPrint));
     std::unique_ptr<QObject> printer(makeOutput(OutputClass::SystemPrinter));
     const Dispatch print(engine.get());

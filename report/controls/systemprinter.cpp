@@ -166,14 +166,44 @@ PrinterPage systemPrinterPage()
     return page;
 }
 
+int SystemPrinter::orientation() const { return m_orientation; }
+
+void SystemPrinter::setOrientation(int orientation)
+{
+    m_orientation = orientation == 2 ? 2 : 1;
+    if (engine::pdfFolder().isEmpty())
+        printer()->setPageOrientation(m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+PrinterPage SystemPrinter::page() const
+{
+    if (!engine::pdfFolder().isEmpty() || QPrinterInfo::availablePrinters().isEmpty()) {
+        PrinterPage page = systemPrinterPage();
+        if (m_orientation == 2) {
+            std::swap(page.width, page.height);
+            std::swap(page.logicalWidth, page.logicalHeight);
+            std::swap(page.left, page.top);
+        }
+        return page;
+    }
+    const QPageLayout layout = printer()->pageLayout();
+    const QRectF full = layout.fullRectPoints();
+    const QRectF printable = layout.paintRectPoints();
+    // 20 twips to the point.
+    PrinterPage page;
+    page.width = full.width() * 20;
+    page.height = full.height() * 20;
+    page.logicalWidth = printable.width() * 20;
+    page.logicalHeight = printable.height() * 20;
+    page.left = printable.left() * 20;
+    page.top = printable.top() * 20;
+    return page;
+}
+
 QSizeF SystemPrinter::scaleSize() const
 {
-    if (!engine::pdfFolder().isEmpty()) {
-        const PrinterPage page = systemPrinterPage();
-        return QSizeF(page.logicalWidth, page.logicalHeight);
-    }
-    // 20 twips to the point.
-    return printer()->pageLayout().paintRect(QPageLayout::Point).size() * 20.0;
+    const PrinterPage sheet = page();
+    return QSizeF(sheet.logicalWidth, sheet.logicalHeight);
 }
 
 int SystemPrinter::printerCount() const
@@ -239,7 +269,7 @@ void SystemPrinter::endPrintJob()
         return;
     const QString folder = engine::pdfFolder();
     if (!folder.isEmpty()) {
-        const PrinterPage page = systemPrinterPage();
+        const PrinterPage page = this->page();
         m_lastOutputFile = engine::writePdf(pages, folder, QStringLiteral("report"), QSizeF(page.width, page.height),
                                             QPointF(page.left, page.top));
         return;

@@ -48,12 +48,20 @@ public:
     // The PDF file the last job wrote; empty when it went to a printer.
     QString lastOutputFile() const { return m_lastOutputFile; }
 
+    // The paper's orientation: 1 upright, 2 landscape. PDF jobs turn their
+    // A4 sheet with it.
+    int orientation() const;
+    void setOrientation(int orientation);
+    // The sheet and its drawable part in the current orientation.
+    PrinterPage page() const;
+
 private:
     QPrinter *printer() const;
 
     mutable std::unique_ptr<QPrinter> m_printer;
     QList<engine::DisplayPage> m_pages;
     QString m_lastOutputFile;
+    int m_orientation = 1;
 };
 
 // Installs, at library load, the makers of the print object and the
