@@ -1,0 +1,197 @@
+// The preview window and the Report control's print with the real engine
+// on the program's databases: the pages drawn on the window's surface, the
+// print from the window and from ReportPrint as one PDF holding every page
+// under the busy pointer, the paper turned by the print style, and the
+// prepared tables forgotten when the window closes.
+
+#include "platform/ado.h"
+#include "report/common/grpmain.h"
+#include "report/controls/picturebox.h"
+#include "report/controls/report.h"
+#include "report/engine/printtarget.h"
+#include "report/model/source.h"
+#include "report/preview/previewform.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vellium;
+namespace ado = platform::ado;
+
+namespace {
+
+constexpr int Rows = 5;
+
+// Pages and the first page's size in points of a PDF, from pdfinfo.
+struct PdfInfo {
+    int pages = 0;
+    QSizeF size;
+};
+
+PdfInfo pdfInfo(const QString &file)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    info.waitForFinished();
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    PdfInfo result;
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(out);
+    result.pages = pages.captured(1).toInt();
+    result.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return result;
+}
+
+int inkOf(const QImage &canvas)
+{
+    const QImage image = canvas.convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+} // namespace
+
+class TstPreviewPrint : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_pdf;
+    QStringList m_dialogPointers;
+
+    // A report of Rows groups, one page each.
+    struct Bound {
+        std::unique_ptr<testsupport::TestDatabase> db;
+        ConnectionPtr cn;
+        std::unique_ptr<Report> report;
+    };
+    static Bound boundReport()
+    {
+        Bound b;
+        b.db = std::make_unique<testsupport::TestDatabase>();
+        b.db->exec(QStringLiteral("create table rpt_rent (g varchar(10), t varchar(20))"));
+        for (int i = 0; i < Rows; ++i)
+            b.db->exec(QStringLiteral("insert into rpt_rent values (?, ?)"),
+                       {QStringLiteral("组%1").arg(i), QStringLiteral("记录%1").arg(i)});
+        b.cn.reset(new ado::Connection);
+        b.cn->Open(b.db->connectionString());
+        b.report = std::make_unique<Report>();
+        b.report->setDataMode(DataMode::RptSql);
+        b.report->setDbConnect(QVariant::fromValue(b.cn));
+        b.report->setDataSource(QStringLiteral("select g, t from rpt_rent"));
+        b.report->reportFont()->setName(QStringLiteral("宋体"));
+        b.report->reportFont()->setSize(10.5);
+        b.report->groups()->Add();
+        b.report->groups()->at(0)->setGroupField(QStringLiteral("g"));
+        b.report->setPreviewStyle(vellium::PreviewStyle::modeless);
+        return b;
+    }
+
+    QStringList pdfFiles() const
+    {
+        QStringList files;
+        for (const QString &name : QDir(m_pdf.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            files << QDir(m_pdf.path()).filePath(name);
+        return files;
+    }
+
+    void clearPdfs()
+    {
+        for (const QString &file : pdfFiles())
+            QFile::remove(file);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        qputenv("PELORA_PRINT_DIR", m_pdf.path().toLocal8Bit());
+        // Every page, as the dialog offers them; the pointer it finds is kept.
+        engine::setPrintDialogHook([this](engine::PrintDialogData &dialog) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            m_dialogPointers << (cursor && cursor->shape() == Qt::WaitCursor ? QStringLiteral("busy") : QStringLiteral("normal"));
+            dialog.flags = engine::pdHidePrintToFile | engine::pdNoSelection;
+            return true;
+        });
+    }
+
+    void init()
+    {
+        m_dialogPointers.clear();
+        clearPdfs();
+        WorkTableList().clear();
+    }
+
+    void previewPagesPrintAndClose_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("upright") << int(PrinterStyle::RptDefault) << false;
+        QTest::newRow("turned to the side") << int(PrinterStyle::RptSide) << true;
+    }
+
+    void previewPagesPrintAndClose()
+    {
+        QFETCH(int, style);
+        QFETCH(bool, landscape);
+        Bound b = boundReport();
+        b.report->setPrintStyle(PrinterStyle(style));
+        b.report->ReportPreview();
+        PreviewForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<PreviewForm *>(w))
+                form = f;
+        QVERIFY(form);
+        QPointer<PreviewForm> guard(form);
+        QVERIFY(QTest::qWaitFor([form] { return form->pageCount() > 0; }));
+        QCOMPARE(form->pageCount(), short(Rows));
+        QVERIFY(!WorkTableList().isEmpty());
+        QCOMPARE(form->surfaceTwips().width() > form->surfaceTwips().height(), landscape);
+        PictureBox *surface = form->surface();
+        QVERIFY(surface->isVisible());
+        const QImage first = surface->canvas().copy();
+        QVERIFY(inkOf(first) > 0);
+        form->clickButton(PreviewForm::NextPage);
+        QVERIFY(surface->canvas() != first);
+        form->clickButton(PreviewForm::FirstPage);
+        QCOMPARE(surface->canvas(), first);
+
+        form->clickButton(PreviewForm::Print);
+        QCOMPARE(m_dialogPointers, QStringList{QStringLiteral("busy")});
+        QVERIFY(!QApplication::overrideCursor());
+        const QStringList files = pdfFiles();
+        QCOMPARE(files.size(), 1);
+        const PdfInfo info = pdfInfo(files.first());
+        QCOMPARE(info.pages, Rows);
+        QCOMPARE(info.size.width() > info.size.height(), landscape);
+        // After the print the pages are drawn on the surface again.
+        form->clickButton(PreviewForm::LastPage);
+        QVERIFY(surface->canvas() != first);
+        QCOMPARE(pdfFiles().size(), 1);
+
+        form->clickButton(PreviewForm::Exit);
+        QVERIFY(WorkTableList().isEmpty());
+        QTRY_VERIFY(!guard);
+    }
+
+    void reportPrintIsOneDocument()
+    {
+        Bound b = boundReport();
+        b.report->ReportPrint();
+        QCOMPARE(m_dialogPointers, QStringList{QStringLiteral("busy")});
+        QVERIFY(!QApplication::overrideCursor());
+        const QStringList files = pdfFiles();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(pdfInfo(files.first()).pages, Rows);
+    }
+};
+
+QTEST_MAIN(TstPreviewPrint)
+#include "tst_preview_print.moc"
