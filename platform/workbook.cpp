@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QTextOption>
@@ -776,7 +779,10 @@ Workbook::Workbook(QObject *parent) : QObject(parent), m_sheet(std::make_unique<
     ensureFontSubstitution();
 }
 
-Workbook::~Workbook() = default;
+Workbook::~Workbook()
+{
+    AbortJob();
+}
 
 void Workbook::LoadTemplate(const QString &path)
 {
@@ -828,6 +834,10 @@ void Workbook::BeginJob()
     if (m_jobDepth++ == 0) {
         m_job.reset();
         m_lastOutputFile.clear();
+        // A long printout keeps the program busy; the pointer says so until
+        // the job is complete or dropped.
+        if (qGuiApp)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
 }
 
@@ -835,6 +845,7 @@ void Workbook::EndJob()
 {
     if (m_jobDepth == 0 || --m_jobDepth > 0)
         return;
+    const auto restore = qScopeGuard([] { restoreCursor(); });
     std::unique_ptr<Document> job = std::move(m_job);
     if (job)
         m_lastOutputFile = job->finish();
@@ -842,8 +853,17 @@ void Workbook::EndJob()
 
 void Workbook::AbortJob()
 {
+    if (m_jobDepth == 0)
+        return;
     m_jobDepth = 0;
     m_job.reset();
+    restoreCursor();
+}
+
+void Workbook::restoreCursor()
+{
+    if (qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 PrintJob::PrintJob(Workbook &workbook) : m_workbook(workbook)

@@ -62,7 +62,8 @@ public:
     // that EndJob completes (a job without pages writes nothing); AbortJob
     // drops it, with nothing written and the printer job cancelled. Jobs
     // nest: only the outermost EndJob completes the document. EndJob throws
-    // WorkbookError when the document cannot be completed.
+    // WorkbookError when the document cannot be completed. The busy pointer
+    // shows from the outermost BeginJob until the job ends either way.
     void BeginJob();
     void EndJob();
     void AbortJob();
@@ -76,6 +77,7 @@ public:
 private:
     class Document;
     void print();
+    static void restoreCursor();
 
     std::unique_ptr<Sheet> m_sheet;
     std::unique_ptr<Document> m_job;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -409,8 +410,11 @@ private Q_SLOTS:
             wb.setSheetCell(33, 1, QStringLiteral("第： %1 页 / 共： 3页").arg(page));
             wb.PrintSheet();
             QCOMPARE(printed().filter(QStringLiteral(".pdf")), QStringList()); // nothing complete yet
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         }
         wb.EndJob();
+        QVERIFY(!QGuiApplication::overrideCursor());
 
         const QString pdf = wb.lastOutputFile();
         QCOMPARE(printed(), QStringList{QFileInfo(pdf).fileName()});
@@ -470,6 +474,7 @@ private Q_SLOTS:
                 wb.LoadTemplate(m_out->filePath(QStringLiteral("missing.vts")));
         });
         QCOMPARE(description.isEmpty(), ending != QLatin1String("throw"));
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(printed(), QStringList());
         QCOMPARE(wb.lastOutputFile(), QString());
 
@@ -489,10 +494,12 @@ private Q_SLOTS:
         wb.BeginJob();
         wb.PrintSheet();
         wb.EndJob();
+        QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(printed().filter(QStringLiteral(".pdf")), QStringList());
         wb.PrintSheet();
         wb.EndJob();
         QCOMPARE(printed().size(), 1);
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(pdfText(wb.lastOutputFile()).count(QLatin1Char('\f')), 3);
     }
 
