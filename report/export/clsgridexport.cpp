@@ -1,0 +1,479 @@
+#include "report/export/clsgridexport.h"
+
+#include "platform/com.h"
+#include "report/common/errors.h"
+#include "report/common/grpmain.h"
+#include "report/controls/outputs.h"
+#include "report/export/clsexport.h"
+#include "report/export/exportio.h"
+#include "report/export/tableform.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <shapefil.h>
+#include <xlsxwriter.h>
+
+namespace vellium {
+
+using namespace exporting;
+using platform::com::Dispatch;
+
+namespace {
+
+Dispatch itemOf(const Dispatch &collection, int index) { return Dispatch::from(collection.call(QString(), {index})); }
+
+int intOf(const QVariant &value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok)
+        throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
+    return n;
+}
+
+QString cellText(const Dispatch &column, const QVariant &bookmark)
+{
+    const QVariant value = column.call(QStringLiteral("CellText"), {bookmark});
+    if (value.typeId() != QMetaType::QString)
+        throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
+    return value.toString();
+}
+
+struct GridShape {
+    int count = 0;
+    QStringList captions;
+};
+
+GridShape captionsOf(const Dispatch &grid)
+{
+    const Dispatch columns = grid.getObject(QStringLiteral("Columns"));
+    GridShape shape;
+    shape.count = intOf(columns.get(QStringLiteral("Count")));
+    for (int i = 0; i < shape.count; ++i)
+        shape.captions << itemOf(columns, i).get(QStringLiteral("Caption")).toString();
+    return shape;
+}
+
+// Every writer's file: the old one is replaced only by a complete new one.
+struct Output {
+    explicit Output(const QString &path, const QString &suffix = QString()) : file(path, suffix) {}
+    ReplacingFile file;
+};
+
+} // namespace
+
+clsGridExport::clsGridExport(QObject *parent) : QObject(parent) {}
+
+QString clsGridExport::FolderOfPath(const QString &path)
+{
+    const qsizetype slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QStringList clsGridExport::DbColumnNames(const Dispatch &grid)
+{
+    const QStringList captions = captionsOf(grid).captions;
+    QStringList names;
+    for (int i = 0; i < captions.size(); ++i) {
+        int later = 0;
+        for (int k = i + 1; k < captions.size(); ++k)
+            if (captions.at(k) == captions.at(i))
+                ++later;
+        names << (later ? captions.at(i) + QLatin1Char('_') + QString::number(later) : captions.at(i));
+    }
+    return names;
+}
+
+QStringList clsGridExport::UniqueColumnNames(const Dispatch &grid)
+{
+    QStringList bare = captionsOf(grid).captions;
+    for (QString &name : bare)
+        name.remove(QLatin1Char('/'));
+    QStringList names;
+    for (int i = 0; i < bare.size(); ++i) {
+        int later = 0;
+        for (int k = i + 1; k < bare.size(); ++k)
+            if (bare.at(k) == bare.at(i))
+                ++later;
+        names << (later ? bare.at(i) + QStringLiteral("temp") + QString::number(later) : bare.at(i));
+    }
+    return names;
+}
+
+clsGridExport::Exported clsGridExport::exportedColumns(const Dispatch &grid)
+{
+    const Dispatch columns = grid.getObject(QStringLiteral("Columns"));
+    const int count = intOf(columns.get(QStringLiteral("Count")));
+    QVector<int> map(count + 1, 0);
+    QVector<Dispatch> all;
+    for (int i = 0; i < count; ++i) {
+        const Dispatch column = itemOf(columns, i);
+        all << column;
+        const int position = intOf(column.get(QStringLiteral("Position")));
+        if (position < 0 || position > count)
+            throw VelliumError(9, QStringLiteral("下标越界"));
+        map[position] = i;
+    }
+    const Dispatch groups = grid.getObject(QStringLiteral("Groups"));
+    const int groupCount = intOf(groups.get(QStringLiteral("Count")));
+    Exported out;
+    for (int p = 0; p < count; ++p) {
+        const Dispatch &column = all.at(map.at(p));
+        if (!column.get(QStringLiteral("Visible")).toBool())
+            continue;
+        if (groupCount > 0) {
+            const Dispatch group = itemOf(groups, intOf(column.get(QStringLiteral("Group"))));
+            if (!group.get(QStringLiteral("Visible")).toBool())
+                continue;
+        }
+        out.positions << p;
+        out.columns << column;
+        out.indexes << map.at(p);
+    }
+    return out;
+}
+
+void clsGridExport::Export(QObject *grdName)
+{
+    ExportFileName().clear();
+    SaveDialog *dialog = nullptr;
+    try {
+        BusyPointer busy;
+        dialog = &dlgPrinter();
+        dialog->CancelError = true;
+        dialog->Filter.clear();
+        dialog->Filter = resString(200) + QStringLiteral("|*.txt|") + resString(201) + QStringLiteral("|*.dbf|");
+        dialog->Filter += resString(202) + QStringLiteral("|*.mdb|") + resString(203) + QStringLiteral("|*.xls|");
+        dialog->Filter += resString(204) + QStringLiteral("|*.htm|");
+        dialog->DialogTitle = resString(2006);
+        dialog->Flags = 4;
+        normalPointer();
+        dialog->ShowSave();
+    } catch (...) {
+        normalPointer();
+        return;
+    }
+    try {
+        const Dispatch grid(grdName);
+        const QString title = dialog->FileTitle.trimmed();
+        const QString path = dialog->FileName;
+        bool written = false;
+        m_written.clear();
+        if (title.size() > 4) {
+            const QString ending = title.right(4).toUpper();
+            if (ending == QStringLiteral(".MDB"))
+                written = GridToMdb(grid, path);
+            else if (ending == QStringLiteral(".DBF"))
+                written = GridToDbf(grid, path);
+            else if (ending == QStringLiteral(".XLS") || title.right(5).toUpper() == QStringLiteral(".XLSX"))
+                written = GridToXls(grid, path);
+            else if (ending == QStringLiteral(".TXT"))
+                written = GridToTxt(grid, path);
+            else if (ending == QStringLiteral(".HTM"))
+                written = GridToHtm(grid, path);
+        }
+        if (written)
+            ExportFileName() = m_written;
+    } catch (...) {
+        normalPointer();
+        throw;
+    }
+    normalPointer();
+}
+
+// -------------------------------------------------------------------- text
+
+bool clsGridExport::GridToTxt(const Dispatch &grid, const QString &path)
+{
+    try {
+        BusyPointer busy;
+        if (!mayReplace(path))
+            return false;
+        Output out(path);
+        LineWriter file(out.file.tempPath());
+        const QString caption = grid.get(QStringLiteral("Caption")).toString();
+        if (!caption.isEmpty())
+            file.line(caption.trimmed() + QStringLiteral("\r\n"));
+        const Exported cols = exportedColumns(grid);
+        // A header without a column cannot be cut to its length.
+        if (cols.columns.isEmpty())
+            throw VelliumError(5, QStringLiteral("无效的过程调用或参数"));
+        QStringList cells;
+        for (const Dispatch &column : cols.columns)
+            cells << column.get(QStringLiteral("Caption")).toString();
+        file.line(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+        const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            cells.clear();
+            for (const Dispatch &column : cols.columns)
+                cells << cellText(column, bookmark);
+            file.line(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+            rowWritten();
+        }
+        file.finish();
+        out.file.commit();
+        m_written = path;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// -------------------------------------------------------------------- HTML
+
+bool clsGridExport::GridToHtm(const Dispatch &grid, const QString &path)
+{
+    try {
+        BusyPointer busy;
+        if (!mayReplace(path))
+            return false;
+        const Exported cols = exportedColumns(grid);
+        Output out(path);
+        LineWriter file(out.file.tempPath());
+        // An item followed by an empty line, as the grid's pages are laid out.
+        const auto item = [&](const QString &text) { file.line(text + QStringLiteral("\r\n")); };
+        item(QStringLiteral("<html>"));
+        item(QStringLiteral("<head><meta charset=\"UTF-8\"></head>"));
+        item(QStringLiteral("<body>"));
+        const QString caption = grid.get(QStringLiteral("Caption")).toString();
+        if (!caption.isEmpty())
+            item(QStringLiteral("<h1 align=center>") + caption.trimmed().toHtmlEscaped() + QStringLiteral("</h1>"));
+        item(QStringLiteral("<table align=center border=1>"));
+        item(QStringLiteral("<tr align=center>"));
+        for (const Dispatch &column : cols.columns) {
+            item(QStringLiteral("<td><b>"));
+            item(QStringLiteral("&nbsp;") + column.get(QStringLiteral("Caption")).toString().toHtmlEscaped());
+            file.line(QStringLiteral("</b></td>"));
+        }
+        const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            item(QStringLiteral("<tr align=center>"));
+            for (const Dispatch &column : cols.columns) {
+                item(QStringLiteral("<td>"));
+                item(QStringLiteral("&nbsp;") + cellText(column, bookmark).toHtmlEscaped());
+                file.line(QStringLiteral("</td>"));
+            }
+            item(QStringLiteral("</tr>"));
+            rowWritten();
+        }
+        item(QStringLiteral("</table>"));
+        item(QStringLiteral("</body>"));
+        file.line(QStringLiteral("</html>"));
+        file.finish();
+        out.file.commit();
+        m_written = path;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- workbook
+
+bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
+{
+    lxw_workbook *book = nullptr;
+    try {
+        BusyPointer busy;
+        const QString path = ClsExport::workbookPath(chosen);
+        if (!mayReplace(path))
+            return false;
+        Output out(path, QStringLiteral(".xlsx"));
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        book = workbook_new_opt(QFile::encodeName(out.file.tempPath()).constData(), &options);
+        if (!book)
+            raiseFileError(path);
+        lxw_doc_properties properties{};
+        properties.title = "Grid Save As Excel";
+        workbook_set_properties(book, &properties);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        if (!sheet)
+            raiseFileError(path);
+        const auto cell = [&](int row, int column, const QString &text) {
+            const QByteArray utf8 = text.toUtf8();
+            const lxw_error error = worksheet_write_string(sheet, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                           utf8.constData(), nullptr);
+            if (error != LXW_NO_ERROR)
+                raiseFileError(path, QString::fromUtf8(lxw_strerror(error)));
+        };
+        int header = 1;
+        const QString caption = grid.get(QStringLiteral("Caption")).toString();
+        if (!caption.isEmpty()) {
+            cell(1, 1, caption);
+            header = 2;
+        }
+        const Exported cols = exportedColumns(grid);
+        for (int k = 0; k < cols.columns.size(); ++k)
+            cell(header, cols.positions.at(k) + 1, cols.columns.at(k).get(QStringLiteral("Caption")).toString());
+        const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        for (int r = 0; r < rows; ++r) {
+            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            for (int k = 0; k < cols.columns.size(); ++k)
+                cell(header + 1 + r, cols.positions.at(k) + 1, cellText(cols.columns.at(k), bookmark));
+            rowWritten();
+        }
+        lxw_workbook *closing = book;
+        book = nullptr;
+        const lxw_error error = workbook_close(closing);
+        if (error != LXW_NO_ERROR)
+            raiseFileError(path, QString::fromUtf8(lxw_strerror(error)));
+        out.file.commit();
+        m_written = path;
+        return true;
+    } catch (...) {
+        if (book)
+            workbook_close(book);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- database
+
+bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
+{
+    const QString connection = QStringLiteral("vellium-grid-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    try {
+        BusyPointer busy;
+        const QString path = ClsExport::databasePath(chosen);
+        const GridShape shape = captionsOf(grid);
+        if (shape.count == 0)
+            return false;
+        if (!mayReplace(path))
+            return false;
+        const QStringList names = DbColumnNames(grid);
+        const Exported cols = exportedColumns(grid);
+        Output out(path, QStringLiteral(".db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(out.file.tempPath());
+            if (!db.open())
+                raiseFileError(path, db.lastError().text());
+            QString table = grid.get(QStringLiteral("Caption")).toString().trimmed();
+            if (table.isEmpty())
+                table = QStringLiteral("GridToAccess");
+            QString definition, places;
+            for (int k = 0; k < cols.indexes.size(); ++k) {
+                const QString comma = definition.isEmpty() ? QString() : QStringLiteral(",");
+                definition += comma + quotedName(names.at(cols.indexes.at(k))) + QStringLiteral(" TEXT");
+                places += comma + QLatin1Char('?');
+            }
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("CREATE TABLE ") + quotedName(table) + QStringLiteral(" (") + definition
+                        + QStringLiteral(")")))
+                raiseFileError(path, q.lastError().text());
+            db.transaction();
+            if (!q.prepare(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" VALUES (") + places
+                           + QStringLiteral(")")))
+                raiseFileError(path, q.lastError().text());
+            const int rows = intOf(grid.get(QStringLiteral("Rows")));
+            for (int r = 0; r < rows; ++r) {
+                const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+                for (int k = 0; k < cols.columns.size(); ++k) {
+                    const QString v = cellText(cols.columns.at(k), bookmark);
+                    q.bindValue(k, v.isEmpty() ? QStringLiteral(" ") : v);
+                }
+                if (!q.exec())
+                    raiseFileError(path, q.lastError().text());
+                rowWritten();
+            }
+            if (!db.commit())
+                raiseFileError(path, db.lastError().text());
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        out.file.commit();
+        m_written = path;
+        ok = true;
+    } catch (...) {
+        ok = false;
+    }
+    if (QSqlDatabase::contains(connection)) {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return ok;
+}
+
+bool clsGridExport::GridToDbf(const Dispatch &grid, const QString &path)
+{
+    DBFHandle dbf = nullptr;
+    try {
+        BusyPointer busy;
+        const GridShape shape = captionsOf(grid);
+        if (shape.count == 0)
+            return false;
+        if (!mayReplace(path))
+            return false;
+        const QStringList names = UniqueColumnNames(grid);
+        const Exported cols = exportedColumns(grid);
+        if (cols.columns.isEmpty())
+            return false; // a table needs a column
+        // The cells first, so that each field is as wide as its longest
+        // text in GBK bytes.
+        const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        const int n = int(cols.columns.size());
+        QVector<QByteArray> cells;
+        cells.reserve(qsizetype(rows) * n);
+        QVector<int> widths(n, 1);
+        for (int r = 0; r < rows; ++r) {
+            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            for (int k = 0; k < n; ++k) {
+                QString v = cellText(cols.columns.at(k), bookmark);
+                if (v.isEmpty())
+                    v = QStringLiteral(" ");
+                QByteArray bytes = gbkPrefix(v, 254);
+                widths[k] = qMax(widths.at(k), int(bytes.size()));
+                cells << bytes;
+            }
+        }
+        Output out(path, QStringLiteral(".dbf"));
+        dbf = DBFCreateEx(QFile::encodeName(out.file.tempPath()).constData(), "LDID/122");
+        if (!dbf)
+            raiseFileError(path);
+        for (int k = 0; k < n; ++k) {
+            const QByteArray name = toGbk(names.at(cols.indexes.at(k)));
+            // dBase field names hold at most ten bytes.
+            if (name.isEmpty() || name.size() > 10)
+                raiseFileError(path, names.at(cols.indexes.at(k)));
+            if (DBFAddField(dbf, name.constData(), FTString, widths.at(k), 0) < 0)
+                raiseFileError(path, names.at(cols.indexes.at(k)));
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < n; ++k)
+                DBFWriteStringAttribute(dbf, r, k, cells.at(qsizetype(r) * n + k).constData());
+            rowWritten();
+        }
+        DBFClose(dbf);
+        dbf = nullptr;
+        out.file.commit();
+        m_written = path;
+        return true;
+    } catch (...) {
+        if (dbf)
+            DBFClose(dbf);
+        return false;
+    }
+}
+
+void installGridExport()
+{
+    setOutputMaker(OutputClass::ClsGridExport, [] { return new clsGridExport; });
+}
+
+namespace {
+const bool installed = [] {
+    installGridExport();
+    return true;
+}();
+} // namespace
+
+} // namespace vellium

@@ -1,0 +1,261 @@
+#include "report/export/exportio.h"
+
+#include "report/common/errors.h"
+#include "report/common/grpmain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iconv.h>
+#include <sys/stat.h>
+
+namespace vellium::exporting {
+
+void raiseFileError(const QString &path, const QString &detail)
+{
+    QString text = QStringLiteral("文件写入失败：") + QDir::toNativeSeparators(path);
+    if (!detail.isEmpty())
+        text += QStringLiteral("（") + detail + QStringLiteral("）");
+    throw VelliumError(errFileAccess, text);
+}
+
+void raiseOverflow() { throw VelliumError(errOverflow, QStringLiteral("溢出")); }
+
+void increment(short &counter)
+{
+    if (counter == 32767)
+        raiseOverflow();
+    ++counter;
+}
+
+short checked16(qint64 value)
+{
+    if (value > 32767 || value < -32768)
+        raiseOverflow();
+    return short(value);
+}
+
+qint64 roundEven(double value) { return qint64(std::nearbyint(value)); }
+
+// ------------------------------------------------------------ ReplacingFile
+
+ReplacingFile::ReplacingFile(const QString &target, const QString &suffix) : m_target(target)
+{
+    const QFileInfo info(target);
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX")
+                        + suffix);
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        raiseFileError(target, temp.errorString());
+    m_temp = temp.fileName();
+    temp.close();
+    // The new file gets the permissions a file made in the usual way gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(m_temp).constData(), 0666 & ~mask);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (!m_committed)
+        QFile::remove(m_temp);
+}
+
+void ReplacingFile::commit()
+{
+    if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
+        raiseFileError(m_target, QString::fromLocal8Bit(std::strerror(errno)));
+    m_committed = true;
+}
+
+// -------------------------------------------------------------- LineWriter
+
+LineWriter::LineWriter(const QString &path) : m_file(new QFile(path))
+{
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        raiseFileError(path, m_file->errorString());
+    m_buffer.reserve(1 << 20);
+}
+
+LineWriter::~LineWriter() { delete m_file; }
+
+void LineWriter::line(const QString &text)
+{
+    m_buffer += text.toUtf8();
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= (1 << 20) - 4096)
+        flush();
+}
+
+void LineWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (m_file->write(m_buffer) != m_buffer.size())
+        raiseFileError(m_file->fileName(), m_file->errorString());
+    m_buffer.clear();
+}
+
+void LineWriter::finish()
+{
+    flush();
+    if (!m_file->flush())
+        raiseFileError(m_file->fileName(), m_file->errorString());
+    m_file->close();
+    if (m_file->error() != QFileDevice::NoError)
+        raiseFileError(m_file->fileName(), m_file->errorString());
+}
+
+bool mayReplace(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    normalPointer();
+    const bool yes = ShowResMessage(2005, 3) == 6;
+    if (yes && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return yes;
+}
+
+// --------------------------------------------------------------------- GBK
+
+namespace {
+
+// One converter per thread, kept: opening one costs more than converting
+// a cell.
+iconv_t gbkConverter()
+{
+    thread_local iconv_t cd = iconv_open("GBK", "UTF-8");
+    return cd;
+}
+
+// The whole text in one call; false when a character has no GBK form.
+bool convertWhole(const QByteArray &utf8, QByteArray &out)
+{
+    iconv_t cd = gbkConverter();
+    out.resize(utf8.size() + 8);
+    char *in = const_cast<char *>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return ok;
+}
+
+QByteArray gbkOf(QStringView text, int limit)
+{
+    QByteArray whole;
+    if (gbkConverter() == iconv_t(-1))
+        return text.toLatin1();
+    if (convertWhole(text.toUtf8(), whole) && (limit < 0 || whole.size() <= limit))
+        return whole;
+    // Character by character: what GBK lacks becomes "?", and a limit
+    // never splits a character.
+    QByteArray out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QByteArray piece;
+        if (!convertWhole(text.mid(i, n).toUtf8(), piece))
+            piece = QByteArrayLiteral("?");
+        i += n - 1;
+        if (limit >= 0 && out.size() + piece.size() > limit)
+            break;
+        out += piece;
+    }
+    return out;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QByteArray toGbk(QStringView text)
+{
+    if (isAscii(text))
+        return text.toLatin1();
+    return gbkOf(text, -1);
+}
+
+QByteArray gbkPrefix(QStringView text, int bytes)
+{
+    if (isAscii(text))
+        return text.left(bytes).toLatin1();
+    return gbkOf(text, bytes);
+}
+
+QString fromGbk(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray out(bytes.size() * 2 + 4, '\0');
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    out.truncate(out.size() - int(outLeft));
+    return QString::fromUtf8(out);
+}
+
+QString quotedName(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+// ----------------------------------------------------------------- pointer
+
+BusyPointer::BusyPointer()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer() { normalPointer(); }
+
+void normalPointer()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// -------------------------------------------------------------------- hook
+
+namespace {
+std::function<void()> &rowHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void setRowHook(std::function<void()> hook) { rowHook() = std::move(hook); }
+
+void rowWritten()
+{
+    if (rowHook())
+        rowHook()();
+}
+
+} // namespace vellium::exporting

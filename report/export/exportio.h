@@ -1,0 +1,97 @@
+#pragma once
+// What the report export and the grid export share: files replaced only when
+// the new one is complete, the overwrite question, GBK bytes for dBase
+// files, the save dialog, the mouse pointer and the errors they raise.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QFile;
+
+namespace vellium::exporting {
+
+// Errors a writer raises itself: a file it cannot write, a division by a
+// width of 0, a counter past 32 767.
+enum : int { errDivisionByZero = 11, errOverflow = 6, errFileAccess = 75, errCancel = 32755 };
+[[noreturn]] void raiseFileError(const QString &path, const QString &detail = QString());
+[[noreturn]] void raiseOverflow();
+
+// A 16-bit counter moved on by one; error 6 past 32 767.
+void increment(short &counter);
+short checked16(qint64 value);
+
+// Half-to-even rounding of a model value to a whole number.
+qint64 roundEven(double value);
+
+// A new file at `target` is written under a temporary name in the same
+// folder and takes the target's name only by commit(), in one rename, so
+// that an old file of that name stays whole until then. A writer that ends
+// without commit() leaves no temporary file behind.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString &target, const QString &suffix = QString());
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    const QString &target() const { return m_target; }
+    // The temporary file's path (it exists, empty, from construction on).
+    const QString &tempPath() const { return m_temp; }
+    void commit();
+
+private:
+    QString m_target;
+    QString m_temp;
+    bool m_committed = false;
+};
+
+// Lines of text into a file, each ended by CR LF, in UTF-8; written in
+// large pieces. finish() raises when the file could not be written.
+class LineWriter {
+public:
+    explicit LineWriter(const QString &path);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
+    void line(const QString &text);
+    void finish();
+
+private:
+    void flush();
+    QFile *m_file;
+    QByteArray m_buffer;
+};
+
+// False when a file exists at path and the user does not answer Yes to the
+// question 2005; true otherwise.
+bool mayReplace(const QString &path);
+
+// The text in the Chinese code page (GBK), characters it lacks as "?".
+QByteArray toGbk(QStringView text);
+QString fromGbk(const QByteArray &bytes);
+// The longest start of text whose GBK form takes at most `bytes` bytes.
+QByteArray gbkPrefix(QStringView text, int bytes);
+
+// A name as a delimited SQL identifier.
+QString quotedName(const QString &name);
+
+// The hourglass while a writer runs; the normal pointer again on every way
+// out.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+// Every override pointer taken down.
+void normalPointer();
+
+// Tests: called after every row a writer has put into its file, so that a
+// test can make a writer fail half-way. Empty by default.
+void setRowHook(std::function<void()> hook);
+void rowWritten();
+
+} // namespace vellium::exporting

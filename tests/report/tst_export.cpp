@@ -1,0 +1,763 @@
+// The exports: a prepared report written in every format and read back with
+// that format's own reader; the overwrite question; a failure half-way that
+// leaves the old file whole; the file-name endings; the table-name dialog;
+// the grid export.
+
+#include "report/common/errors.h"
+#include "report/controls/report.h"
+#include "report/export/clsexport.h"
+#include "report/export/clsgridexport.h"
+#include "report/export/exportio.h"
+#include "report/export/tableform.h"
+#include "platform/msgbox.h"
+#include "tst_engine_fixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QXmlStreamReader>
+
+#include <shapefil.h>
+
+using namespace enginefixtures;
+namespace ado = platform::ado;
+using Table = QList<QStringList>;
+
+// A grid source: the members the grid export reads, by name.
+class ExportList : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("DefaultMember", "Item")
+    Q_PROPERTY(int Count READ count)
+public:
+    Q_INVOKABLE QObject *Item(int index) const { return items.value(index); }
+    int count() const { return int(items.size()); }
+    QList<QObject *> items;
+};
+
+class ExportColumn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER caption)
+    Q_PROPERTY(bool Visible MEMBER visible)
+    Q_PROPERTY(int Position MEMBER position)
+    Q_PROPERTY(int Group MEMBER group)
+public:
+    Q_INVOKABLE QString CellText(const QVariant &bookmark) const { return cells.value(bookmark.toInt() - 500); }
+    QString caption;
+    bool visible = true;
+    int position = 0;
+    int group = 0;
+    QStringList cells;
+};
+
+class ExportGroup : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Visible MEMBER visible)
+public:
+    bool visible = true;
+};
+
+class ExportGrid : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER caption)
+    Q_PROPERTY(int Rows MEMBER rows)
+    Q_PROPERTY(QObject *Columns READ columnList)
+    Q_PROPERTY(QObject *Groups READ groupList)
+public:
+    QObject *columnList() { return &columns; }
+    QObject *groupList() { return &groups; }
+    Q_INVOKABLE QVariant AddItemBookmark(int row) const { return row + 500; }
+    ExportColumn *add(const QString &caption, int position, const QStringList &cells, bool visible = true)
+    {
+        auto *column = new ExportColumn;
+        column->setParent(this);
+        column->caption = caption;
+        column->position = position;
+        column->cells = cells;
+        column->visible = visible;
+        columns.items.append(column);
+        rows = qMax(rows, int(cells.size()));
+        return column;
+    }
+    QString caption;
+    int rows = 0;
+    ExportList columns;
+    ExportList groups;
+};
+
+namespace {
+
+const QString Special = QStringLiteral("引\"号\" <b> & c\nd");
+
+// Answers the message boxes (Yes or No to questions) and keeps their texts.
+struct Boxes {
+    Boxes()
+    {
+        platform::setMsgBoxHook([this](const platform::MsgBoxCall &call) {
+            texts << call.text;
+            return call.buttons() == platform::vbYesNo ? answer : int(platform::vbOK);
+        });
+    }
+    ~Boxes() { platform::setMsgBoxHook({}); }
+    int answer = platform::vbYes;
+    QStringList texts;
+};
+
+// Types the given names into the table-name dialog each time it shows, an
+// empty one pressing Cancel.
+class TableFormAnswers : public QObject {
+public:
+    explicit TableFormAnswers(QStringList names) : m_names(std::move(names)) { qApp->installEventFilter(this); }
+    ~TableFormAnswers() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *form = qobject_cast<Table_Form *>(watched);
+        if (form && event->type() == QEvent::Show) {
+            const QString name = m_names.isEmpty() ? QString() : m_names.takeFirst();
+            ++shown;
+            QMetaObject::invokeMethod(
+                this,
+                [form, name] {
+                    form->txtTable->setText(name);
+                    QTest::mouseClick(name.isEmpty() ? form->cmdCancle : form->cmdOK, Qt::LeftButton);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    int shown = 0;
+
+private:
+    QStringList m_names;
+};
+
+QList<QPair<QString, int>> columns()
+{
+    return {{QStringLiteral("region"), ado::adVarWChar},
+            {QStringLiteral("dept"), ado::adVarWChar},
+            {QStringLiteral("name"), ado::adVarWChar},
+            {QStringLiteral("qty"), ado::adInteger}};
+}
+
+struct Fixture {
+    std::unique_ptr<Report> report;
+    std::unique_ptr<ado::Recordset> rs;
+};
+
+// Two group levels with totals, a formula, Chinese text and a value with
+// quotes, "<", "&" and a line break; header and footer labels.
+Fixture staffReport()
+{
+    Fixture f;
+    f.report = std::make_unique<Report>();
+    f.rs = recordset(columns(), {{QStringLiteral("East"), QStringLiteral("A"), QStringLiteral("甲"), 2},
+                                 {QStringLiteral("East"), QStringLiteral("A"), Special, 3},
+                                 {QStringLiteral("East"), QStringLiteral("B"), QStringLiteral("丙"), 1},
+                                 {QStringLiteral("West"), QStringLiteral("A"), QStringLiteral("丁"), 4}});
+    Report *r = f.report.get();
+    r->setDataMode(DataMode::rptrecordset);
+    r->setDbConnect(QVariant::fromValue<QObject *>(f.rs.get()));
+    r->reportFont()->setName(QStringLiteral("宋体"));
+    r->reportFont()->setSize(10.5);
+    ClsDetail *detail = r->detail();
+    const QStringList captions{QStringLiteral("地区"), QStringLiteral("部门"), QStringLiteral("姓名"),
+                               QStringLiteral("数量")};
+    for (int i = 0; i < captions.size(); ++i)
+        detail->fields()->at(i)->setFieldCaption(captions.at(i));
+    detail->formulas()->Add();
+    ClsFormula *formula = detail->formulas()->at(0);
+    formula->setExpression(QStringLiteral("if {qty} > 2 then Formula = {qty} * 2 else Formula = 0"));
+    formula->setFormulaCaption(QStringLiteral("双倍"));
+    formula->setColumn(4);
+
+    CltGroups *groups = r->groups();
+    groups->Add();
+    groups->Add();
+    ClsGroup *dept = groups->at(0);
+    ClsGroup *region = groups->at(1);
+    dept->setGroupField(QStringLiteral("dept"));
+    dept->setNewPager(false);
+    region->setGroupField(QStringLiteral("region"));
+    region->setNewPager(false);
+    const auto label = [](CltLabels *labels, const QString &caption, SiteType site = SiteType::RptColumns) {
+        labels->Add();
+        ClsLabel *l = labels->at(labels->count() - 1);
+        l->setCaption(caption);
+        l->setSite(site);
+        return l;
+    };
+    const auto sum = [](CltAggFuns *functions, FunDataType source, short index, short column) {
+        functions->Add();
+        ClsAggFun *f = functions->at(functions->count() - 1);
+        f->setDataType(source);
+        f->setDataFieldIndex(index);
+        f->setColumn(column);
+        f->setFunDataType(DataType::sqlinteger);
+    };
+    label(dept->groupFooter()->labels(), QStringLiteral("小计"));
+    sum(dept->groupFooter()->functions(), FunDataType::Field, 3, 3);
+    label(region->groupFooter()->labels(), QStringLiteral("合计"));
+    region->groupHeader()->fields()->Add();
+    ClsField *head = region->groupHeader()->fields()->at(0);
+    head->setFieldName(QStringLiteral("region"));
+    head->setColumn(0);
+    sum(region->groupFooter()->functions(), FunDataType::Formula, 0, 4);
+    label(r->reportHeader()->labels(), QStringLiteral("员工 <名册>"), SiteType::RptLeft);
+    label(r->pageHeader()->labels(), QStringLiteral("第"), SiteType::RptLeft)->setLabelType(LabelTypeSet::LblPageNum);
+    label(r->reportFooter()->labels(), QStringLiteral("完"), SiteType::RptRight);
+    return f;
+}
+
+// The rows table of the current preparation, "repdet" cells only.
+Table preparedCells()
+{
+    const WorkContent content = readWorkTables(WorkTables::parse(WorkTableList()));
+    return Table(content.cells.cbegin(), content.cells.cend());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The cells of sheet 1 by row and column (from 1).
+QMap<QPair<int, int>, QString> sheetCells(const QString &path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished();
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QMap<QPair<int, int>, QString> cells;
+    QString ref, text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            text.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("t")) {
+            text += xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
+            int column = 0, i = 0;
+            for (; i < ref.size() && ref.at(i).isLetter(); ++i)
+                column = column * 26 + (ref.at(i).unicode() - 'A' + 1);
+            cells.insert({ref.mid(i).toInt(), column}, text);
+        }
+    }
+    return cells;
+}
+
+// The table's rows, as the database file holds them.
+Table databaseRows(const QString &path, const QString &table)
+{
+    Table rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("readback"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i).toString();
+            rows << row;
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("readback"));
+    return rows;
+}
+
+struct DbfContent {
+    QString codePage;
+    QStringList fields;
+    Table rows;
+};
+
+DbfContent dbfRows(const QString &path)
+{
+    DbfContent out;
+    DBFHandle dbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
+    if (!dbf)
+        return out;
+    out.codePage = QString::fromLatin1(DBFGetCodePage(dbf));
+    for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
+        char name[12] = {};
+        DBFGetFieldInfo(dbf, i, name, nullptr, nullptr);
+        out.fields << vellium::exporting::fromGbk(name);
+    }
+    for (int r = 0; r < DBFGetRecordCount(dbf); ++r) {
+        QStringList row;
+        for (int i = 0; i < DBFGetFieldCount(dbf); ++i)
+            row << vellium::exporting::fromGbk(DBFReadStringAttribute(dbf, r, i));
+        out.rows << row;
+    }
+    DBFClose(dbf);
+    return out;
+}
+
+// The first table of an HTML page, cell texts as a browser shows them.
+Table htmlTable(const QString &path)
+{
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(fileBytes(path)));
+    Table rows;
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            QStringList row;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                row << cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                           .replace(QChar::LineSeparator, QLatin1Char('\n'));
+            }
+            rows << row;
+        }
+        break;
+    }
+    return rows;
+}
+
+QStringList trimmed(QStringList row)
+{
+    for (QString &cell : row)
+        cell = cell.trimmed();
+    return row;
+}
+
+// As a browser shows a cell: white space, line breaks too, as one blank.
+QStringList simplified(QStringList row)
+{
+    for (QString &cell : row)
+        cell = cell.simplified();
+    return row;
+}
+
+QStringList leftoverFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TstExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_chosen; // what the save dialog answers; empty: cancel
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        setSaveDialogHook([this](const SaveDialog &dialog) {
+            // The dialog is set up as the user sees it.
+            if (dialog.DialogTitle != QStringLiteral("数据另存为") || !dialog.CancelError
+                || !dialog.Filter.startsWith(QStringLiteral("文本文件(*.txt)\r\n|*.txt|")))
+                return QString();
+            return m_chosen;
+        });
+    }
+    void cleanupTestCase() { setSaveDialogHook({}); }
+
+    void init()
+    {
+        WorkTableList().clear();
+        ExportFileName().clear();
+        InputTableName().clear();
+        for (const QString &name : leftoverFiles(m_dir.path()))
+            QFile::remove(path(name));
+    }
+    void cleanup() { vellium::exporting::setRowHook({}); }
+
+    void readsTheWorkTableList()
+    {
+        Fixture f = staffReport();
+        ClsExport exporter;
+        exporter.setRepNew(f.report.get());
+        exporter.ReadWorkTableList(QStringLiteral("rep95,temp95,"));
+        QCOMPARE(exporter.strRowsTable, QStringLiteral("rep95"));
+        QCOMPARE(exporter.strPageTable, QStringLiteral("temp95"));
+        QCOMPARE(exporter.intMaxColumn, short(4));
+        for (int i = 0; i < 4; ++i)
+            f.report->detail()->fields()->at(i)->setSelected(false);
+        f.report->detail()->formulas()->at(0)->setWidth(0);
+        exporter.ReadWorkTableList(QStringLiteral("rep95,temp95,"));
+        QCOMPARE(exporter.intMaxColumn, short(0));
+    }
+
+    // Every format from the control's Export, read back with the format's
+    // own reader: the caption row and every prepared line, in order.
+    void writesEveryFormat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << "staff.txt" << "staff.txt";
+        QTest::newRow("html") << "staff.HTM" << "staff.HTM";
+        QTest::newRow("xls") << "staff.xls" << "staff.xlsx";
+        QTest::newRow("xlsx") << "staff.xlsx" << "staff.xlsx";
+        QTest::newRow("dbase") << "staff.dbf" << "staff.dbf";
+        QTest::newRow("access") << "staff.mdb" << "staff.db";
+    }
+    void writesEveryFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Fixture f = staffReport();
+        Boxes boxes;
+        TableFormAnswers names({QStringLiteral("staff")});
+        m_chosen = path(typed);
+        f.report->Export();
+
+        // Prepared by the export and kept for later requests.
+        QVERIFY(!WorkTableList().isEmpty());
+        QCOMPARE(ExportFileName(), path(written));
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{written});
+        QVERIFY(boxes.texts.isEmpty());
+        const Table lines = preparedCells();
+        QCOMPARE(lines.size(), 11);
+        const QStringList captions{QStringLiteral("地区"), QStringLiteral("部门"), QStringLiteral("姓名"),
+                                   QStringLiteral("数量"), QStringLiteral("双倍")};
+        QVERIFY(lines.contains(QStringList{QStringLiteral("East"), QStringLiteral("A"), Special, QStringLiteral("3"),
+                                           QStringLiteral("6")}));
+
+        const QString file = path(written);
+        const QString ending = QFileInfo(written).suffix().toLower();
+        if (ending == QStringLiteral("db")) {
+            QCOMPARE(databaseRows(file, QStringLiteral("staff")), Table{captions} + lines);
+        } else if (ending == QStringLiteral("dbf")) {
+            const DbfContent dbf = dbfRows(file);
+            QCOMPARE(dbf.codePage, QStringLiteral("LDID/122"));
+            QCOMPARE(dbf.fields, (QStringList{"repdet0", "repdet1", "repdet2", "repdet3", "repdet4"}));
+            Table expected{captions};
+            for (const QStringList &line : lines)
+                expected << trimmed(line); // dBase pads with blanks
+            QCOMPARE(dbf.rows, expected);
+        } else if (ending == QStringLiteral("xlsx")) {
+            const auto cells = sheetCells(file);
+            QCOMPARE(cells.value({1, 1}), QStringLiteral("员工 <名册>"));
+            for (int c = 0; c < 5; ++c)
+                QCOMPARE(cells.value({2, c + 1}), captions.at(c));
+            for (int r = 0; r < lines.size(); ++r)
+                for (int c = 0; c < 5; ++c)
+                    QCOMPARE(cells.value({3 + r, c + 1}), QChar(127) + lines.at(r).at(c));
+            QCOMPARE(cells.value({3 + int(lines.size()), 5}), QStringLiteral("完"));
+        } else if (ending == QStringLiteral("htm")) {
+            const QByteArray raw = fileBytes(file);
+            QVERIFY(raw.contains("charset=UTF-8"));
+            QVERIFY(raw.contains("引&quot;号&quot; &lt;b&gt; &amp; c"));
+            QVERIFY(!raw.contains("<b>"));
+            const Table table = htmlTable(file);
+            // The width row, the header label row, the caption row, the
+            // lines, the footer label row.
+            QCOMPARE(table.size(), 1 + 1 + 1 + lines.size() + 1);
+            QCOMPARE(table.at(1).at(0), QStringLiteral("员工 <名册>"));
+            QCOMPARE(trimmed(table.at(2)), captions);
+            for (int r = 0; r < lines.size(); ++r)
+                QCOMPARE(simplified(table.at(3 + r)), simplified(lines.at(r)));
+            QCOMPARE(table.last().at(4), QStringLiteral("完"));
+        } else {
+            const QString text = QString::fromUtf8(fileBytes(file));
+            QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+            const QStringList out = text.chopped(2).split(QStringLiteral("\r\n"));
+            const QString rule(114, QLatin1Char('-'));
+            // Report header, page header with its number, captions, rule.
+            QVERIFY(out.at(0).startsWith(QStringLiteral("员工 <名册>")));
+            QVERIFY(out.at(1).startsWith(QStringLiteral("第1")));
+            QVERIFY(out.at(2).startsWith(QStringLiteral("地区")));
+            QCOMPARE(out.at(3), rule);
+            // Each line in its cells; a group line after a rule of its own.
+            const QStringList marks = readWorkTables(WorkTables::parse(WorkTableList())).marks;
+            int at = 4;
+            for (int r = 0; r < lines.size(); ++r) {
+                if (!marks.at(r).trimmed().isEmpty())
+                    QCOMPARE(out.at(at++), rule);
+                QVERIFY2(out.at(at).startsWith(lines.at(r).at(0)), qPrintable(out.at(at)));
+                ++at;
+            }
+            QVERIFY(out.contains(QStringLiteral("East         A            引\"号\" <b> &   3            6            ")));
+            QCOMPARE(out.size(), at + 2); // the fax page footer, the report footer
+            QVERIFY(out.last().endsWith(QStringLiteral("完")));
+        }
+    }
+
+    void asksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("answer");
+        for (const char *answer : {"no", "yes"}) {
+            const int a = qstrcmp(answer, "no") == 0 ? platform::vbNo : platform::vbYes;
+            QTest::addRow("text %s", answer) << "r.txt" << "r.txt" << a;
+            QTest::addRow("html %s", answer) << "r.htm" << "r.htm" << a;
+            QTest::addRow("xls %s", answer) << "r.xls" << "r.xlsx" << a;
+            QTest::addRow("dbase %s", answer) << "r.dbf" << "r.dbf" << a;
+        }
+    }
+    void asksBeforeReplacing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(int, answer);
+        Fixture f = staffReport();
+        Boxes boxes;
+        boxes.answer = answer;
+        QFile old(path(written));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old file");
+        old.close();
+        m_chosen = path(typed);
+        f.report->Export();
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("这个文件已经存在，想覆盖它吗？")});
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{written});
+        if (answer == platform::vbNo) {
+            QCOMPARE(fileBytes(path(written)), QByteArray("old file"));
+            QCOMPARE(ExportFileName(), QString()); // nothing to mail
+        } else {
+            QVERIFY(fileBytes(path(written)) != QByteArray("old file"));
+            QCOMPARE(ExportFileName(), path(written));
+        }
+    }
+
+    // A writer that fails half-way passes its error on and leaves the file
+    // that was there as it was, with no temporary file beside it.
+    void failureKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << "r.txt" << "r.txt";
+        QTest::newRow("html") << "r.htm" << "r.htm";
+        QTest::newRow("xls") << "r.xls" << "r.xlsx";
+        QTest::newRow("dbase") << "r.dbf" << "r.dbf";
+        QTest::newRow("access") << "r.mdb" << "r.db";
+    }
+    void failureKeepsTheOldFile()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Fixture f = staffReport();
+        Boxes boxes;
+        {
+            // The old file: for the database, one that holds a table already.
+            TableFormAnswers first({QStringLiteral("first")});
+            m_chosen = path(typed);
+            f.report->Export();
+        }
+        TableFormAnswers names({QStringLiteral("second")});
+        const QByteArray before = fileBytes(path(written));
+        QVERIFY(!before.isEmpty());
+        int rows = 0;
+        vellium::exporting::setRowHook([&rows] {
+            if (++rows == 1)
+                throw VelliumError(7, QStringLiteral("内存不足"));
+        });
+        ExportFileName().clear();
+        int number = 0;
+        try {
+            f.report->Export();
+        } catch (const platform::com::Error &e) {
+            number = e.number();
+        }
+        QCOMPARE(number, 7);
+        QCOMPARE(fileBytes(path(written)), before);
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{written});
+        QCOMPARE(ExportFileName(), QString());
+    }
+
+    void fileNameEndings_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("letter case") << "Report.TxT" << "Report.TxT" << QStringList();
+        QTest::newRow("html ending") << "report.html" << "" << QStringList{QStringLiteral("请输入正确的文件名！")};
+        QTest::newRow("no ending") << "report" << "" << QStringList{QStringLiteral("请输入正确的文件名！")};
+        QTest::newRow("four characters") << "a.db" << "" << QStringList();
+        QTest::newRow("three characters") << "abc" << "" << QStringList();
+        QTest::newRow("cancel") << "" << "" << QStringList();
+    }
+    void fileNameEndings()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QStringList, messages);
+        Fixture f = staffReport();
+        Boxes boxes;
+        m_chosen = typed.isEmpty() ? QString() : path(typed);
+        f.report->Export();
+        QCOMPARE(boxes.texts, messages);
+        QCOMPARE(ExportFileName(), written.isEmpty() ? QString() : path(written));
+        QCOMPARE(leftoverFiles(m_dir.path()), written.isEmpty() ? QStringList() : QStringList{written});
+    }
+
+    void tableNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Zone") << "Zone" << "请输入正确的数据库表名！";
+        QTest::newRow("z9") << "z9" << "请输入正确的数据库表名！";
+        QTest::newRow("9abc") << "9abc" << "请输入正确的数据库表名！";
+        QTest::newRow("chinese") << "表一" << "请输入正确的数据库表名！";
+        QTest::newRow("blanks") << "   " << "请输入数据库表名！";
+        QTest::newRow("Z") << "Z" << "";
+        QTest::newRow("Y9") << "Y9" << "";
+        QTest::newRow("padded") << " fees " << "";
+    }
+    void tableNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Boxes boxes;
+        InputTableName() = QStringLiteral("earlier");
+        Table_Form form;
+        form.show();
+        form.txtTable->setText(typed);
+        QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+        if (message.isEmpty()) {
+            QVERIFY(boxes.texts.isEmpty());
+            QCOMPARE(InputTableName(), typed.trimmed());
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        } else {
+            QCOMPARE(boxes.texts, QStringList{message});
+            QVERIFY(form.isVisible());
+            // Cancel after a refused name leaves no name.
+            QTest::mouseClick(form.cmdCancle, Qt::LeftButton);
+            QCOMPARE(InputTableName(), QString());
+            QVERIFY(!form.isVisible());
+        }
+    }
+
+    // The database export adds a table to a file: a name the file holds
+    // already is asked again; a cancel writes nothing and names no file.
+    void databaseTableNames()
+    {
+        Fixture f = staffReport();
+        Boxes boxes;
+        m_chosen = path(QStringLiteral("all.mdb"));
+        {
+            TableFormAnswers names({QString()});
+            f.report->Export();
+            QCOMPARE(names.shown, 1);
+        }
+        QCOMPARE(ExportFileName(), QString());
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("all.db")))); // created, empty
+        {
+            TableFormAnswers names({QStringLiteral("first")});
+            f.report->Export();
+        }
+        {
+            TableFormAnswers names({QStringLiteral("first"), QStringLiteral("second")});
+            f.report->Export();
+            QCOMPARE(names.shown, 2);
+        }
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("这个表已经存在，请重新输入！")});
+        QCOMPARE(ExportFileName(), path(QStringLiteral("all.db")));
+        const Table first = databaseRows(path(QStringLiteral("all.db")), QStringLiteral("first"));
+        QCOMPARE(first.size(), 12);
+        QCOMPARE(databaseRows(path(QStringLiteral("all.db")), QStringLiteral("second")), first);
+        // A name that differs in letter case only is one name to SQLite.
+        {
+            TableFormAnswers names({QStringLiteral("First")});
+            QVERIFY_THROWS_EXCEPTION(platform::com::Error, f.report->Export());
+        }
+        QCOMPARE(ExportFileName(), QString());
+    }
+
+    // The grid: caption, the visible columns in display order (a hidden one
+    // between them), every row, in each format.
+    void gridExport_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << "grid.TxT" << "grid.TxT";
+        QTest::newRow("html") << "grid.htm" << "grid.htm";
+        QTest::newRow("xls") << "grid.xls" << "grid.xlsx";
+        QTest::newRow("access") << "grid.mdb" << "grid.db";
+        QTest::newRow("dbase") << "grid.dbf" << "grid.dbf";
+        QTest::newRow("other ending") << "grid.html" << "";
+    }
+    void gridExport()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Boxes boxes;
+        ExportGrid grid;
+        grid.caption = QStringLiteral(" Fees ");
+        grid.add(QStringLiteral("Amount"), 2, {QStringLiteral("12.50"), QString()});
+        grid.add(QStringLiteral("Hidden"), 1, {QStringLiteral("x"), QStringLiteral("y")}, false);
+        grid.add(QStringLiteral("Name"), 0, {QStringLiteral("张三"), Special});
+        Report report;
+        report.setDataMode(DataMode::RptGrid);
+        report.setGridSource(&grid);
+        m_chosen = path(typed);
+        report.Export();
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(ExportFileName(), written.isEmpty() ? QString() : path(written));
+        QCOMPARE(leftoverFiles(m_dir.path()), written.isEmpty() ? QStringList() : QStringList{written});
+        const QString file = path(written);
+        const QString ending = QFileInfo(written).suffix().toLower();
+        const Table rows{{QStringLiteral("张三"), QStringLiteral("12.50")}, {Special, QString()}};
+        if (ending == QStringLiteral("txt")) {
+            QCOMPARE(QString::fromUtf8(fileBytes(file)),
+                     QStringLiteral("Fees\r\n\r\nName\tAmount\r\n\r\n张三\t12.50\r\n\r\n") + Special
+                         + QStringLiteral("\t\r\n\r\n"));
+        } else if (ending == QStringLiteral("htm")) {
+            QVERIFY(fileBytes(file).contains("<h1 align=center>Fees</h1>"));
+            QVERIFY(fileBytes(file).contains("charset=\"UTF-8\""));
+            const Table table = htmlTable(file);
+            QCOMPARE(table.size(), 3);
+            QCOMPARE(trimmed(table.at(0)), (QStringList{QStringLiteral("Name"), QStringLiteral("Amount")}));
+            for (int r = 0; r < 2; ++r)
+                QCOMPARE(simplified(table.at(1 + r)), simplified(rows.at(r)));
+        } else if (ending == QStringLiteral("xlsx")) {
+            const auto cells = sheetCells(file);
+            QCOMPARE(cells.value({1, 1}), QStringLiteral(" Fees "));
+            QCOMPARE(cells.value({2, 1}), QStringLiteral("Name"));
+            QCOMPARE(cells.value({2, 3}), QStringLiteral("Amount"));
+            QVERIFY(!cells.contains({2, 2})); // the hidden column's place
+            QCOMPARE(cells.value({3, 1}), QStringLiteral("张三"));
+            QCOMPARE(cells.value({4, 1}), Special);
+            QCOMPARE(cells.value({3, 3}), QStringLiteral("12.50"));
+        } else if (ending == QStringLiteral("db")) {
+            Table expected = rows;
+            expected[1][1] = QStringLiteral(" "); // an empty cell
+            QCOMPARE(databaseRows(file, QStringLiteral("Fees")), expected);
+        } else if (ending == QStringLiteral("dbf")) {
+            const DbfContent dbf = dbfRows(file);
+            QCOMPARE(dbf.codePage, QStringLiteral("LDID/122"));
+            QCOMPARE(dbf.fields, (QStringList{QStringLiteral("Name"), QStringLiteral("Amount")}));
+            QCOMPARE(dbf.rows, (Table{{QStringLiteral("张三"), QStringLiteral("12.50")}, {Special, QString()}}));
+        }
+    }
+
+    void gridColumnNames()
+    {
+        ExportGrid grid;
+        for (const char *caption : {"Qty", "Qty", "Qty", "A/B", "AB", "AB"})
+            grid.add(QString::fromLatin1(caption), int(grid.columns.items.size()), {});
+        const platform::com::Dispatch source(&grid);
+        QCOMPARE(clsGridExport::DbColumnNames(source), (QStringList{"Qty_2", "Qty_1", "Qty", "A/B", "AB_1", "AB"}));
+        QCOMPARE(clsGridExport::UniqueColumnNames(source),
+                 (QStringList{"Qtytemp2", "Qtytemp1", "Qty", "ABtemp2", "ABtemp1", "AB"}));
+    }
+};
+
+QTEST_MAIN(TstExport)
+#include "tst_export.moc"
