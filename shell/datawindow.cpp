@@ -26,6 +26,7 @@
 #include <QStyle>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 using namespace platform;
@@ -706,13 +707,22 @@ QString DataWindow::templatePath(const QString &templateName)
 
 void DataWindow::runPrintout(const std::function<void()> &printout)
 {
-    try {
-        printout();
-    } catch (const ado::Error &e) {
-        MsgBox(e.description(), vbOKOnly, windowTitle());
-    } catch (const WorkbookError &e) {
-        MsgBox(e.description(), vbOKOnly, windowTitle());
+    // All the sheets of one printout are one document; a failure drops it
+    // whole (and the busy pointer with it) before the message shows.
+    std::optional<QString> failure;
+    {
+        PrintJob job(*F1Book1);
+        try {
+            printout();
+            job.finish();
+        } catch (const ado::Error &e) {
+            failure = e.description();
+        } catch (const WorkbookError &e) {
+            failure = e.description();
+        }
     }
+    if (failure)
+        MsgBox(*failure, vbOKOnly, windowTitle());
 }
 
 // ---------------------------------------------------------------------------

@@ -284,8 +284,8 @@ protected:
     // The list printout: the template loaded anew for each page, the print
     // date in row 2 at `dateColumn`, 29 records a page in rows 4 to 32
     // (`fields` are the query's field positions for sheet columns 1, 2, ...),
-    // the page text in (33, 1). Errors go to a box titled with the window's
-    // caption; pages already printed stay printed.
+    // the page text in (33, 1); all pages one print job. Errors go to a box
+    // titled with the window's caption, and nothing is printed.
     struct ListPrintout {
         QString templateName;
         int dateColumn = 4;
@@ -295,9 +295,9 @@ protected:
 
     // The full path of a template in ReportFiles beside the program.
     static QString templatePath(const QString &templateName);
-    // Runs a printout; a database or workbook failure abandons it with its
-    // description in an OK box titled with the window's caption. Sheets
-    // already printed stay printed.
+    // Runs a printout as one print job, the busy pointer showing; a database
+    // or workbook failure drops the whole job and shows its description in
+    // an OK box titled with the window's caption.
     void runPrintout(const std::function<void()> &printout);
 
 private:
