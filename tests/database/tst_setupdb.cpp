@@ -4,11 +4,131 @@
 #include "shell/helpers/passwordhash.h"
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+#include <grp.h>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
 using testsupport::TestDatabase;
+
+namespace {
+
+// Where a run of the set-up program creates the database `name`: a file in
+// `folder` on SQLite, a database of that name on the test server otherwise.
+QString targetFor(const QString &name, const QString &folder)
+{
+    if (!testsupport::isPostgres())
+        return QStringLiteral("Driver=SQLite;Database=%1").arg(QDir(folder).filePath(name + QStringLiteral(".db")));
+    const QString port = qEnvironmentVariable("PELORA_TEST_PGPORT");
+    if (port.isEmpty())
+        qFatal("PELORA_TEST_PGPORT is not set: run the tests through scripts/test.sh, which starts the test server");
+    return QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Uid=pelora;Database=%3")
+        .arg(qEnvironmentVariable("PELORA_TEST_PGHOST", QStringLiteral("127.0.0.1")), port, name);
+}
+
+QString withDatabase(const QString &connection, const QString &database)
+{
+    QString c = connection;
+    return c.replace(QRegularExpression(QStringLiteral("Database=[^;]*")), QStringLiteral("Database=") + database);
+}
+
+// How many databases on the test server bear the name in any letter case.
+int serverDatabasesNamed(const QString &connection, const QString &name)
+{
+    platform::ado::Connection c;
+    c.Open(withDatabase(connection, QStringLiteral("postgres")));
+    platform::ado::Recordset rs;
+    rs.Open(QStringLiteral("select count(*) from pg_database where lower(datname)=lower(?)"), c,
+            platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {name});
+    return rs.Fields(0).Value().toInt();
+}
+
+// What is wrong with the database the connection string names (empty when
+// nothing): every table of the schema, the seed rows, and the administrator
+// with `password` and not `otherPassword`.
+QString problemsOf(const QString &connection, const QString &password, const QString &otherPassword = QString())
+{
+    try {
+        platform::ado::Connection c;
+        c.Open(connection);
+        auto scalar = [&c](const QString &sql, const QVariantList &params = {}) {
+            platform::ado::Recordset rs;
+            rs.Open(sql, c, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, params);
+            return rs.isEOF() ? QVariant() : rs.Fields(0).Value();
+        };
+        for (const QString &t : dbsetup::tableNames())
+            scalar(QStringLiteral("select count(*) from %1").arg(t));
+        if (scalar(QStringLiteral("select count(*) from csm")).toInt() != dbsetup::seedStatements().size())
+            return QStringLiteral("seed rows missing");
+        const QString mm = scalar(QStringLiteral("select mm from qx_yh where yhm=?"), {pelora::kAdminUser}).toString();
+        if (!pelora::passwordMatches(password, mm))
+            return QStringLiteral("the administrator's password is not %1").arg(password);
+        if (!otherPassword.isEmpty() && pelora::passwordMatches(otherPassword, mm))
+            return QStringLiteral("the administrator's password is also %1").arg(otherPassword);
+    } catch (const platform::ado::Error &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+// Starts one set-up program per password on the same target together, so
+// they build at the same time, and waits for them all.
+std::vector<Run> runSetups(const QString &connection, const QStringList &passwords,
+                           const std::function<void()> &inChild = {})
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &password : passwords) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELORA_ADMIN_PASSWORD"), password);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        if (inChild)
+            p->setChildProcessModifier(inChild);
+        p->start(QStringLiteral(PELORA_SETUPDB_PROGRAM), {connection});
+        processes.push_back(std::move(p));
+    }
+    std::vector<Run> runs;
+    for (auto &p : processes) {
+        Run r;
+        if (p->waitForFinished(-1) && p->exitStatus() == QProcess::NormalExit)
+            r.exitCode = p->exitCode();
+        r.output = QString::fromUtf8(p->readAll()).trimmed();
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+// In the child: a user other than root, for whom file permissions hold.
+void asOrdinaryUser()
+{
+    if (::geteuid() != 0)
+        return;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        ::_exit(126);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 class TstSetupDb : public QObject {
     Q_OBJECT
@@ -64,6 +184,127 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(dbsetup::SetupError,
                                  dbsetup::createDatabase(connection, QStringLiteral("x"), dir.path()));
         QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // Two runs at once on one database: exactly one reports success, the
+    // other that the database exists, and what is left is the winner's,
+    // complete. Repeated, as the race is lost only sometimes.
+    void concurrentRunsOneWinner()
+    {
+        const int rounds = 20;
+        int firstWon = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QTemporaryDir dir;
+            // A name in mixed letter case, kept as given on PostgreSQL.
+            const QString name = QStringLiteral("Race_%1_%2").arg(QCoreApplication::applicationPid()).arg(round);
+            const QString connection = targetFor(name, dir.path());
+            const QStringList passwords{QStringLiteral("甲-%1").arg(round), QStringLiteral("乙-%1").arg(round)};
+            const std::vector<Run> runs = runSetups(connection, passwords);
+            const QString seen = QStringLiteral("round %1: [%2] %3 | [%4] %5")
+                                     .arg(round)
+                                     .arg(runs[0].exitCode)
+                                     .arg(runs[0].output)
+                                     .arg(runs[1].exitCode)
+                                     .arg(runs[1].output);
+            const int winners = int(runs[0].exitCode == 0) + int(runs[1].exitCode == 0);
+            QVERIFY2(winners == 1, qPrintable(seen));
+            const int w = runs[0].exitCode == 0 ? 0 : 1;
+            firstWon += w == 0;
+            QVERIFY2(runs[w].output.endsWith(QStringLiteral("数据库已创建。")), qPrintable(seen));
+            QVERIFY2(runs[1 - w].exitCode == 1 && runs[1 - w].output.contains(QStringLiteral("不会覆盖")),
+                     qPrintable(seen));
+            const QString problems = problemsOf(connection, passwords[w], passwords[1 - w]);
+            QVERIFY2(problems.isEmpty(), qPrintable(seen + u'\n' + problems));
+            if (testsupport::isPostgres()) {
+                QCOMPARE(serverDatabasesNamed(connection, name), 1);
+                dbsetup::dropPostgresDatabase(connection);
+            } else {
+                // Neither run's private file is left behind.
+                QCOMPARE(filesIn(dir.path()), QStringList{name + QStringLiteral(".db")});
+            }
+        }
+        qInfo("%d rounds: the first run won %d, the second %d", rounds, firstWon, rounds - firstWon);
+    }
+
+    void postgresNameInAnyCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mixed") << "PeloraMixed";
+        QTest::newRow("upper") << "PELORA_UPPER";
+        QTest::newRow("lower") << "pelora_lower";
+    }
+    void postgresNameInAnyCase()
+    {
+        if (!testsupport::isPostgres())
+            QSKIP("PostgreSQL database names only");
+        QFETCH(QString, name);
+        name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+        const QString connection = targetFor(name, QString());
+        dbsetup::createDatabase(connection, QStringLiteral("pw"));
+        // The program opens it with the same line in connect.ini.
+        const QString problems = problemsOf(connection, QStringLiteral("pw"));
+        const int named = serverDatabasesNamed(connection, name);
+        QString again;
+        try {
+            dbsetup::createDatabase(connection, QStringLiteral("other"));
+        } catch (const dbsetup::SetupError &e) {
+            again = e.message();
+        }
+        const QString after = problemsOf(connection, QStringLiteral("pw"), QStringLiteral("other"));
+        dbsetup::dropPostgresDatabase(connection);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(named, 1);
+        QVERIFY2(again.contains(QStringLiteral("已经有本系统的表")), qPrintable(again));
+        QVERIFY2(after.isEmpty(), qPrintable(after));
+    }
+
+    void blankAdminPasswordRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("empty") << "";
+        QTest::newRow("spaces") << "   ";
+        QTest::newRow("tab") << "\t \t";
+    }
+    void blankAdminPasswordRefused()
+    {
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("Blank_%1").arg(QCoreApplication::applicationPid());
+        const std::vector<Run> runs = runSetups(targetFor(name, dir.path()), {password});
+        QCOMPARE(runs[0].exitCode, 1);
+        QVERIFY2(runs[0].output.contains(QStringLiteral("密码不能为空")), qPrintable(runs[0].output));
+        if (testsupport::isPostgres())
+            QCOMPARE(serverDatabasesNamed(targetFor(name, QString()), name), 0);
+        else
+            QVERIFY(filesIn(dir.path()).isEmpty());
+    }
+
+    void folderItCannotWriteNamed_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("missing folder") << false;
+    }
+    void folderItCannotWriteNamed()
+    {
+        if (testsupport::isPostgres())
+            QSKIP("SQLite files only");
+        QFETCH(bool, exists);
+        QTemporaryDir dir;
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("只读"));
+        if (exists) {
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther));
+        }
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        const std::vector<Run> runs =
+            runSetups(QStringLiteral("Driver=SQLite;Database=%1/pelora.db").arg(folder), {QStringLiteral("pw")},
+                      asOrdinaryUser);
+        QCOMPARE(runs[0].exitCode, 1);
+        QVERIFY2(runs[0].output.contains(folder), qPrintable(runs[0].output));
+        QCOMPARE(filesIn(folder), QStringList());
     }
 };
 
