@@ -5,6 +5,7 @@
 // prepared tables forgotten when the window closes.
 
 #include "platform/ado.h"
+#include "platform/msgbox.h"
 #include "report/common/grpmain.h"
 #include "report/controls/picturebox.h"
 #include "report/controls/report.h"
@@ -65,6 +66,7 @@ class TstPreviewPrint : public QObject {
 
     QTemporaryDir m_pdf;
     QStringList m_dialogPointers;
+    QStringList m_messages;
 
     // A report of Rows groups, one page each.
     struct Bound {
@@ -113,6 +115,10 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         qputenv("PELORA_PRINT_DIR", m_pdf.path().toLocal8Bit());
+        platform::setMsgBoxHook([this](const platform::MsgBoxCall &call) {
+            m_messages << call.text;
+            return 1;
+        });
         // Every page, as the dialog offers them; the pointer it finds is kept.
         engine::setPrintDialogHook([this](engine::PrintDialogData &dialog) {
             const QCursor *cursor = QApplication::overrideCursor();
@@ -125,6 +131,7 @@ private slots:
     void init()
     {
         m_dialogPointers.clear();
+        m_messages.clear();
         clearPdfs();
         WorkTableList().clear();
     }
@@ -179,6 +186,27 @@ private slots:
         form->clickButton(PreviewForm::Exit);
         QVERIFY(WorkTableList().isEmpty());
         QTRY_VERIFY(!guard);
+        QCOMPARE(m_messages, QStringList());
+    }
+
+    void failedPreparationIsShown()
+    {
+        // A report without fields prepares nothing: the engine says so and
+        // the window stays open on its empty page.
+        Bound b = boundReport();
+        while (b.report->detail()->fields()->count() > 0)
+            b.report->detail()->fields()->Remove(QVariant(0));
+        b.report->ReportPreview();
+        PreviewForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<PreviewForm *>(w); f && f->ownerReport() == b.report.get())
+                form = f;
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitFor([this] { return !m_messages.isEmpty(); }));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("数据库创建表失败！")});
+        QVERIFY(form->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        form->close();
     }
 
     void reportPrintIsOneDocument()
@@ -190,6 +218,7 @@ private slots:
         const QStringList files = pdfFiles();
         QCOMPARE(files.size(), 1);
         QCOMPARE(pdfInfo(files.first()).pages, Rows);
+        QCOMPARE(m_messages, QStringList());
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vellium;
 
@@ -320,12 +321,34 @@ private slots:
         FakeExport::exported.clear();
         form->clickButton(PreviewForm::Export);
         QCOMPARE(FakeExport::exported, QList<QObject *>{m_report.get()});
+        // Mail exports first; an export that wrote no file mails nothing.
+        ExportFileName().clear();
+        form->clickButton(PreviewForm::Mail);
+        QCOMPARE(FakeExport::exported, (QList<QObject *>{m_report.get(), m_report.get()}));
+        QVERIFY(!QApplication::activeModalWidget());
 
         WorkTableList() = QStringLiteral("rep1,temp1,");
         QPointer<PreviewForm> guard(form);
         form->clickButton(PreviewForm::Exit);
         QVERIFY(WorkTableList().isEmpty());
         QTRY_VERIFY(!guard);
+    }
+
+    void modalWindowReturnsWhenClosed()
+    {
+        m_report->setPreviewStyle(vellium::PreviewStyle::modal);
+        short pages = 0;
+        QTimer::singleShot(0, [&pages] {
+            auto *form = qobject_cast<PreviewForm *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            QTest::qWaitFor([form] { return form->pageCount() > 0; });
+            pages = form->pageCount();
+            form->clickButton(PreviewForm::Exit);
+        });
+        m_report->ReportPreview();
+        QCOMPARE(pages, FakeEngine::pages);
+        QVERIFY(WorkTableList().isEmpty());
     }
 };
 
