@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbsetup {
@@ -172,8 +173,14 @@ QString cannotWriteIn(const QString &folder, int error)
 QString createPrivateFile(const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QFileInfo(folder).isDir())
+    struct stat st {};
+    const int rc = ::stat(QFile::encodeName(folder).constData(), &st);
+    const int error = rc != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (error == ENOENT || error == ENOTDIR)
         throw SetupError(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(folder)));
+    // A folder this user may not even look into is there all the same.
+    if (error != 0)
+        throw SetupError(cannotWriteIn(folder, error));
     for (int attempt = 0;; ++attempt) {
         const QString name = QStringLiteral("%1.%2.creating")
                                  .arg(target)

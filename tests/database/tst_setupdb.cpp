@@ -282,14 +282,19 @@ private Q_SLOTS:
     void folderItCannotWriteNamed_data()
     {
         QTest::addColumn<bool>("exists");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("missing folder") << false;
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only folder") << true << true << "无法在文件夹";
+        QTest::newRow("folder it cannot look into") << true << false << "无法在文件夹";
+        QTest::newRow("missing folder") << false << true << "文件夹不存在";
     }
     void folderItCannotWriteNamed()
     {
         if (testsupport::isPostgres())
             QSKIP("SQLite files only");
         QFETCH(bool, exists);
+        QFETCH(bool, reachable);
+        QFETCH(QString, message);
         QTemporaryDir dir;
         const QString folder = QDir(dir.path()).filePath(QStringLiteral("只读"));
         if (exists) {
@@ -297,14 +302,17 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                       | QFileDevice::ExeOther));
         }
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        // The program runs as another user (asOrdinaryUser) than the owner.
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | (reachable ? QFileDevice::ExeOther : QFileDevice::Permissions())));
         const std::vector<Run> runs =
             runSetups(QStringLiteral("Driver=SQLite;Database=%1/pelora.db").arg(folder), {QStringLiteral("pw")},
                       asOrdinaryUser);
         QCOMPARE(runs[0].exitCode, 1);
-        QVERIFY2(runs[0].output.contains(folder), qPrintable(runs[0].output));
-        QCOMPARE(filesIn(folder), QStringList());
+        QVERIFY2(runs[0].output.contains(message + u' ' + folder) || runs[0].output.contains(message + u'：' + folder),
+                 qPrintable(runs[0].output));
+        if (exists)
+            QCOMPARE(filesIn(folder), QStringList());
     }
 };
 
