@@ -198,8 +198,8 @@ QString createPrivateFile(const QString &target)
 
 // Gives the finished file the target's name in one step that fails when the
 // name is taken, so of two runs racing for one name exactly one wins and the
-// other's file never replaces it. (QFile::rename copies over a target that
-// appeared in the meantime.)
+// other's file never replaces it. (Looking for the name first and renaming
+// after leaves a moment in which another run can take it.)
 void placeWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray f = QFile::encodeName(from);
