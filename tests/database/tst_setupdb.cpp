@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -123,6 +124,19 @@ void asOrdinaryUser()
         ::_exit(126);
 }
 
+// A database a case made on the test server goes when the case ends, passed
+// or failed.
+void dropOnServer(const QString &connection)
+{
+    if (!testsupport::isPostgres())
+        return;
+    try {
+        dbsetup::dropPostgresDatabase(connection);
+    } catch (const dbsetup::SetupError &e) {
+        qWarning("cannot drop a test database: %s", qPrintable(e.message()));
+    }
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -198,6 +212,7 @@ private Q_SLOTS:
             // A name in mixed letter case, kept as given on PostgreSQL.
             const QString name = QStringLiteral("Race_%1_%2").arg(QCoreApplication::applicationPid()).arg(round);
             const QString connection = targetFor(name, dir.path());
+            const auto dropped = qScopeGuard([&] { dropOnServer(connection); });
             const QStringList passwords{QStringLiteral("甲-%1").arg(round), QStringLiteral("乙-%1").arg(round)};
             const std::vector<Run> runs = runSetups(connection, passwords);
             const QString seen = QStringLiteral("round %1: [%2] %3 | [%4] %5")
@@ -217,7 +232,6 @@ private Q_SLOTS:
             QVERIFY2(problems.isEmpty(), qPrintable(seen + u'\n' + problems));
             if (testsupport::isPostgres()) {
                 QCOMPARE(serverDatabasesNamed(connection, name), 1);
-                dbsetup::dropPostgresDatabase(connection);
             } else {
                 // Neither run's private file is left behind.
                 QCOMPARE(filesIn(dir.path()), QStringList{name + QStringLiteral(".db")});
@@ -240,21 +254,20 @@ private Q_SLOTS:
         QFETCH(QString, name);
         name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         const QString connection = targetFor(name, QString());
+        const auto dropped = qScopeGuard([&] { dropOnServer(connection); });
         dbsetup::createDatabase(connection, QStringLiteral("pw"));
         // The program opens it with the same line in connect.ini.
         const QString problems = problemsOf(connection, QStringLiteral("pw"));
-        const int named = serverDatabasesNamed(connection, name);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QCOMPARE(serverDatabasesNamed(connection, name), 1);
         QString again;
         try {
             dbsetup::createDatabase(connection, QStringLiteral("other"));
         } catch (const dbsetup::SetupError &e) {
             again = e.message();
         }
-        const QString after = problemsOf(connection, QStringLiteral("pw"), QStringLiteral("other"));
-        dbsetup::dropPostgresDatabase(connection);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        QCOMPARE(named, 1);
         QVERIFY2(again.contains(QStringLiteral("已经有本系统的表")), qPrintable(again));
+        const QString after = problemsOf(connection, QStringLiteral("pw"), QStringLiteral("other"));
         QVERIFY2(after.isEmpty(), qPrintable(after));
     }
 
@@ -270,6 +283,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QTemporaryDir dir;
         const QString name = QStringLiteral("Blank_%1").arg(QCoreApplication::applicationPid());
+        const auto dropped = qScopeGuard([&] { dropOnServer(targetFor(name, QString())); });
         const std::vector<Run> runs = runSetups(targetFor(name, dir.path()), {password});
         QCOMPARE(runs[0].exitCode, 1);
         QVERIFY2(runs[0].output.contains(QStringLiteral("密码不能为空")), qPrintable(runs[0].output));
