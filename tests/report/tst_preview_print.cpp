@@ -10,16 +10,23 @@
 #include "report/controls/picturebox.h"
 #include "report/controls/report.h"
 #include "report/engine/printtarget.h"
+#include "report/export/tableform.h"
+#include "report/mail/mailform.h"
 #include "report/model/source.h"
 #include "report/preview/previewform.h"
 #include "support/testsupport.h"
+#include "tst_mail_sink.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vellium;
 namespace ado = platform::ado;
@@ -114,6 +121,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_pdf.filePath(QStringLiteral("config")));
+        qputenv("HOME", m_pdf.path().toLocal8Bit());
         qputenv("PELORA_PRINT_DIR", m_pdf.path().toLocal8Bit());
         platform::setMsgBoxHook([this](const platform::MsgBoxCall &call) {
             m_messages << call.text;
@@ -206,6 +215,49 @@ private slots:
         QCOMPARE(m_messages, QStringList{QStringLiteral("数据库创建表失败！")});
         QVERIFY(form->isVisible());
         QVERIFY(!QApplication::overrideCursor());
+        form->close();
+    }
+
+    void mailFromThePreviewSendsWhatItExported()
+    {
+        SmtpSink sink;
+        QSettings settings(QStringLiteral("Pelora"), QStringLiteral("Pelora"));
+        settings.setValue(QStringLiteral("mail/host"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("mail/port"), sink.port());
+        settings.setValue(QStringLiteral("mail/tls"), QStringLiteral("none"));
+        settings.setValue(QStringLiteral("mail/sender"), QStringLiteral("office@pelora.cn"));
+        settings.sync();
+        const QString exported = m_pdf.filePath(QStringLiteral("租金.txt"));
+        setSaveDialogHook([exported](const SaveDialog &) { return exported; });
+
+        Bound b = boundReport();
+        b.report->ReportPreview();
+        PreviewForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<PreviewForm *>(w); f && f->ownerReport() == b.report.get())
+                form = f;
+        QVERIFY(form);
+        QVERIFY(QTest::qWaitFor([form] { return form->pageCount() > 0; }));
+        QTimer::singleShot(0, [] {
+            if (auto *mail = qobject_cast<MailForm *>(QApplication::activeModalWidget())) {
+                mail->addressBox()->setText(QStringLiteral("a@x.cn"));
+                mail->subjectBox()->setText(QStringLiteral("租金表"));
+                mail->sendButton()->click();
+            }
+        });
+        form->clickButton(PreviewForm::Mail);
+        setSaveDialogHook({});
+        QCOMPARE(m_messages, QStringList());
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(sink.sessions.size(), 1);
+        QCOMPARE(sink.sessions.first().recipients, QStringList{QStringLiteral("a@x.cn")});
+        const mailsink::Received mail = mailsink::parse(sink.sessions.first().data);
+        QCOMPARE(mail.subject, QStringLiteral("租金表"));
+        QCOMPARE(mail.fileName, exported);
+        QCOMPARE(mail.file, bytes);
         form->close();
     }
 
