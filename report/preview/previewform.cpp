@@ -70,6 +70,13 @@ double wholeNumber(const QString &text) { return engine::vb::numberFromText(text
 
 short pageOfText(const QString &text) { return engine::roundI16(engine::leadingNumber(text)); }
 
+// A scroll range from 0 to `maximum`, which may lie below 0: the bar then
+// runs the other way and its value 0 stays where it is.
+void setScrollMaximum(QScrollBar *bar, short maximum)
+{
+    bar->setRange(qMin<int>(0, maximum), qMax<int>(0, maximum));
+}
+
 } // namespace
 
 PreviewForm::PreviewForm(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -220,8 +227,7 @@ void PreviewForm::load()
         m_surface->setScaleWidth(BareScaleWidth);
         m_surface->setScaleHeight(BareScaleHeight);
     }
-    m_hsb->setMaximum(engine::roundI16(m_page.width() - m_frame.width() + 600));
-    m_vsb->setMaximum(engine::roundI16(m_page.height() - m_frame.height() + 600));
+    setScrollRanges();
 
     if (!m_print)
         m_print = makeOutput(OutputClass::ClsPrint);
@@ -338,13 +344,13 @@ void PreviewForm::zoomChosen()
     m_page.moveLeft(factor >= 1 ? PageMargin : (m_frame.width() - m_page.width()) / 2);
     const short across = engine::roundI16(m_page.width() - m_frame.width() + 600);
     if (across < 1) {
-        m_hsb->setMaximum(0);
+        setScrollMaximum(m_hsb, 0);
         m_page.moveLeft((m_frame.width() - m_page.width()) / 2);
     } else {
-        m_hsb->setMaximum(across);
+        setScrollMaximum(m_hsb, across);
     }
     const short down = engine::roundI16(m_page.height() - m_frame.height() + 600);
-    m_vsb->setMaximum(down < 1 ? 0 : down);
+    setScrollMaximum(m_vsb, down < 1 ? 0 : down);
     applySurface();
     pageChange(pageOfText(m_txtPage->text()));
     normalPointer();
@@ -366,8 +372,8 @@ void PreviewForm::applySurface()
 
 void PreviewForm::setScrollRanges()
 {
-    m_hsb->setMaximum(engine::roundI16(m_page.width() - m_frame.width() + 600));
-    m_vsb->setMaximum(engine::roundI16(m_page.height() - m_frame.height() + 600));
+    setScrollMaximum(m_hsb, engine::roundI16(m_page.width() - m_frame.width() + 600));
+    setScrollMaximum(m_vsb, engine::roundI16(m_page.height() - m_frame.height() + 600));
 }
 
 void PreviewForm::placeToolbarBoxes()

@@ -292,13 +292,22 @@ private slots:
         QVERIFY(form);
         form->showNormal();
         const int zoom = platform::pixelsToTwipsX(form->zoomBox()->width());
-        const QList<std::pair<int, bool>> widths = {{zoom + 7000 + 300, true}, {zoom + 7000 - 300, false}};
+        const int paper = form->surfaceTwips().width();
+        // The last is wider than the page: its bar runs below 0 and the page
+        // stays where it is.
+        const QList<std::pair<int, bool>> widths = {
+            {zoom + 7000 + 300, true}, {zoom + 7000 - 300, false}, {paper + 3000, true}};
         for (const auto &[width, zoomShown] : widths) {
             form->resize(platform::twipsToPixels(width, 6000));
-            QCOMPARE(form->frameTwips().topLeft(), QPoint(50, 500));
-            QCOMPARE(form->frameTwips().width(), platform::pixelsToTwipsX(form->width()) - 500);
-            QCOMPARE(form->frameTwips().height(), platform::pixelsToTwipsY(form->height()) - 1200);
+            const QRect frame = form->frameTwips();
+            QCOMPARE(frame.topLeft(), QPoint(50, 500));
+            QCOMPARE(frame.width(), platform::pixelsToTwipsX(form->width()) - 500);
+            QCOMPARE(frame.height(), platform::pixelsToTwipsY(form->height()) - 1200);
             QCOMPARE(form->zoomBox()->isVisibleTo(form), zoomShown);
+            const int across = paper - frame.width() + 600;
+            QCOMPARE(form->horizontalBar()->minimum(), qMin(0, across));
+            QCOMPARE(form->horizontalBar()->maximum(), qMax(0, across));
+            QCOMPARE(form->surfaceTwips().topLeft(), QPoint(300, 300));
         }
         const QRect kept = form->frameTwips();
         form->showMinimized();
