@@ -147,17 +147,22 @@ private slots:
 
     void previewPagesPrintAndClose_data()
     {
+        QTest::addColumn<bool>("orientation"); // PrintOrientation: landscape paper
         QTest::addColumn<int>("style");
-        QTest::addColumn<bool>("landscape");
-        QTest::newRow("upright") << int(PrinterStyle::RptDefault) << false;
-        QTest::newRow("turned to the side") << int(PrinterStyle::RptSide) << true;
+        QTest::addColumn<bool>("landscape"); // what is shown and printed
+        QTest::newRow("upright") << false << int(PrinterStyle::RptDefault) << false;
+        QTest::newRow("landscape") << true << int(PrinterStyle::RptDefault) << true;
+        QTest::newRow("turned to the side") << false << int(PrinterStyle::RptSide) << true;
+        QTest::newRow("turned upright") << true << int(PrinterStyle::RptLen) << false;
     }
 
     void previewPagesPrintAndClose()
     {
+        QFETCH(bool, orientation);
         QFETCH(int, style);
         QFETCH(bool, landscape);
         Bound b = boundReport();
+        b.report->setPrintOrientation(orientation);
         b.report->setPrintStyle(PrinterStyle(style));
         b.report->ReportPreview();
         PreviewForm *form = nullptr;
