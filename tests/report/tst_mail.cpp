@@ -291,6 +291,8 @@ private slots:
         QCOMPARE(m_messages, QStringList());
         QCOMPARE(sink.sessions.size(), 1);
         QCOMPARE(sink.sessions.first().login, login);
+        // An empty note goes as one blank.
+        QCOMPARE(parse(sink.sessions.first().data).text, QStringLiteral(" "));
         QVERIFY(form.passwordBox()->text().isEmpty());
         // Nothing of the login is kept in the settings.
         const QSettings settings(QStringLiteral("Pelora"), QStringLiteral("Pelora"));
