@@ -2,6 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/search.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -28,16 +29,12 @@ namespace {
 // Lines of handed-over items a lease card has room for (rows 27 to 40).
 constexpr int kCardItemRows = 14;
 
-// A LIKE pattern that finds the text anywhere. % and _ keep their meaning;
-// the backslash is the escape character of every search, so one typed is
-// taken as itself on either database.
+// The customer, lease and checklist searches let "%" and "_" typed into
+// their boxes work as wildcards.
 QString containing(const QString &text)
 {
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    return u'%' + escaped + u'%';
+    return containsPattern(text, Wildcards::Kept);
 }
-const QString kLike = QStringLiteral(" like ? escape '\\'");
 
 // The number at the start of a text, 0 when there is none.
 double leadingNumber(const QString &text)
@@ -76,11 +73,11 @@ void frmKHGL::Label30_Click()
     QStringList conditions;
     QVariantList params;
     if (const QString t = trimmed(Text1); !t.isEmpty()) {
-        conditions << QStringLiteral("zwmc") + kLike;
+        conditions << containsCondition(QStringLiteral("zwmc"));
         params << containing(t);
     }
     if (const QString t = trimmed(Text2); !t.isEmpty()) {
-        conditions << QStringLiteral("ywmc") + kLike;
+        conditions << containsCondition(QStringLiteral("ywmc"));
         params << containing(t);
     }
     if (!conditions.isEmpty())
@@ -133,11 +130,11 @@ void frmKHGL::Label33_Click()
     QString conditions;
     QVariantList params;
     if (const QString t = trimmed(Combo1); !t.isEmpty()) {
-        conditions += QStringLiteral(" and kg_kh.zwmc") + kLike;
+        conditions += QStringLiteral(" and ") + containsCondition(QStringLiteral("kg_kh.zwmc"));
         params << containing(t);
     }
     if (const QString t = trimmed(Combo2); !t.isEmpty()) {
-        conditions += QStringLiteral(" and fc_cc.fjh") + kLike;
+        conditions += QStringLiteral(" and ") + containsCondition(QStringLiteral("fc_cc.fjh"));
         params << containing(t);
     }
     const QString order = QStringLiteral(" order by kg_kh.zwmc,fc_cc.fjh");
@@ -160,11 +157,11 @@ void frmKHGL::Image1_Click()
     QString sql = QStringLiteral("select ") + checklistColumns() + QStringLiteral(" from yan_list where 1=1");
     QVariantList params;
     if (const QString t = trimmed(cmbKGMC3); !t.isEmpty()) {
-        sql += QStringLiteral(" and Owner") + kLike;
+        sql += QStringLiteral(" and ") + containsCondition(QStringLiteral("Owner"));
         params << containing(t);
     }
     if (const QString t = trimmed(Combo5); !t.isEmpty()) {
-        sql += QStringLiteral(" and RoomNum") + kLike;
+        sql += QStringLiteral(" and ") + containsCondition(QStringLiteral("RoomNum"));
         params << containing(t);
     }
     sql += QStringLiteral(" order by ID desc");

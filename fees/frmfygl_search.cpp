@@ -4,6 +4,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/search.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -18,23 +19,6 @@ using namespace platform;
 
 namespace pelora {
 
-namespace {
-
-// A user's text as a pattern that matches itself only (escape character "!").
-QString likeLiteral(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            out += u'!';
-        out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // The query
 
@@ -45,10 +29,9 @@ RecordsetPtr frmfygl::Sfymx(const QString &strGsmc, const QString &strFylx, cons
     QStringList conditions;
     QVariantList params;
     if (strGsmc != cancel) {
-        // The name anywhere in the customer's name, taken literally, as the
-        // office's database compared texts: without regard to case.
-        conditions << QStringLiteral("upper(GSMC) like upper(?) escape '!'");
-        params << QStringLiteral("%") + likeLiteral(strGsmc) + QStringLiteral("%");
+        // The chosen name anywhere in the customer's name, taken literally.
+        conditions << containsCondition(QStringLiteral("GSMC"));
+        params << containsPattern(strGsmc, Wildcards::Literal);
     }
     if (strFylx != cancel) {
         conditions << QStringLiteral("fylx=?");

@@ -777,6 +777,10 @@ private Q_SLOTS:
         QTest::newRow("percent is a wildcard") << "%" << "" << QStringList{kBeifang, kHuatai, kXinghe};
         QTest::newRow("underscore is a wildcard") << "星_科" << "" << QStringList{kXinghe};
         QTest::newRow("backslash is a character") << "\\" << "" << QStringList{};
+        QTest::newRow("other letter case") << "" << "huatai" << QStringList{kHuatai};
+        QTest::newRow("capitals") << "" << "STAR RIVER" << QStringList{kXinghe};
+        QTest::newRow("wildcard in other letter case") << "" << "NORTH_LOG" << QStringList{kBeifang};
+        QTest::newRow("Chinese with other letter case") << "华泰" << "TRADING" << QStringList{kHuatai};
         QTest::newRow("nothing") << "无此公司" << "" << QStringList{};
     }
     void customerSearch()
@@ -1360,6 +1364,7 @@ private Q_SLOTS:
         QTest::newRow("room number") << "" << " B " << QStringList{"2"};
         QTest::newRow("both") << "华泰" << "A1" << QStringList{"1"};
         QTest::newRow("no match") << "华泰" << "B" << QStringList{};
+        QTest::newRow("room in other letter case") << "" << "b2" << QStringList{"2"};
     }
     void leaseSearch()
     {
@@ -1564,6 +1569,7 @@ private Q_SLOTS:
         QTest::newRow("part of an owner") << "华泰" << "" << QStringList{kHuatai};
         QTest::newRow("both") << "星" << "B2" << QStringList{kXinghe};
         QTest::newRow("nothing") << "星" << "A" << QStringList{};
+        QTest::newRow("room in other letter case") << "" << "a1" << QStringList{kHuatai};
     }
     void checklistSearch()
     {

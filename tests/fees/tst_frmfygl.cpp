@@ -1410,6 +1410,7 @@ private Q_SLOTS:
             << "" << "" << QList<int>{} << QStringList{"5", "1", "2", "3", "4", "7", "6"};
         QTest::newRow("customer contained in a longer name") << kXinghe << "" << QList<int>{} << QStringList{"5", "3"};
         QTest::newRow("wildcards taken literally") << "A_B" << "" << QList<int>{} << QStringList{"6"};
+        QTest::newRow("other letter case, wildcards literal") << "a_b" << "" << QList<int>{} << QStringList{"6"};
         QTest::newRow("fee type") << "" << kRegular << QList<int>{} << QStringList{"5", "2", "7"};
         QTest::newRow("April to July, months padded") << "" << "" << QList<int>{2003, 4, 2003, 7}
                                                       << QStringList{"5", "1", "2", "3"};
@@ -1428,6 +1429,7 @@ private Q_SLOTS:
             addCustomer(db, 4, QStringLiteral("星河科技北京分公司"));
             addCustomer(db, 5, QStringLiteral("A_B"));
             addCustomer(db, 6, QStringLiteral("AxB"));
+            addCustomer(db, 7, QStringLiteral("a_b"));
             addFee(db, {.id = 5, .ssyf = "200304", .gsmc = "星河科技北京分公司"});
             addFee(db, {.id = 6, .ssyf = "200401", .fylx = kMetered, .gsmc = "A_B", .xmmc = "水费", .bmc = "水表",
                         .syds = 1, .byds = 2, .sjyl = 1});
