@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -177,16 +176,8 @@ void send(const ServerSettings &server, const Message &message, const Login &log
     }
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, easy.recipients);
 
-    const QDateTime now = QDateTime::currentDateTime();
-    const QByteArray offset = [&now] {
-        const int seconds = now.offsetFromUtc();
-        const int minutes = qAbs(seconds) / 60;
-        return QByteArray(seconds < 0 ? "-" : "+")
-               + QByteArray::number(minutes / 60).rightJustified(2, '0')
-               + QByteArray::number(minutes % 60).rightJustified(2, '0');
-    }();
     const QByteArrayList headers = {
-        "Date: " + QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + offset,
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "From: " + from,
         "To: " + to.join(", "),
         "Subject: " + encodedHeaderText(message.subject),
