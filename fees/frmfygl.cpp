@@ -715,11 +715,16 @@ void frmfygl::stbSB_Click(int)
     if (t == 1) {
         Toolbar1->Buttons(kPrint).setEnabled(true);
         Toolbar1->Buttons(kPrint).setVisible(true);
-        // One row is all the rate needs; of several in the newest month the
-        // one entered last.
-        RecordsetPtr rate = OpenRs(QStringLiteral("select hl from SF_ST order by ssyf desc, id desc limit 1"));
-        if (rate->isOpen())
-            txtHL->setText(rate->rowCount() > 0 ? fees::numberText(rate->cell(0, 0)) : QStringLiteral("1"));
+        // A record shown keeps its own rate, or an edit of any other field
+        // would store the newest rate with the old amounts. Only the empty
+        // tab, where the next record is a new one, proposes the newest rate.
+        if (GD2->RowCount() <= 1) {
+            // One row is all the rate needs; of several in the newest month
+            // the one entered last.
+            RecordsetPtr rate = OpenRs(QStringLiteral("select hl from SF_ST order by ssyf desc, id desc limit 1"));
+            if (rate->isOpen())
+                txtHL->setText(rate->rowCount() > 0 ? fees::numberText(rate->cell(0, 0)) : QStringLiteral("1"));
+        }
     } else {
         Toolbar1->Buttons(kPrint).setEnabled(false);
         Toolbar1->Buttons(kPrint).setVisible(false);

@@ -403,9 +403,10 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), buttons);
         QCOMPARE(d.w->Toolbar1->Buttons(8).Visible(), tab == 1);
         if (tab == 1) {
-            // Opened on the record tab: its fields locked, the newest rate shown.
+            // Opened on the record tab: its fields locked, the first record
+            // shown with its own rate.
             QVERIFY(!d.w->TXTFYJE->isEnabled());
-            QCOMPARE(d.w->txtHL->text(), QStringLiteral("8.3"));
+            QCOMPARE(d.w->txtHL->text(), QStringLiteral("8"));
         }
         if (items == 1 && records == 2) {
             d.clickTab(1);
@@ -468,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(w->DTPjfrq->date(), QDate::currentDate());
 
         d.clickTab(1);
-        QCOMPARE(w->txtHL->text(), QStringLiteral("8.3")); // the newest month's rate
+        QCOMPARE(w->txtHL->text(), QStringLiteral("8")); // the shown record's own rate
         QCOMPARE(w->txtFyjeM->text(), QStringLiteral("4750")); // not shown again
         // Selecting rows: the payer of an unpaid fee shows now; a paid one
         // shows its date and late fee; another meter shows no multiplier;
@@ -495,6 +496,37 @@ private Q_SLOTS:
         QVERIFY(!w->Check1->isEnabled()); // locked in view, the tick kept
         QVERIFY(!w->TXTsyds->isEnabled());
         QCOMPARE(d.buttons(), (QList<int>{1, 2, 3, 8, 10}));
+    }
+
+    // Coming back to the record tab, a shown record keeps its own rate, so
+    // an edit of its payer alone stores that rate with its amounts.
+    void tabChangeKeepsTheShownRate()
+    {
+        Desk d;
+        frmfygl *w = d.w;
+        d.clickTab(1);
+        d.clickRow(1, 2); // rate 8.27; the newest month's is 8.3
+        d.clickTab(0);
+        d.clickTab(1);
+        QCOMPARE(w->txtHL->text(), QStringLiteral("8.27"));
+        QCOMPARE(w->txtFyjeM->text(), QStringLiteral("181.3784764207980652962515115"));
+        d.press(2);
+        retype(w->TXTjkr, QStringLiteral("赵六"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.number(QStringLiteral("select hl from SF_ST where id=2")), QStringLiteral("8.27"));
+        QCOMPARE(d.number(QStringLiteral("select FYJE from SF_ST where id=2")), QStringLiteral("1500"));
+        QCOMPARE(d.text(QStringLiteral("select JKR from SF_ST where id=2")), QStringLiteral("赵六"));
+        QCOMPARE(w->GD2->CellAt(2, 21), QStringLiteral("8.27"));
+        // With no record shown, where the next one is new, the tab
+        // proposes the newest month's rate.
+        choose(w->cGSMC, kBeifang);
+        QTest::mouseClick(w->Image1, Qt::LeftButton);
+        QCOMPARE(w->GD2->RowCount(), 1);
+        QVERIFY(w->txtHL->text().isEmpty());
+        d.clickTab(0);
+        d.clickTab(1);
+        QCOMPARE(w->txtHL->text(), QStringLiteral("8.3"));
     }
 
     void emptyTablesShowTheDefaults()
