@@ -48,6 +48,9 @@ MailForm::MailForm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     hourglass();
+    // Kept over the window it was opened from, and out of the task bar.
+    if (!parent && QApplication::activeWindow())
+        setParent(QApplication::activeWindow(), windowFlags());
     setObjectName(QStringLiteral("Mail_Form"));
     setWindowTitle(QStringLiteral("电子邮件："));
     setModal(true);
