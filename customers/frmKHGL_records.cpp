@@ -144,7 +144,7 @@ int frmKHGL::Check_input(int tab)
         }
         return 1;
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return 0;
     }
 }
@@ -210,7 +210,7 @@ bool frmKHGL::Delete_record(int tab)
         LeaseStore().remove(currentId(1));
         return true;
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
 }
@@ -233,7 +233,7 @@ void frmKHGL::Get_Wp(int leaseId)
         for (int k = 0; k < rs.rowCount(); ++k)
             writeRow(FG_WP, k + 1, {shown(rs.cell(k, 1)), shown(rs.cell(k, 2))});
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 
@@ -378,7 +378,7 @@ void frmKHGL::cmbKGMC_Click()
         txtKHDB->setText(shown(rs.cell(0, 0)));
         lockFields(0, {txtKHDB});
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 
@@ -391,7 +391,7 @@ void frmKHGL::cmbKGMC2_Click()
                 cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, {trimmed(cmbKGMC2)});
         setChoiceText(Text4, rs.rowCount() > 0 ? shown(rs.cell(0, 0)) : QString());
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 
@@ -404,7 +404,7 @@ void frmKHGL::Text4_Click()
                 cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, {trimmed(Text4)});
         setChoiceText(cmbKGMC2, rs.rowCount() > 0 ? shown(rs.cell(0, 0)) : QString());
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 

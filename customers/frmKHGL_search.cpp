@@ -94,7 +94,7 @@ void frmKHGL::Label30_Click()
             FG1->fillFromRecordset(rs, columns);
         });
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 
@@ -148,7 +148,7 @@ void frmKHGL::Label33_Click()
         if (!showFound(1, rs.rowCount(), true, QStringLiteral("没有符合条件的租赁信息!"), [&] { fillLeaseRows(rs); }))
             FG_WP->setRowCount(1);
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 
@@ -170,7 +170,7 @@ void frmKHGL::Image1_Click()
         rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
         showFound(2, rs.rowCount(), true, QStringLiteral("没有符合条件的业主信息!"), [&] { fillChecklistRows(rs); });
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 

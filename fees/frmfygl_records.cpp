@@ -281,7 +281,7 @@ bool frmfygl::Existed_FYGL()
         CMBgsmc->setFocus();
         return true;
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return false;
     }
 }

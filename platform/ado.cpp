@@ -26,6 +26,37 @@ QString sqlErrorText(const QSqlError &e)
     return text;
 }
 
+// PostgreSQL reports the SQLSTATE; SQLite its (extended) result code. The
+// texts catch what a driver reports without a code.
+Failure classify(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    const QString text = (e.databaseText() + u' ' + e.driverText()).toLower();
+    // (Qt's SQLite driver files a failed step as a connection error, so the
+    // error's type says nothing here.)
+    if (code.startsWith(QLatin1String("08"))
+        || code == u"57P01" || code == u"57P02" || code == u"57P03"
+        || text.contains(QLatin1String("server closed the connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("terminating connection"))
+        || text.contains(QLatin1String("could not receive data from server"))
+        || text.contains(QLatin1String("could not send data to server")))
+        return Failure::ConnectionLost;
+    if (code == u"23505" || code == u"2067" || code == u"1555" || text.contains(QLatin1String("unique constraint failed")))
+        return Failure::Duplicate;
+    if (code == u"22003" || text.contains(QLatin1String("out of range")))
+        return Failure::OutOfRange;
+    if (code == u"22001" || code == u"18" || text.contains(QLatin1String("string or blob too big")))
+        return Failure::TooLong;
+    if (code == u"25006" || code == u"8" || text.contains(QLatin1String("readonly database")) || text.contains(QLatin1String("read-only transaction")))
+        return Failure::ReadOnly;
+    if (code == u"55P03" || code == u"40P01" || code == u"5" || code == u"6" || code == u"517" || code == u"261"
+        || text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("table is locked"))
+        || text.contains(QLatin1String("lock timeout")))
+        return Failure::LockWait;
+    return Failure::Other;
+}
+
 int adoTypeOf(const QSqlField &f)
 {
     switch (f.metaType().id()) {
@@ -67,6 +98,34 @@ QString singleTableOf(const QString &sql)
 Error::Error(const QString &description, int number)
     : std::runtime_error(description.toStdString()), m_description(description), m_number(number)
 {
+}
+
+Error::Error(Failure failure, const QString &detail, bool repeated)
+    : std::runtime_error((sentence(failure) + u' ' + detail).toStdString()),
+      m_description(failure == Failure::Other ? sentence(failure) + detail : sentence(failure)),
+      m_number(adErrGeneric), m_failure(failure), m_detail(detail), m_repeated(repeated)
+{
+}
+
+QString Error::sentence(Failure failure)
+{
+    switch (failure) {
+    case Failure::Duplicate:
+        return QStringLiteral("保存失败：与已有的记录重复。");
+    case Failure::OutOfRange:
+        return QStringLiteral("保存失败：数值超出了数据库允许的范围。");
+    case Failure::TooLong:
+        return QStringLiteral("保存失败：文字超出了数据库允许的长度。");
+    case Failure::ReadOnly:
+        return QStringLiteral("数据库是只读的，不能保存修改。");
+    case Failure::LockWait:
+        return QStringLiteral("其他用户正在修改这些记录，请稍后再试。");
+    case Failure::ConnectionLost:
+        return QStringLiteral("与数据库的连接已中断，请重新启动程序。");
+    case Failure::Other:
+        break;
+    }
+    return QStringLiteral("数据库操作失败：");
 }
 
 QHash<QString, QString> parseConnectionString(const QString &text)
@@ -119,8 +178,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
             throw Error(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(file)));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
-        const int busyMs = qMax(1, ConnectionTimeout) * 1000;
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitSeconds * 1000));
         m_postgres = false;
     } else if (driver == u"postgresql" || driver == u"postgres" || driver == u"psql") {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
@@ -154,12 +212,22 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
         QSqlDatabase::removeDatabase(m_name);
         throw Error(text);
     }
+    QSqlQuery q(db);
     if (!m_postgres) {
-        QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } else if (!q.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitSeconds * 1000))) {
+        // A statement waiting on another desk's unfinished save gives up
+        // instead of hanging the window.
+        const QString text = sqlErrorText(q.lastError());
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(text);
     }
     m_connectionString = connectionString;
     m_transDepth = 0;
+    m_lost = false;
 }
 
 void Connection::Close()
@@ -192,8 +260,22 @@ QSqlDatabase Connection::database() const
 
 void Connection::requireOpen() const
 {
+    if (m_lost)
+        throw Error(Failure::ConnectionLost, QString(), true);
     if (!isOpen())
         throw Error(QStringLiteral("对象关闭时，不允许操作。"), adErrObjectClosed);
+}
+
+Error Connection::failure(const QSqlError &error)
+{
+    const Failure kind = classify(error);
+    if (kind == Failure::ConnectionLost) {
+        const bool told = m_lost;
+        m_lost = true;
+        m_transDepth = 0;
+        return Error(kind, sqlErrorText(error), told);
+    }
+    return Error(kind, sqlErrorText(error));
 }
 
 qlonglong Connection::Execute(const QString &sql, const QVariantList &params)
@@ -203,14 +285,14 @@ qlonglong Connection::Execute(const QString &sql, const QVariantList &params)
     // PostgreSQL prepares no DDL: a statement without values runs directly.
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            throw Error(sqlErrorText(q.lastError()));
+            throw failure(q.lastError());
         return q.numRowsAffected();
     }
     if (!q.prepare(sql))
-        throw Error(sqlErrorText(q.lastError()));
+        throw failure(q.lastError());
     bindAll(q, params);
     if (!q.exec())
-        throw Error(sqlErrorText(q.lastError()));
+        throw failure(q.lastError());
     return q.numRowsAffected();
 }
 
@@ -219,8 +301,17 @@ void Connection::BeginTrans()
     requireOpen();
     if (m_transDepth > 0)
         throw Error(QStringLiteral("不支持嵌套的事务。"), adErrFeatureNotAvailable);
-    if (!database().transaction())
-        throw Error(sqlErrorText(database().lastError()));
+    if (m_postgres) {
+        if (!database().transaction())
+            throw failure(database().lastError());
+    } else {
+        // Every transaction here writes: taking the write lock first means a
+        // desk waits for another's save up front, instead of failing when
+        // its reads turn into a write.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw failure(q.lastError());
+    }
     m_transDepth = 1;
 }
 
@@ -230,10 +321,10 @@ void Connection::CommitTrans()
     if (m_transDepth == 0)
         throw Error(QStringLiteral("没有正在进行的事务。"), adErrFeatureNotAvailable);
     if (!database().commit()) {
-        const QString text = sqlErrorText(database().lastError());
+        Error e = failure(database().lastError());
         database().rollback();
         m_transDepth = 0;
-        throw Error(text);
+        throw e;
     }
     m_transDepth = 0;
 }
@@ -245,7 +336,7 @@ void Connection::RollbackTrans()
         throw Error(QStringLiteral("没有正在进行的事务。"), adErrFeatureNotAvailable);
     m_transDepth = 0;
     if (!database().rollback())
-        throw Error(sqlErrorText(database().lastError()));
+        throw failure(database().lastError());
 }
 
 Transaction::Transaction(Connection &cn) : m_cn(cn)
@@ -327,10 +418,10 @@ void Recordset::Open(const QString &source, Connection &cn, int, int lockType, i
     QSqlQuery q(cn.database());
     q.setForwardOnly(true);
     if (!q.prepare(source))
-        throw Error(sqlErrorText(q.lastError()));
+        throw cn.failure(q.lastError());
     bindAll(q, params);
     if (!q.exec())
-        throw Error(sqlErrorText(q.lastError()));
+        throw cn.failure(q.lastError());
 
     QVector<FieldInfo> fields;
     QHash<QString, int> index;
@@ -357,7 +448,7 @@ void Recordset::Open(const QString &source, Connection &cn, int, int lockType, i
         ++rows;
     }
     if (q.lastError().isValid())
-        throw Error(sqlErrorText(q.lastError()));
+        throw cn.failure(q.lastError());
 
     m_fields = std::move(fields);
     m_index = std::move(index);

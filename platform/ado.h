@@ -37,17 +37,46 @@ enum ErrorNumber {
     adErrRowChanged = -2147217864      // optimistic update found the row changed
 };
 
-// Every failure of this layer. description() is what a window shows in its box.
+// What a database failure means to the user, whatever the driver's words.
+enum class Failure {
+    Other,          // anything else: the driver's text follows a Chinese lead-in
+    Duplicate,      // a key or unique value another row already holds
+    OutOfRange,     // a number too large for its column
+    TooLong,        // a text longer than its column
+    ReadOnly,       // the database cannot be written
+    LockWait,       // another desk holds the rows: gave up waiting
+    ConnectionLost, // the server or the file went away
+};
+
+// Every failure of this layer. description() is what a window shows in its
+// box: for a database failure one Chinese sentence, with the driver's own
+// text in detail().
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString &description, int number = adErrGeneric);
+    Error(Failure failure, const QString &detail, bool repeated = false);
     QString description() const { return m_description; }
     int number() const { return m_number; }
+    Failure failure() const { return m_failure; }
+    QString detail() const { return m_detail; }
+    // A lost connection told before: every later action on it fails the
+    // same way, and the user needs to hear it only once.
+    bool repeated() const { return m_repeated; }
+
+    // The sentence shown for a failure.
+    static QString sentence(Failure failure);
 
 private:
     QString m_description;
     int m_number;
+    Failure m_failure = Failure::Other;
+    QString m_detail;
+    bool m_repeated = false;
 };
+
+// Seconds a statement waits for rows another desk holds before it gives up
+// with Failure::LockWait.
+inline constexpr int kLockWaitSeconds = 5;
 
 // "key=value;key=value" -> keys lower-cased, values trimmed of blanks.
 // Throws Error on an entry without '=' or on an empty key.
@@ -87,11 +116,17 @@ public:
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
 
-    // Throws adErrObjectClosed unless open.
+    // Throws adErrObjectClosed unless open, or the lost connection's error.
     void requireOpen() const;
+
+    // The error for a failed statement or transaction step; a lost
+    // connection is remembered, so later actions fail without a round trip.
+    Error failure(const QSqlError &error);
+    bool isLost() const { return m_lost; }
 
 private:
     QString m_name;
+    bool m_lost = false;
     QString m_connectionString;
     bool m_postgres = false;
     int m_transDepth = 0;

@@ -70,7 +70,7 @@ void frmZYGL::Label22_Click()
             Clear_fields(1);
         }
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
     }
 }
 

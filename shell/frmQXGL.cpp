@@ -225,7 +225,7 @@ void frmQXGL::Load_Fg()
         // Levels that could not be read are not shown as "无".
         for (int n = 1; n <= kModuleCount; ++n)
             FG2->setCellAt(n, 2, QString());
-        ShowErrorBox(e.description());
+        ShowDbError(e);
     }
     m_fields.showRow(FG1->CurrentRow());
     showPlaceholder();
@@ -284,7 +284,7 @@ bool frmQXGL::Add_record()
     try {
         UserStore().add(id, trimmed(txtYHM), trimmed(txtYHMM), chosenLevels());
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
     m_fields.appendRow(id);
@@ -301,7 +301,7 @@ bool frmQXGL::Modify_record()
         // transaction: a failure leaves the old rows as they were.
         UserStore().modify(m_fields.currentId(), trimmed(txtYHM), password, chosenLevels());
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
     FG1->ScrollToCell(FG1->CurrentRow(), 0);
@@ -314,7 +314,7 @@ bool frmQXGL::Del_YH(int intID)
         // The user row never goes without its rows.
         UserStore().remove(intID);
     } catch (const Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
     return true;

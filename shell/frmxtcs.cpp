@@ -288,7 +288,7 @@ bool frmxtcs::Modify_record(int id)
         // a failure part way leaves the stored list as it was.
         ParameterStore().save(id, trimmed(TXTcsms), lines);
     } catch (const ado::Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
     QScopedValueRollback guard(m_programSelect, true);

@@ -23,7 +23,7 @@ qint16 Get_Qx(int code, const QString &user)
             return 0;
         return qint16(rs.Fields(0).Value().toInt());
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return 0;
     }
 }

@@ -46,6 +46,12 @@ void ShowErrorBox(const QString &description)
     MsgBox(description, vbOKOnly);
 }
 
+void ShowDbError(const Error &error, int buttons)
+{
+    if (!error.repeated())
+        MsgBox(error.description(), buttons);
+}
+
 QStringList firstColumn(const RecordsetPtr &rs, bool trim)
 {
     QStringList out;
@@ -79,7 +85,7 @@ RecordsetPtr OpenRs(const QString &sql, const QVariantList &params)
     try {
         rs->Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
     }
     return rs;
 }
@@ -100,7 +106,7 @@ qint16 Get_NewID(const QString &table, const QString &column)
             throw Error(QStringLiteral("溢出"), 6);
         return qint16(next);
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return 0;
     }
 }
@@ -120,7 +126,7 @@ bool Is_Used(const QString &fields, const QString &table, const QString &conditi
         }
         return false;
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return true;
     }
 }
@@ -139,7 +145,7 @@ bool Existed_Test(QWidget *control, const QString &column, const QString &table,
         }
         return false;
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return false;
     }
 }
