@@ -371,6 +371,7 @@ void DataWindow::activateOnChoiceOnly(QComboBox *box)
 void DataWindow::limitTyping(QLineEdit *box, int max)
 {
     box->installEventFilter(new TypingLimit(box, max));
+    box->setProperty(kTypingLimitProperty, max);
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +401,7 @@ void DataWindow::showSaveError(int tab, const ado::Error &error, int id)
             return;
         }
     }
-    MsgBox(error.description(), vbInformation);
+    ShowDbError(error, vbInformation);
 }
 
 bool DataWindow::Add_record(int tab)
@@ -408,23 +409,44 @@ bool DataWindow::Add_record(int tab)
     const FieldTable &t = fieldTable(tab);
     if (t.table.isEmpty())
         return true;
-    const qint16 id = Get_NewID(t.table, t.idColumn);
-    if (id == 0)
-        return false;
-    try {
-        Refusal refusal;
-        const std::optional<FieldTable::Statement> s = t.insertValues(id, refusal);
-        if (!s) {
-            showRefusal(refusal);
+    // Another desk may take the same "largest plus one" a moment before
+    // this one writes it: the next id is taken and the save tried again.
+    for (int attempt = 1;; ++attempt) {
+        const qint16 id = Get_NewID(t.table, t.idColumn);
+        if (id == 0)
+            return false;
+        try {
+            Refusal refusal;
+            const std::optional<FieldTable::Statement> s = t.insertValues(id, refusal);
+            if (!s) {
+                showRefusal(refusal);
+                return false;
+            }
+            t.insert(*s);
+            t.showStored(*s);
+        } catch (const ado::Error &e) {
+            if (attempt < kIdAttempts && idTaken(t, id, e))
+                continue;
+            showSaveError(tab, e, 0);
             return false;
         }
-        t.insert(*s);
-    } catch (const ado::Error &e) {
-        showSaveError(tab, e, 0);
+        t.appendRow(id);
+        return true;
+    }
+}
+
+bool DataWindow::idTaken(const FieldTable &t, int id, const ado::Error &error)
+{
+    if (error.failure() != ado::Failure::Duplicate)
+        return false;
+    try {
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("select count(*) from %1 where %2=?").arg(t.table, t.idColumn), cnMain(),
+                ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+        return rs.cell(0, 0).toInt() > 0;
+    } catch (const ado::Error &) {
         return false;
     }
-    t.appendRow(id);
-    return true;
 }
 
 bool DataWindow::Modify_record(int tab)
@@ -435,15 +457,18 @@ bool DataWindow::Modify_record(int tab)
     const int id = t.currentId();
     try {
         Refusal refusal;
-        const std::optional<FieldTable::Statement> s = t.updateValues(refusal);
+        std::optional<FieldTable::Statement> s = t.updateValues(refusal);
         if (!s) {
             showRefusal(refusal);
             return false;
         }
-        // The record may have gone since it was listed: nothing was written,
-        // and the grid must not show it as saved.
+        s->shown = m_shown.value(tab);
+        // The record may have gone, or another desk may have changed it,
+        // since it was shown: nothing was written, and the grid must not
+        // show it as saved.
         if (!t.update(id, *s))
             throw ado::Error(kRowVanished, ado::adErrRowChanged);
+        t.showStored(*s);
         return true;
     } catch (const ado::Error &e) {
         showSaveError(tab, e, id);
@@ -460,7 +485,7 @@ bool DataWindow::Delete_record(int tab)
         t.remove(t.currentId());
         return true;
     } catch (const ado::Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return false;
     }
 }
@@ -606,6 +631,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
     case kEdit:
         Add_mode = 0;
         Grid_lock = 0;
+        m_shown[tab] = fieldTable(tab).shownValues();
         Lock_fields(1, tab);
         editState();
         tabEnabled(tab);
@@ -747,7 +773,7 @@ qint16 DataWindow::Get_id_cn(const QString &idColumn, const QString &table, cons
         MsgBox(message, vbInformation);
         return -1;
     } catch (const ado::Error &e) {
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         return -1;
     }
 }

@@ -132,8 +132,10 @@ public:
     static const QString kDeleteQuestion;  // "您确定要删除此条记录吗?"
     static const QString kModifyQuestion;  // "您确定要修改此条记录吗?"
     static const QString kPrintQuestion;   // "您确定要打印吗?"
-    // An update that found its record gone.
+    // An update that found its record gone, or changed by another desk.
     static const QString kRowVanished;
+    // Times an add takes a new id after another desk took the one it had.
+    static constexpr int kIdAttempts = 20;
     // Rows a list printout puts on a page (sheet rows 4 to 32).
     static constexpr int kListRowsPerPage = 29;
 
@@ -306,8 +308,13 @@ private:
         bool listPrintout = false;
         FieldTable fields;
     };
+    // Whether an insert failed because another desk has just taken its id.
+    static bool idTaken(const FieldTable &t, int id, const platform::ado::Error &error);
+
     platform::TabControl *m_tabs = nullptr;
     QVector<TabInfo> m_tabInfo;
+    // Per tab, what the boxes showed when the edit began.
+    QHash<int, QList<std::pair<QString, QVariant>>> m_shown;
 };
 
 } // namespace pelora

@@ -6,7 +6,13 @@
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
+#include "platform/decimal.h"
+#include "platform/gbk.h"
 #include "platform/grid.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +26,86 @@
 using namespace platform;
 
 namespace pelora {
+
+// What the database says of a column: the limits every value written to it
+// must keep, read once per table from the schema itself so each window need
+// not repeat them.
+ColumnFact columnFact(ado::Connection &cn, const QString &table, const QString &column)
+{
+    static QMutex guard;
+    static QHash<QString, QHash<QString, ColumnFact>> known; // "connection string|table" -> column -> fact
+    const QString key = cn.ConnectionString() + u'|' + table.toLower();
+    {
+        QMutexLocker lock(&guard);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return it->value(column.toLower());
+    }
+    QHash<QString, ColumnFact> facts;
+    try {
+        ado::Recordset rs;
+        if (cn.isPostgres()) {
+            rs.Open(QStringLiteral("select column_name, data_type, character_maximum_length, numeric_precision, "
+                                   "numeric_scale from information_schema.columns where table_name=? "
+                                   "and table_schema=current_schema()"),
+                    cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {table.toLower()});
+            for (int r = 0; r < rs.rowCount(); ++r) {
+                ColumnFact f;
+                const QString type = rs.cell(r, 1).toString();
+                if (type == u"smallint" || type == u"integer" || type == u"bigint") {
+                    f.kind = ColumnFact::Whole;
+                    f.maximum = type == u"smallint" ? 32767 : type == u"integer" ? 2147483647LL : 0;
+                } else if (type == u"numeric") {
+                    f.kind = ColumnFact::Fixed;
+                    f.precision = rs.cell(r, 3).toInt();
+                    f.scale = rs.cell(r, 4).toInt();
+                } else if (type.contains(QLatin1String("char")) || type == u"text") {
+                    f.kind = ColumnFact::Text;
+                    f.length = rs.cell(r, 2).toInt();
+                }
+                facts.insert(rs.cell(r, 0).toString().toLower(), f);
+            }
+        } else {
+            // Our own table names only: the name cannot be bound here.
+            static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (name.match(table).hasMatch()) {
+                rs.Open(QStringLiteral("pragma table_info(%1)").arg(table), cn, ado::adOpenKeyset, ado::adLockReadOnly);
+                static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+                for (int r = 0; r < rs.rowCount(); ++r) {
+                    ColumnFact f;
+                    const auto m = sized.match(rs.cell(r, 2).toString().toLower());
+                    const QString type = m.captured(1);
+                    if (type == u"smallint" || type == u"integer" || type == u"int" || type == u"bigint") {
+                        f.kind = ColumnFact::Whole;
+                        f.maximum = type == u"smallint" ? 32767 : type == u"bigint" ? 0 : 2147483647LL;
+                    } else if ((type == u"numeric" || type == u"decimal") && !m.captured(2).isEmpty()) {
+                        f.kind = ColumnFact::Fixed;
+                        f.precision = m.captured(2).toInt();
+                        f.scale = m.captured(3).toInt();
+                    } else if (type.contains(QLatin1String("char")) || type == u"text") {
+                        f.kind = ColumnFact::Text;
+                        f.length = m.captured(2).toInt();
+                    }
+                    facts.insert(rs.cell(r, 1).toString().toLower(), f);
+                }
+            }
+        }
+    } catch (const ado::Error &) {
+        // Without the schema's word the database judges on its own.
+        return ColumnFact();
+    }
+    QMutexLocker lock(&guard);
+    known.insert(key, facts);
+    return facts.value(column.toLower());
+}
+
+QString storableText(QString text)
+{
+    // Control characters (a NUL above all) are no part of an office's text
+    // and break the statement on some databases; tabs and line breaks stay.
+    text.removeIf([](QChar c) { return (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 127; });
+    return text;
+}
 
 QString Field::label() const
 {
@@ -97,26 +183,77 @@ QString FieldTable::text(const Field &f)
     }
 }
 
-std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal)
+std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, const ColumnFact &fact)
 {
-    if (f.stored)
-        return f.stored();
-    switch (f.kind) {
-    case FieldKind::Number:
-        if (f.precision > 0) {
-            std::optional<QVariant> v = columnNumber(f.widget, f.precision, f.scale, f.label(), &refusal.text);
-            if (!v)
+    const auto refuse = [&](const QString &why) -> std::optional<QVariant> {
+        refusal.text = f.label() + why;
+        refusal.field = f.widget;
+        return std::nullopt;
+    };
+    QVariant v;
+    if (f.stored) {
+        v = f.stored();
+    } else {
+        switch (f.kind) {
+        case FieldKind::Number: {
+            int precision = f.precision;
+            int scale = f.scale;
+            if (precision == 0 && fact.kind == ColumnFact::Fixed) {
+                precision = fact.precision;
+                scale = fact.scale;
+            } else if (precision == 0 && fact.kind == ColumnFact::Whole) {
+                precision = 19;
+            }
+            if (precision == 0)
+                return numberValue(f.widget, f.signAllowed);
+            std::optional<QVariant> n = columnNumber(f.widget, precision, scale, f.label(), &refusal.text);
+            if (!n) {
                 refusal.field = f.widget;
-            return v;
+                return n;
+            }
+            v = *n;
+            break;
         }
-        return numberValue(f.widget, f.signAllowed);
-    case FieldKind::Date:
-        return QVariant(text(f));
-    case FieldKind::Check:
-        return QVariant(text(f) == u"1" ? 1 : 0);
-    default:
-        return textValue(text(f));
+        case FieldKind::Date:
+            v = QVariant(text(f));
+            break;
+        case FieldKind::Check:
+            return QVariant(text(f) == u"1" ? 1 : 0);
+        default:
+            v = textValue(text(f));
+            break;
+        }
     }
+    // The column's own limits hold for every value, a field's exception
+    // included: the database must never be the one to refuse it.
+    if (v.isNull())
+        return v;
+    if (fact.kind == ColumnFact::Text && v.typeId() == QMetaType::QString) {
+        const QString clean = storableText(v.toString());
+        if (fact.length > 0 && gbkByteLength(clean) > fact.length)
+            return refuse(QStringLiteral("的内容太长，最多只能填写 %1 个字节（一个汉字占 2 个字节）！").arg(fact.length));
+        return QVariant(clean);
+    }
+    if (fact.kind == ColumnFact::Whole || fact.kind == ColumnFact::Fixed) {
+        const std::optional<Decimal> number = Decimal::parse(v.toString().trimmed());
+        if (!number)
+            return v.toString().trimmed().isEmpty() ? v : refuse(QStringLiteral("必须用数字填写!"));
+        if (fact.kind == ColumnFact::Fixed) {
+            const std::optional<Decimal> kept = columnValue(*number, fact.precision, fact.scale);
+            if (!kept)
+                return refuse(QStringLiteral("的数值超出范围！"));
+            return QVariant(kept->toString());
+        }
+        const Decimal whole = number->roundedHalfUp(0);
+        if (fact.maximum > 0) {
+            const std::optional<Decimal> top = Decimal::parse(QString::number(fact.maximum));
+            const std::optional<Decimal> bottom = Decimal::parse(QString::number(-fact.maximum - 1));
+            if (whole > *top || whole < *bottom)
+                return refuse(QStringLiteral("的数值超出范围！"));
+        }
+        return QVariant(whole.toString());
+    }
+    return v;
 }
 
 int FieldTable::currentId() const
@@ -236,7 +373,7 @@ std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool for
     for (const Field &f : fields) {
         if (f.column.isEmpty() || (forUpdate && f.insertOnly) || (leftOut && leftOut(f)))
             continue;
-        const std::optional<QVariant> v = value(f, refusal);
+        const std::optional<QVariant> v = value(f, refusal, columnFact(cnMain(), table, f.column));
         if (!v)
             return std::nullopt;
         s.columns << f.column;
@@ -268,15 +405,114 @@ void FieldTable::insertRow(ado::Connection &cn, const QString &table, const Stat
                s.values);
 }
 
+namespace {
+
+QDate lenientDate(const QString &text)
+{
+    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+    return d;
+}
+
+// Whether the stored value is still the one a box showed. Both sides pass
+// through the box's way of showing them: blanks around a text do not show,
+// a number shows its value whatever its notation, and a date its day; a
+// stored text that is no date shows as none, so it cannot tell.
+bool stillShown(const QVariant &stored, const QVariant &shown)
+{
+    const QString a = stored.isNull() ? QString()
+                      : stored.typeId() == QMetaType::QDate ? stored.toDate().toString(Qt::ISODate)
+                                                               : stored.toString().trimmed();
+    const QString b = shown.isNull() ? QString() : shown.toString().trimmed();
+    if (a == b)
+        return true;
+    const std::optional<Decimal> x = Decimal::parse(a.isEmpty() ? QStringLiteral("0") : a);
+    const std::optional<Decimal> y = Decimal::parse(b.isEmpty() ? QStringLiteral("0") : b);
+    if (x && y)
+        return *x == *y;
+    const QDate day = lenientDate(b);
+    if (day.isValid())
+        return !lenientDate(a).isValid() || lenientDate(a) == day;
+    return false;
+}
+
+} // namespace
+
+QList<std::pair<QString, QVariant>> FieldTable::shownValues() const
+{
+    QList<std::pair<QString, QVariant>> out;
+    for (const Field &f : fields) {
+        // A value stored its own way may rest on look-ups made only when
+        // saving: what the box showed cannot be put in the column's terms.
+        if (f.column.isEmpty() || f.insertOnly || f.stored)
+            continue;
+        try {
+            Refusal refusal;
+            // A box the rule would refuse is compared as it stands.
+            const std::optional<QVariant> v = value(f, refusal);
+            out.append({f.column, v ? *v : QVariant(text(f))});
+        } catch (const ado::Error &) {
+            out.append({f.column, QVariant(text(f))});
+        }
+    }
+    return out;
+}
+
+void FieldTable::showStored(const Statement &s) const
+{
+    for (const Field &f : fields) {
+        auto *box = qobject_cast<QLineEdit *>(f.widget);
+        if (!box || f.kind != FieldKind::Number || f.stored || f.column.isEmpty())
+            continue;
+        const qsizetype at = s.columns.indexOf(f.column);
+        if (at < 0 || box->text().trimmed().isEmpty())
+            continue;
+        const QString stored = s.values.at(at).toString();
+        if (stored != box->text().trimmed())
+            box->setText(stored);
+    }
+}
+
 bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QString &idColumn, int id,
                            const Statement &s)
 {
+    std::optional<ado::Transaction> own;
+    if (!s.shown.isEmpty()) {
+        // The row is read and written in one transaction that holds it, so
+        // no other desk's save can fall between the comparison and the write.
+        if (cn.transactionDepth() == 0)
+            own.emplace(cn);
+        QStringList compared;
+        QVariantList expected;
+        for (const auto &[column, value] : s.shown)
+            if (s.columns.contains(column, Qt::CaseInsensitive)) {
+                compared << column;
+                expected << value;
+            }
+        if (!compared.isEmpty()) {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("select %1 from %2 where %3=?%4")
+                        .arg(compared.join(u','), table, idColumn,
+                             cn.isPostgres() ? QStringLiteral(" for update") : QString()),
+                    cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+            if (rs.rowCount() == 0)
+                return false;
+            for (qsizetype i = 0; i < compared.size(); ++i)
+                if (!stillShown(rs.cell(0, int(i)), expected.at(i)))
+                    return false;
+        }
+    }
     QStringList sets;
     for (const QString &c : s.columns)
         sets << c + QStringLiteral("=?");
     QVariantList values = s.values;
     values << id;
-    return cn.Execute(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), idColumn), values) > 0;
+    const bool written =
+        cn.Execute(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), idColumn), values) > 0;
+    if (own && written)
+        own->commit();
+    return written;
 }
 
 void FieldTable::insert(const Statement &s) const

@@ -98,6 +98,20 @@ struct Field {
     QString label() const;
 };
 
+// The limits a table column puts on its values, as its schema declares them.
+struct ColumnFact {
+    enum Kind { Unknown, Text, Whole, Fixed };
+    Kind kind = Unknown;
+    int length = 0;        // Text: the width (bytes of the Chinese code page); 0 unlimited
+    int precision = 0;     // Fixed: digits in all and after the point
+    int scale = 0;
+    qint64 maximum = 0;    // Whole: the largest value; 0 unlimited
+};
+// The column's limits on the connection's database (read once per table).
+ColumnFact columnFact(platform::ado::Connection &cn, const QString &table, const QString &column);
+// The text without the control characters that never belong in a record.
+QString storableText(QString text);
+
 // Why a record cannot be written, and the box to correct.
 struct Refusal {
     QString text;
@@ -147,8 +161,10 @@ public:
 
     // The trimmed text of a field as the grid shows it.
     static QString text(const Field &f);
-    // The value a field's column receives; nothing after a refusal.
-    static std::optional<QVariant> value(const Field &f, Refusal &refusal);
+    // The value a field's column receives, kept within the column's limits
+    // (a number rounded to its scale, a text without control characters);
+    // nothing after a refusal.
+    static std::optional<QVariant> value(const Field &f, Refusal &refusal, const ColumnFact &fact = {});
 
     // The grid row's record id; 0 without a current row.
     int currentId() const;
@@ -167,7 +183,17 @@ public:
     struct Statement {
         QStringList columns;
         QVariantList values;
+        // An update's columns as this desk showed them when the edit began:
+        // the row is written only while it still holds these values, so a
+        // change saved meanwhile at another desk is never silently undone.
+        QList<std::pair<QString, QVariant>> shown;
     };
+    // The stored form of what the boxes hold now, for Statement::shown: the
+    // columns an update writes from the fields.
+    QList<std::pair<QString, QVariant>> shownValues() const;
+    // After a save: number boxes show the value as it was stored (rounded
+    // to its column), so the grid row written from them shows it too.
+    void showStored(const Statement &s) const;
     std::optional<Statement> insertValues(int id, Refusal &refusal) const;
     std::optional<Statement> updateValues(Refusal &refusal) const;
 
@@ -180,7 +206,8 @@ public:
 
     // The statements every writer of records uses, on a connection: one
     // row of the columns' values, and the row of the id updated (false
-    // when no row has the id any more). Throw platform::ado::Error.
+    // when no row has the id any more, or it no longer holds what the
+    // statement says was shown). Throw platform::ado::Error.
     static void insertRow(platform::ado::Connection &cn, const QString &table, const Statement &s);
     static bool updateRow(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
                           const Statement &s);

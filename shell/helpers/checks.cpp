@@ -6,7 +6,10 @@
 #include "platform/program.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +185,24 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Pasted and dropped text passes the filter as if it were typed.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            if (auto *edit = lineEditOf(watched)) {
+                insertAsTyped(edit, QGuiApplication::clipboard()->text());
+                return true;
+            }
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            auto *edit = lineEditOf(watched);
+            if (edit && drop->mimeData()->hasText() && !edit->isReadOnly()) {
+                edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
+                insertAsTyped(edit, drop->mimeData()->text());
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *ke = static_cast<QKeyEvent *>(event);
             // Shortcuts with Ctrl other than the control characters the
@@ -205,6 +226,53 @@ protected:
     }
 
 private:
+    QLineEdit *lineEditOf(QObject *watched) const
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            return edit;
+        if (auto *combo = qobject_cast<QComboBox *>(watched))
+            return combo->lineEdit();
+        return nullptr;
+    }
+
+    // Each character judged as its key would be, against the text as it
+    // grows; what the filter or the typing limit refuses is left out.
+    void insertAsTyped(QLineEdit *edit, const QString &text)
+    {
+        QString grown = edit->text();
+        if (edit->hasSelectedText())
+            grown.remove(edit->selectionStart(), edit->selectedText().size());
+        const int limit = edit->property(kTypingLimitProperty).toInt();
+        QString kept;
+        bool refused = false;
+        for (const QChar c : text) {
+            if (c.unicode() < 32 || c.unicode() == 127)
+                continue;
+            if (limit > 0 && grown.size() >= limit) {
+                refused = true;
+                break;
+            }
+            int key = c.unicode();
+            int result = 0;
+            if (m_numeric) {
+                const QString now = grown.trimmed();
+                result = c.isDigit() || c == u'.' ? Key_Num(key, m_kind, now, m_decimals, int(now.size()), edit) : 0;
+            } else {
+                result = Key_Text(key, edit);
+            }
+            if (result == 0 || key == 0) {
+                refused = true;
+                continue;
+            }
+            kept += c;
+            grown += c;
+        }
+        if (refused)
+            Beep();
+        if (!kept.isEmpty())
+            edit->insert(kept);
+    }
+
     int filter(int key)
     {
         if (!m_numeric)

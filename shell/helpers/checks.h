@@ -42,4 +42,8 @@ void focusNextField(QWidget *from);
 // types no character (arrows, function keys).
 int keyCodeOf(const QKeyEvent *event);
 
+// The dynamic property of a line edit that holds its typing limit, so text
+// pasted or dropped into it is cut where typing would stop.
+inline constexpr char kTypingLimitProperty[] = "peloraTypingLimit";
+
 } // namespace pelora

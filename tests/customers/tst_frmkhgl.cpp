@@ -11,6 +11,7 @@
 #include "platform/twips.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1021,7 +1022,7 @@ private Q_SLOTS:
         QTest::newRow("room leased by another desk since the load") << kBeifang << "B101" << Inputs{} << Inputs{}
             << "insert into kg_zl (id, kssj, khid, fjid) values (900, '2024-01-01', 2, 4)" << kRoomRented << "txtFJH" << QPoint();
         QTest::newRow("point alone is no number") << kBeifang << "B101" << Inputs{} << Inputs{{"txtDJ", "."}}
-            << QString() << "类型不匹配" << "" << QPoint();
+            << QString() << "单价必须用数字填写!" << "txtDJ" << QPoint();
     }
     void leaseChecks()
     {
@@ -1351,6 +1352,76 @@ private Q_SLOTS:
         d.press(6);
         QCOMPARE(w->Grid_lock, 99);
         QCOMPARE(d.buttons(), kViewRows);
+    }
+
+    // The items grid by keyboard alone: its menu, a cell edit ended by Esc,
+    // and Tab out of the grid and back.
+    void itemsGridByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    }
+
+    void itemsGridByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        Desk d;
+        frmKHGL *w = d.w;
+        d.clickTab(1);
+        d.selectRow(1, 3, QStringLiteral("A101"));
+        // In view the menu stays shut, as for the right button.
+        w->FG_WP->setFocus();
+        QTest::keyClick(w->FG_WP, Qt::Key(key), mods);
+        QVERIFY(!w->mnuLines->isVisible());
+
+        d.press(2);
+        w->FG_WP->setFocus();
+        w->FG_WP->setCurrentRow(2);
+        QTest::keyClick(w->FG_WP, Qt::Key(key), mods);
+        QCOMPARE(QApplication::activePopupWidget(), w->mnuLines);
+        QCOMPARE(w->mnuLines->activeAction(), w->mnuAddLine);
+        // A screen reader finds the menu, its entries by name, and the entry
+        // the keyboard is on.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w->mnuLines);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QStringList entries, focused;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            entries << menu->child(i)->text(QAccessible::Name);
+            if (menu->child(i)->state().focused)
+                focused << entries.last();
+        }
+        QCOMPARE(entries, (QStringList{"添加物品", "删除物品"}));
+        QCOMPARE(focused, QStringList{"添加物品"});
+        QTest::keyClick(w->mnuLines, Qt::Key_Return);
+        QVERIFY(!w->mnuLines->isVisible());
+        QCOMPARE(w->FG_WP->RowCount(), 4);
+        QCOMPARE(w->FG_WP->CurrentRow(), 3);
+
+        // Esc in a cell edit ends the edit; the lease stays in its edit.
+        QTest::keyClick(w->FG_WP, 'a');
+        QTest::keyClick(d.focus(), 'b');
+        QVERIFY(w->FG_WP->isAncestorOf(d.focus()));
+        QTest::keyClick(d.focus(), Qt::Key_Escape);
+        QVERIFY(d.w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(d.focus(), w->FG_WP);
+        QCOMPARE(w->FG_WP->CellAt(3, 1), QString());
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(w->Grid_lock, 0);
+        QVERIFY(d.boxes.calls.isEmpty());
+
+        // Tab leaves the grid, from a cell edit too, and Shift+Tab returns.
+        QTest::keyClick(w->FG_WP, 'c');
+        QTest::keyClick(d.focus(), Qt::Key_Tab);
+        QVERIFY(d.focus() != w->FG_WP && !w->FG_WP->isAncestorOf(d.focus()));
+        QCOMPARE(w->FG_WP->CellAt(3, 1), QStringLiteral("c"));
+        QTest::keyClick(d.focus(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(d.focus(), w->FG_WP);
+        d.press(6);
+        QCOMPARE(d.items(1), (QStringList{"钥匙=3", "门禁卡=2"}));
     }
 
     void leaseSearch_data()

@@ -1254,7 +1254,7 @@ private Q_SLOTS:
     }
 
     // A number box holding only a point is no number: the database never
-    // receives it, on either kind of database.
+    // receives it, on either kind of database, and the box is named.
     void pointAloneIsNoNumber()
     {
         Desk d;
@@ -1263,7 +1263,7 @@ private Q_SLOTS:
         typeText(w->txtDLMC, QStringLiteral("点楼"));
         typeText(w->txtZDMJ, QStringLiteral("."));
         d.press(5);
-        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("类型不匹配")});
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("占地面积必须用数字填写!")});
         QCOMPARE(d.count(QStringLiteral("fc_zy")), 3);
         QCOMPARE(d.buttons(), kEditing);
         // A trailing point is a number.
@@ -1451,6 +1451,8 @@ private Q_SLOTS:
         qunsetenv("PELORA_PRINT_DIR");
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
 
+        // One print job: every page in one PDF file.
+        QCOMPARE(QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
         const QStringList pages = printedPages(out.path());
         QCOMPARE(pages.size(), perPage.size());
         const QString date = QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));

@@ -128,7 +128,9 @@ private slots:
         QCOMPARE(stored(1), (QVariantList{"乙楼", "101", "88.46", "写字间", "甲级", "未租", "EAST SIDE"}));
         QCOMPARE(w->grid->RowCount(), 2);
         QCOMPARE(w->grid->CurrentRow(), 1);
-        const QStringList cells{"乙楼", "101", "88.456", "写字间", "甲级", "已租", "备注:east side", "1"};
+        // The box and the grid show the number as it was stored.
+        QCOMPARE(w->area->text(), QStringLiteral("88.46"));
+        const QStringList cells{"乙楼", "101", "88.46", "写字间", "甲级", "已租", "备注:east side", "1"};
         for (int c = 1; c <= 8; ++c)
             QCOMPARE(w->grid->CellAt(1, c), cells[c - 1]);
     }
