@@ -539,20 +539,22 @@ void frmfygl::buildQueryFrame(QWidget *page)
     chkssyf = new QCheckBox(Frame1);
     chkssyf->setObjectName(QStringLiteral("chkssyf"));
     chkssyf->setGeometry(twipsRect(120, 600, 280, 315));
-    CyyyyF = textBox(Frame1, "CyyyyF", 1450, 600, 600, kRowHeight);
-    UpDown4 = spinButtons(Frame1, "UpDown4", 2050, 600, 2001, 2050, 2003);
-    CmmF = textBox(Frame1, "CmmF", 2560, 600, 400, kRowHeight);
-    UpDown3 = spinButtons(Frame1, "UpDown3", 2960, 600, 1, 12, 1);
-    CyyyyT = textBox(Frame1, "CyyyyT", 3800, 600, 600, kRowHeight);
-    UpDown6 = spinButtons(Frame1, "UpDown6", 4400, 600, 2001, 2050, 2003);
-    CmmT = textBox(Frame1, "CmmT", 4910, 600, 400, kRowHeight);
-    UpDown5 = spinButtons(Frame1, "UpDown5", 5310, 600, 1, 12, 10);
+    // The month range stands clear of its caption "所属月份 从", which is
+    // wider in the installed font than the range's place leaves it.
+    CyyyyF = textBox(Frame1, "CyyyyF", 1690, 600, 600, kRowHeight);
+    UpDown4 = spinButtons(Frame1, "UpDown4", 2290, 600, 2001, 2050, 2003);
+    CmmF = textBox(Frame1, "CmmF", 2800, 600, 400, kRowHeight);
+    UpDown3 = spinButtons(Frame1, "UpDown3", 3200, 600, 1, 12, 1);
+    CyyyyT = textBox(Frame1, "CyyyyT", 4040, 600, 600, kRowHeight);
+    UpDown6 = spinButtons(Frame1, "UpDown6", 4640, 600, 2001, 2050, 2003);
+    CmmT = textBox(Frame1, "CmmT", 5150, 600, 400, kRowHeight);
+    UpDown5 = spinButtons(Frame1, "UpDown5", 5550, 600, 1, 12, 10);
     caption(Frame1, QStringLiteral("所属月份 从"), 400, 630, CyyyyF);
-    plainLabel(Frame1, QStringLiteral("年"), 2330, 600);
-    plainLabel(Frame1, QStringLiteral("月"), 3240, 600);
-    plainLabel(Frame1, QStringLiteral("到"), 3530, 600);
-    plainLabel(Frame1, QStringLiteral("年"), 4680, 600);
-    plainLabel(Frame1, QStringLiteral("月"), 5590, 600);
+    plainLabel(Frame1, QStringLiteral("年"), 2570, 600);
+    plainLabel(Frame1, QStringLiteral("月"), 3480, 600);
+    plainLabel(Frame1, QStringLiteral("到"), 3770, 600);
+    plainLabel(Frame1, QStringLiteral("年"), 4920, 600);
+    plainLabel(Frame1, QStringLiteral("月"), 5830, 600);
     for (QLineEdit *e : {CyyyyF, CmmF, CyyyyT, CmmT}) {
         e->setAlignment(Qt::AlignCenter);
         e->setEnabled(false);

@@ -29,9 +29,12 @@ int pixelsToTwipsY(int pixels) { return qRound(pixels * twipsPerInch / dpi(false
 
 QSize twipsToPixels(int w, int h) { return QSize(twipsToPixelsX(w), twipsToPixelsY(h)); }
 
+// The edges are rounded, not the sizes: controls that abut in twips abut in
+// pixels too, rather than overlapping by a rounded pixel.
 QRect twipsRect(int left, int top, int w, int h)
 {
-    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(w), twipsToPixelsY(h));
+    const int x = twipsToPixelsX(left), y = twipsToPixelsY(top);
+    return QRect(x, y, twipsToPixelsX(left + w) - x, twipsToPixelsY(top + h) - y);
 }
 
 } // namespace platform

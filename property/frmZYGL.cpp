@@ -94,9 +94,12 @@ void frmZYGL::buildBuildingTab(QWidget *page)
     txtDLWZ = textBox(page, "txtDLWZ", x(1), y(1), fieldW);
     txtKFS = textBox(page, "txtKFS", x(2), y(2), fieldW);
     txtCJS = textBox(page, "txtCJS", x(3), y(3), fieldW);
-    dtKGRQ = datePicker(page, "dtKGRQ", x(4), y(4), fieldW);
-    dtJGRQ = datePicker(page, "dtJGRQ", x(5), y(5), fieldW);
-    dtRZRQ = datePicker(page, "dtRZRQ", x(6), y(6), fieldW);
+    // A date picker's arrow takes more room than the boxes' frames: the
+    // pickers are a little wider, so that a whole date shows.
+    const int dateW = fieldW + 60;
+    dtKGRQ = datePicker(page, "dtKGRQ", x(4), y(4), dateW);
+    dtJGRQ = datePicker(page, "dtJGRQ", x(5), y(5), dateW);
+    dtRZRQ = datePicker(page, "dtRZRQ", x(6), y(6), dateW);
     txtLCS = numberBox(page, "txtLCS", x(7), y(7), fieldW);
     txtFJS = numberBox(page, "txtFJS", x(8), y(8), fieldW);
     txtZDMJ = numberBox(page, "txtZDMJ", x(9), y(9), fieldW);

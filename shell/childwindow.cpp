@@ -86,6 +86,10 @@ QLabel *ChildWindow::caption(QWidget *parent, const QString &text, int leftTwips
     auto *l = new QLabel(text, parent);
     l->adjustSize();
     l->move(platform::twipsToPixelsX(leftTwips), platform::twipsToPixelsY(topTwips));
+    // A caption whose text would reach its field moves left to keep 4 pixels free.
+    if (buddy && buddy->parentWidget() == parent && buddy->x() > l->x()
+        && l->geometry().adjusted(0, 0, 4, 0).intersects(buddy->geometry()))
+        l->move(qMax(0, buddy->x() - 4 - l->width()), l->y());
     l->setBuddy(buddy);
     return l;
 }

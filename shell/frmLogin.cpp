@@ -73,6 +73,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     Image5->setPixmap(programIcon().pixmap(32, 32));
     Image3 = new QLabel(SSFrame1);
     Image3->setPixmap(focusMarkerPixmap());
+    Image3->adjustSize();
     Image3->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto *grid = new QGridLayout(SSFrame1);

@@ -91,7 +91,7 @@ frmMainten::frmMainten(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiAre
     const QList<std::pair<QString, QStyle::StandardPixmap>> buttons = {
         {QStringLiteral("客户服务"), QStyle::SP_DialogHelpButton}, {QStringLiteral("收费管理"), QStyle::SP_FileDialogDetailedView},
         {QStringLiteral("环境管理"), QStyle::SP_DirHomeIcon},      {QStringLiteral("保安消防"), QStyle::SP_MessageBoxWarning},
-        {QStringLiteral("工程设备"), QStyle::SP_DriveHDIcon},      {QStringLiteral("行政人事"), QStyle::SP_FileDialogContentsView},
+        {QStringLiteral("工程设备"), QStyle::SP_DriveCDIcon},      {QStringLiteral("行政人事"), QStyle::SP_FileDialogContentsView},
         {QStringLiteral("文档资料"), QStyle::SP_FileIcon},         {QStringLiteral("退出系统"), QStyle::SP_DialogCloseButton},
     };
     for (const auto &[caption, icon] : buttons)

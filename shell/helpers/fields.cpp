@@ -16,6 +16,16 @@
 
 namespace pelora {
 
+// A locked field is a disabled one: its text keeps the colour of open text,
+// which reads on the grey, where the style's faded grey does not.
+void keepTextReadable(QWidget *field)
+{
+    QPalette p = field->palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+    field->setPalette(p);
+}
+
 QFont songti(qreal points)
 {
     QFont f(QStringLiteral("宋体"));
@@ -28,6 +38,7 @@ QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int wid
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(platform::twipsRect(left, top, width, height));
+    keepTextReadable(e);
     return e;
 }
 
@@ -43,6 +54,7 @@ QComboBox *comboBox(QWidget *parent, const char *name, int left, int top, int wi
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setGeometry(platform::twipsRect(left, top, width, height));
+    keepTextReadable(c);
     return c;
 }
 
@@ -63,6 +75,7 @@ QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int 
     d->setCalendarPopup(true);
     d->setDisplayFormat(kDateFormat);
     d->setDate(QDate::currentDate());
+    keepTextReadable(d);
     return d;
 }
 
@@ -71,6 +84,7 @@ void setFieldColour(QWidget *field, const QColor &colour)
     QPalette p = field->palette();
     p.setColor(QPalette::Base, colour);
     field->setPalette(p);
+    keepTextReadable(field);
 }
 
 QString dateText(const QDateEdit *picker)

@@ -44,6 +44,9 @@ QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int 
 // A field's background in every state, the disabled one too, so that a
 // locked field shows its grey.
 void setFieldColour(QWidget *field, const QColor &colour);
+// A disabled field shows its text in the colour of open text. The field
+// makers and setFieldColour do this; a field made otherwise calls it.
+void keepTextReadable(QWidget *field);
 
 // The picker's date as "yyyy-mm-dd".
 QString dateText(const QDateEdit *picker);
