@@ -198,10 +198,21 @@ short ClsExport::DisplayWidth(const QString &text) const
 
 QString ClsExport::textCell(const QString &text, short width) const
 {
+    QString cell;
+    appendTextCell(cell, text, width);
+    return cell;
+}
+
+void ClsExport::appendTextCell(QString &line, const QString &text, short width) const
+{
     const short d = DisplayWidth(text);
-    if (d > width)
-        return text.left(width) + QStringLiteral("  ");
-    return text + QString(width - d + 2, QLatin1Char(' '));
+    if (d > width) {
+        line += QStringView(text).left(width);
+        line += QLatin1String("  ");
+    } else {
+        line += text;
+        line.resize(line.size() + width - d + 2, QLatin1Char(' '));
+    }
 }
 
 namespace {
@@ -367,9 +378,9 @@ void ClsExport::WriteTxtRows(LineWriter &out, const TextLayout &layout)
         }
         if (!rows.value(markField).toString().trimmed().isEmpty())
             out.line(rule);
-        line.clear();
+        line.resize(0);
         for (short c = 0; c <= M; ++c)
-            line += textCell(rows.value(c).toString(), layout.width.at(c));
+            appendTextCell(line, rows.value(c).toString(), layout.width.at(c));
         out.line(line);
         rowWritten();
         increment(j);
@@ -634,9 +645,13 @@ bool ClsExport::ExportHtm()
             out.line(QStringLiteral("</TR>"));
             pagesLeft = pages.next();
         }
-        out.line(QStringLiteral("<TR> ") + m_cellStarts.at(0) + esc(rows.value(0).toString()) + cellEnd);
-        for (short c = 1; c <= M; ++c)
-            out.line(m_cellStarts.at(c) + esc(rows.value(c).toString()) + cellEnd);
+        out.piece(u"<TR> ");
+        for (short c = 0; c <= M; ++c) {
+            out.piece(m_cellStarts.at(c));
+            out.escapedPiece(rows.value(c).toString());
+            out.piece(cellEnd);
+            out.endLine();
+        }
         out.line(QStringLiteral("</TR> "));
         rowWritten();
         increment(i);

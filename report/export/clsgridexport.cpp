@@ -9,6 +9,7 @@
 #include "report/export/tableform.h"
 
 #include <QFile>
+#include <QMetaMethod>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,12 +36,87 @@ int intOf(const QVariant &value)
     return n;
 }
 
-QString cellText(const Dispatch &column, const QVariant &bookmark)
+// A grid member of one argument, found by name once and then called
+// straight through the object's meta-object for every row: a large grid
+// asks the same member of the same column for every cell. A member the
+// meta-object does not list as a method goes through late binding.
+class MemberCall {
+public:
+    MemberCall(const Dispatch &target, const char *name) : m_target(target), m_name(QString::fromLatin1(name))
+    {
+        QObject *object = target.object();
+        if (!object)
+            return;
+        const QMetaObject *meta = object->metaObject();
+        for (int i = meta->methodCount() - 1; i >= 0; --i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.parameterCount() == 1 && method.returnMetaType().isValid()
+                && method.returnMetaType().id() != QMetaType::Void
+                && QString::fromLatin1(method.name()).compare(m_name, Qt::CaseInsensitive) == 0) {
+                m_method = method;
+                break;
+            }
+        }
+    }
+
+    QVariant operator()(const QVariant &argument) const
+    {
+        QObject *object = m_target.object();
+        if (!m_method.isValid() || !object)
+            return m_target.call(m_name, {argument});
+        const QMetaType parameter = m_method.parameterMetaType(0);
+        const QMetaType result = m_method.returnMetaType();
+        QVariant converted;
+        void *argumentPointer = nullptr;
+        if (parameter == QMetaType::fromType<QVariant>()) {
+            argumentPointer = const_cast<QVariant *>(&argument);
+        } else if (argument.metaType() == parameter) {
+            argumentPointer = const_cast<void *>(argument.constData());
+        } else {
+            converted = argument;
+            if (!converted.convert(parameter))
+                throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
+            argumentPointer = converted.data();
+        }
+        if (result == QMetaType::fromType<QVariant>()) {
+            QVariant value;
+            void *argv[] = {&value, argumentPointer};
+            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+            return value;
+        }
+        if (result == QMetaType::fromType<QString>()) {
+            QString value;
+            void *argv[] = {&value, argumentPointer};
+            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+            return value;
+        }
+        QVariant value(result);
+        void *argv[] = {value.data(), argumentPointer};
+        object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+        return value;
+    }
+
+private:
+    Dispatch m_target;
+    QString m_name;
+    QMetaMethod m_method;
+};
+
+QString cellText(const MemberCall &cell, const QVariant &bookmark)
 {
-    const QVariant value = column.call(QStringLiteral("CellText"), {bookmark});
+    const QVariant value = cell(bookmark);
     if (value.typeId() != QMetaType::QString)
         throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
     return value.toString();
+}
+
+// The exported columns' CellText members.
+QVector<MemberCall> cellCalls(const QVector<Dispatch> &columns)
+{
+    QVector<MemberCall> calls;
+    for (const Dispatch &column : columns)
+        calls.append(MemberCall(column, "CellText"));
+    return calls;
 }
 
 struct GridShape {
@@ -202,17 +278,24 @@ bool clsGridExport::GridToTxt(const Dispatch &grid, const QString &path)
         // A header without a column cannot be cut to its length.
         if (cols.columns.isEmpty())
             throw VelliumError(5, QStringLiteral("无效的过程调用或参数"));
-        QStringList cells;
+        QStringList captions;
         for (const Dispatch &column : cols.columns)
-            cells << column.get(QStringLiteral("Caption")).toString();
-        file.line(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+            captions << column.get(QStringLiteral("Caption")).toString();
+        file.line(captions.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+        QString line;
         const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        const MemberCall bookmarkOf(grid, "AddItemBookmark");
+        const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
-            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
-            cells.clear();
-            for (const Dispatch &column : cols.columns)
-                cells << cellText(column, bookmark);
-            file.line(cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
+            const QVariant bookmark = bookmarkOf(r);
+            line.resize(0);
+            for (const MemberCall &cell : cellOf) {
+                if (&cell != &cellOf.first())
+                    line += QLatin1Char('\t');
+                line += cellText(cell, bookmark);
+            }
+            line += QLatin1String("\r\n");
+            file.line(line);
             rowWritten();
         }
         file.finish();
@@ -251,12 +334,14 @@ bool clsGridExport::GridToHtm(const Dispatch &grid, const QString &path)
             file.line(QStringLiteral("</b></td>"));
         }
         const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        const MemberCall bookmarkOf(grid, "AddItemBookmark");
+        const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
-            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            const QVariant bookmark = bookmarkOf(r);
             item(QStringLiteral("<tr align=center>"));
-            for (const Dispatch &column : cols.columns) {
+            for (const MemberCall &cell : cellOf) {
                 item(QStringLiteral("<td>"));
-                item(QStringLiteral("&nbsp;") + cellText(column, bookmark).toHtmlEscaped());
+                item(QStringLiteral("&nbsp;") + cellText(cell, bookmark).toHtmlEscaped());
                 file.line(QStringLiteral("</td>"));
             }
             item(QStringLiteral("</tr>"));
@@ -313,10 +398,12 @@ bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
         for (int k = 0; k < cols.columns.size(); ++k)
             cell(header, cols.positions.at(k) + 1, cols.columns.at(k).get(QStringLiteral("Caption")).toString());
         const int rows = intOf(grid.get(QStringLiteral("Rows")));
+        const MemberCall bookmarkOf(grid, "AddItemBookmark");
+        const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
-            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            const QVariant bookmark = bookmarkOf(r);
             for (int k = 0; k < cols.columns.size(); ++k)
-                cell(header + 1 + r, cols.positions.at(k) + 1, cellText(cols.columns.at(k), bookmark));
+                cell(header + 1 + r, cols.positions.at(k) + 1, cellText(cellOf.at(k), bookmark));
             rowWritten();
         }
         lxw_workbook *closing = book;
@@ -370,19 +457,44 @@ bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
                         + QStringLiteral(")")))
                 raiseFileError(path, q.lastError().text());
             db.transaction();
-            if (!q.prepare(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" VALUES (") + places
-                           + QStringLiteral(")")))
-                raiseFileError(path, q.lastError().text());
+            // Rows go in several to a statement: one statement for a full
+            // batch, prepared once, and one for the part batch at the end.
+            const int n = int(cols.columns.size());
+            const int batch = qBound(1, 900 / n, 64);
+            const auto insertOf = [&](QSqlQuery &statement, int rowsInIt) {
+                QStringList groups;
+                for (int i = 0; i < rowsInIt; ++i)
+                    groups << QLatin1Char('(') + places + QLatin1Char(')');
+                if (!statement.prepare(QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" VALUES ")
+                                       + groups.join(QLatin1Char(','))))
+                    raiseFileError(path, statement.lastError().text());
+            };
+            insertOf(q, batch);
             const int rows = intOf(grid.get(QStringLiteral("Rows")));
+            const MemberCall bookmarkOf(grid, "AddItemBookmark");
+            const QVector<MemberCall> cellOf = cellCalls(cols.columns);
+            QVariantList pending;
+            const auto write = [&](QSqlQuery &statement) {
+                for (int i = 0; i < pending.size(); ++i)
+                    statement.bindValue(i, pending.at(i));
+                if (!statement.exec())
+                    raiseFileError(path, statement.lastError().text());
+                pending.clear();
+            };
             for (int r = 0; r < rows; ++r) {
-                const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
-                for (int k = 0; k < cols.columns.size(); ++k) {
-                    const QString v = cellText(cols.columns.at(k), bookmark);
-                    q.bindValue(k, v.isEmpty() ? QStringLiteral(" ") : v);
+                const QVariant bookmark = bookmarkOf(r);
+                for (int k = 0; k < n; ++k) {
+                    const QString v = cellText(cellOf.at(k), bookmark);
+                    pending << (v.isEmpty() ? QStringLiteral(" ") : v);
                 }
-                if (!q.exec())
-                    raiseFileError(path, q.lastError().text());
+                if (pending.size() == batch * n)
+                    write(q);
                 rowWritten();
+            }
+            if (!pending.isEmpty()) {
+                QSqlQuery rest(db);
+                insertOf(rest, int(pending.size()) / n);
+                write(rest);
             }
             if (!db.commit())
                 raiseFileError(path, db.lastError().text());
@@ -424,10 +536,12 @@ bool clsGridExport::GridToDbf(const Dispatch &grid, const QString &path)
         QVector<QByteArray> cells;
         cells.reserve(qsizetype(rows) * n);
         QVector<int> widths(n, 1);
+        const MemberCall bookmarkOf(grid, "AddItemBookmark");
+        const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
-            const QVariant bookmark = grid.call(QStringLiteral("AddItemBookmark"), {r});
+            const QVariant bookmark = bookmarkOf(r);
             for (int k = 0; k < n; ++k) {
-                QString v = cellText(cols.columns.at(k), bookmark);
+                QString v = cellText(cellOf.at(k), bookmark);
                 if (v.isEmpty())
                     v = QStringLiteral(" ");
                 QByteArray bytes = gbkPrefix(v, 254);

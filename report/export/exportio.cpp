@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -89,7 +90,37 @@ LineWriter::~LineWriter() { delete m_file; }
 
 void LineWriter::line(const QString &text)
 {
-    m_buffer += text.toUtf8();
+    piece(text);
+    endLine();
+}
+
+void LineWriter::piece(QStringView text)
+{
+    // Encoded straight into the buffer, without a byte array of its own.
+    const qsizetype used = m_buffer.size();
+    m_buffer.resize(used + text.size() * 3);
+    QStringEncoder encoder(QStringConverter::Utf8);
+    char *end = encoder.appendToBuffer(m_buffer.data() + used, text);
+    m_buffer.resize(end - m_buffer.constData());
+}
+
+void LineWriter::escapedPiece(QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'"' ? "&quot;" : nullptr;
+        if (!entity)
+            continue;
+        piece(text.mid(from, i - from));
+        m_buffer += entity;
+        from = i + 1;
+    }
+    piece(text.mid(from));
+}
+
+void LineWriter::endLine()
+{
     m_buffer += "\r\n";
     if (m_buffer.size() >= (1 << 20) - 4096)
         flush();
@@ -101,7 +132,7 @@ void LineWriter::flush()
         return;
     if (m_file->write(m_buffer) != m_buffer.size())
         raiseFileError(m_file->fileName(), m_file->errorString());
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its capacity
 }
 
 void LineWriter::finish()

@@ -56,6 +56,11 @@ public:
     LineWriter(const LineWriter &) = delete;
     LineWriter &operator=(const LineWriter &) = delete;
     void line(const QString &text);
+    // A line in pieces: text, text with "&", "<", ">" and '"' escaped for
+    // HTML, then the line's end.
+    void piece(QStringView text);
+    void escapedPiece(QStringView text);
+    void endLine();
     void finish();
 
 private:

@@ -309,6 +309,9 @@ void createDatabase(const QString &path)
     {
         FileDatabase db(file.tempPath());
         QSqlQuery q(db.db());
+        // The work database's text encoding, so that a report's rows can be
+        // copied into the new file inside the database engine.
+        exec(q, QStringLiteral("PRAGMA encoding='UTF-16le'"));
         // Gives the file its header, so that any reader takes it for a
         // database.
         exec(q, QStringLiteral("CREATE TABLE vellium_new(x)"));
@@ -354,12 +357,28 @@ bool ClsExport::ExportMdb()
     QFile::remove(file.tempPath());
     if (!QFile::copy(path, file.tempPath()))
         raiseFileError(path);
-    QSqlQuery rows = forwardQuery(work().database(), QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ")
-                                                         + strRowsTable + QStringLiteral(" ORDER BY repseq"));
     {
         FileDatabase target(file.tempPath());
         QSqlDatabase db = target.db();
         QSqlQuery q(db);
+        // The rows are copied inside the database engine when the file's
+        // text encoding allows the work database beside it; row by row
+        // otherwise.
+        const auto encodingOf = [&](const QString &schema) {
+            QSqlQuery e(db);
+            e.setForwardOnly(true);
+            return e.exec(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".encoding")) && e.next()
+                ? e.value(0).toString()
+                : QString();
+        };
+        bool attached = false;
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS vellium_work"));
+        q.addBindValue(workDatabasePath());
+        if (q.exec()) {
+            attached = encodingOf(QStringLiteral("main")) == encodingOf(QStringLiteral("vellium_work"));
+            if (!attached)
+                QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
+        }
         const QString table = quotedName(name);
         if (!db.transaction())
             throw platform::ado::Error(db.lastError().text());
@@ -373,6 +392,15 @@ bool ClsExport::ExportMdb()
                 q.bindValue(i, captions.at(i));
             if (!q.exec())
                 throw platform::ado::Error(q.lastError().text());
+            if (attached) {
+                exec(q, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + select
+                            + QStringLiteral(" FROM vellium_work.") + strRowsTable + QStringLiteral(" ORDER BY repseq"));
+                rowWritten();
+            }
+            QSqlQuery rows = attached ? QSqlQuery(db)
+                                      : forwardQuery(work().database(), QStringLiteral("SELECT ") + select
+                                                                            + QStringLiteral(" FROM ") + strRowsTable
+                                                                            + QStringLiteral(" ORDER BY repseq"));
             while (rows.next()) {
                 for (int i = 0; i < columns.size(); ++i)
                     q.bindValue(i, rows.value(i).toString());
@@ -384,8 +412,14 @@ bool ClsExport::ExportMdb()
                 throw platform::ado::Error(db.lastError().text());
         } catch (...) {
             db.rollback();
+            q.finish();
+            if (attached)
+                QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
             throw;
         }
+        q.finish();
+        if (attached)
+            QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
     }
     file.commit();
     cnWork = nullptr;

@@ -672,6 +672,24 @@ private slots:
         const Table first = databaseRows(path(QStringLiteral("all.db")), QStringLiteral("first"));
         QCOMPARE(first.size(), 12);
         QCOMPARE(databaseRows(path(QStringLiteral("all.db")), QStringLiteral("second")), first);
+        // A file of the user's, its texts in UTF-8: the table joins what it
+        // holds.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mine"));
+            db.setDatabaseName(path(QStringLiteral("mine.db")));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE keep (x TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("mine"));
+        m_chosen = path(QStringLiteral("mine.mdb"));
+        {
+            TableFormAnswers names({QStringLiteral("staff")});
+            f.report->Export();
+        }
+        QCOMPARE(databaseRows(path(QStringLiteral("mine.db")), QStringLiteral("staff")), first);
+        QCOMPARE(databaseRows(path(QStringLiteral("mine.db")), QStringLiteral("keep")), Table());
+        m_chosen = path(QStringLiteral("all.mdb"));
         // A name that differs in letter case only is one name to SQLite.
         {
             TableFormAnswers names({QStringLiteral("First")});
