@@ -4,11 +4,14 @@
 #include "platform/twips.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -64,6 +67,28 @@ int typedKeyCode(const QKeyEvent &event)
 }
 
 QChar charOfKeyCode(int key) { return QChar(char16_t(key < 0 ? -key : key)); }
+
+// Tab or Shift+Tab: 1 forward, -1 backward, 0 neither.
+int tabDirection(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return event.key() == Qt::Key_Tab ? 1 : 0;
+}
+
+bool isMenuKey(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Menu
+           || (event.key() == Qt::Key_F10 && (event.modifiers() & Qt::ShiftModifier)
+               && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+}
+
+int shiftState(Qt::KeyboardModifiers mods)
+{
+    return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
+}
 
 } // namespace
 
@@ -225,6 +250,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // Esc belongs to the cell edit, not to the window's own Esc.
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            if (const int direction = tabDirection(*static_cast<QKeyEvent *>(event))) {
+                m_grid->leaveByTab(direction > 0);
+                return true;
+            }
+        }
         if (!m_replaying && event->type() == QEvent::KeyPress) {
             auto *keyEvent = static_cast<QKeyEvent *>(event);
             const int typed = typedKeyCode(*keyEvent);
@@ -291,6 +328,8 @@ Grid::Grid(QWidget *parent)
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    // Tab moves between controls, not between cells.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -453,6 +492,54 @@ void Grid::commitEdit()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void Grid::leaveByTab(bool forward)
+{
+    commitEdit();
+    focusNextPrevChild(forward);
+}
+
+void Grid::keyPressEvent(QKeyEvent *event)
+{
+    if (isMenuKey(*event)) {
+        keyboardMenu(event->modifiers());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void Grid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The right button raised GridMouseButton on its press already.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    keyboardMenu(event->modifiers());
+}
+
+void Grid::keyboardMenu(Qt::KeyboardModifiers modifiers)
+{
+    QPoint at(1, 1);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const QRect cell = visualRect(current);
+        if (cell.isValid() && viewport()->rect().intersects(cell))
+            at = viewport()->mapTo(this, cell.center());
+    }
+    emit GridMouseButton(2, shiftState(modifiers & ~Qt::ShiftModifier), pixelsToTwipsX(at.x()),
+                         pixelsToTwipsY(at.y()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu || menu->activeAction())
+        return;
+    const auto actions = menu->actions();
+    for (QAction *a : actions) {
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+            menu->setActiveAction(a);
+            break;
+        }
+    }
+}
+
 void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -472,9 +559,7 @@ void Grid::mousePressEvent(QMouseEvent *event)
     case Qt::MiddleButton: button = 4; break;
     default: return;
     }
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0)
-                      | (mods & Qt::AltModifier ? 4 : 0);
+    const int shift = shiftState(event->modifiers());
     const QPoint pos = viewport()->mapTo(this, event->position().toPoint());
     emit GridMouseButton(button, shift, pixelsToTwipsX(pos.x()), pixelsToTwipsY(pos.y()));
 }

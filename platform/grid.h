@@ -6,6 +6,12 @@
 //
 // Cells live in a light model of plain strings rather than item objects, so
 // that a window can list a hundred thousand records at once.
+//
+// The keyboard: Tab and Shift+Tab leave the grid for the next and previous
+// control, also from a cell being edited (the typed text stays in the
+// cell); Esc in a cell edit ends that edit only, dropping what was typed;
+// the menu key and Shift+F10 ask for the grid's menu as the right button
+// does (below).
 
 #include <QPointer>
 #include <QStringList>
@@ -86,7 +92,11 @@ signals:
     // The user made another row current.
     void SelectionChanged();
     // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt;
-    // x, y in twips from the grid's top left corner.
+    // x, y in twips from the grid's top left corner. The keyboard's menu
+    // request comes as the right button at the current cell (the top left
+    // corner without one), so a menu that a window opens on the right
+    // button opens from the keyboard too; such a menu starts on its first
+    // entry, where the user and a screen reader find it.
     void GridMouseButton(int button, int shift, int x, int y);
     // One key typed into a cell editor: the character code (13 Enter,
     // 8 Backspace, a non-ASCII character as the negative of its code).
@@ -96,11 +106,16 @@ signals:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     friend class GridDelegate;
     void commitEdit();
     void moveCurrent(int row, int col);
+    // Ends a cell edit (the text kept) and moves the focus on.
+    void leaveByTab(bool forward);
+    void keyboardMenu(Qt::KeyboardModifiers modifiers);
 
     GridModel *m_model;
     GridDelegate *m_delegate;

@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +101,37 @@ QStringList column(const Grid &grid, int col)
     return texts;
 }
 
+// A form as the windows have one: a box, the grid, a box, and the
+// window's own Esc (its hidden cancel button).
+struct Form {
+    QWidget window;
+    QLineEdit *before = new QLineEdit(&window);
+    Grid *grid = new Grid(&window);
+    QLineEdit *after = new QLineEdit(&window);
+    int windowEsc = 0;
+
+    Form()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        grid->setCols(3);
+        grid->setRowCount(3);
+        for (int r = 1; r < 3; ++r)
+            for (int c = 1; c < 3; ++c)
+                grid->setCellAt(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+        auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+        esc->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(esc, &QShortcut::activated, &window, [this] { ++windowEsc; });
+        window.resize(400, 300);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("form window not active");
+    }
+};
+
 } // namespace
 
 class TestGrid : public QObject {
@@ -115,6 +149,11 @@ private slots:
     void comboListOfAColumn();
     void mouseButtons_data();
     void mouseButtons();
+    void tabLeavesTheGrid_data();
+    void tabLeavesTheGrid();
+    void escEndsOnlyTheCellEdit();
+    void menuFromTheKeyboard_data();
+    void menuFromTheKeyboard();
     void selectionChangedOnlyForTheUser();
     void fillFromRecordset_data();
     void fillFromRecordset();
@@ -360,6 +399,116 @@ void TestGrid::mouseButtons()
     QVERIFY(atGrid.x() > atViewport.x() && atGrid.y() > atViewport.y());
     QCOMPARE(spy[0][2].toInt(), qRound(atGrid.x() * 1440.0 / grid->logicalDpiX()));
     QCOMPARE(spy[0][3].toInt(), qRound(atGrid.y() * 1440.0 / grid->logicalDpiY()));
+}
+
+void TestGrid::tabLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<Qt::KeyboardModifiers>("mods");
+    QTest::addColumn<bool>("forward");
+    QTest::newRow("Tab") << false << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Tab") << false << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Tab in a cell edit") << true << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Shift+Tab in a cell edit") << true << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+}
+
+void TestGrid::tabLeavesTheGrid()
+{
+    QFETCH(bool, editing);
+    QFETCH(Qt::KeyboardModifiers, mods);
+    QFETCH(bool, forward);
+    Form form;
+    form.grid->setEditingMode(editing ? 2 : 0);
+    clickCell(*form.grid, 2, 1);
+    QCOMPARE(QApplication::focusWidget(), form.grid);
+    if (editing) {
+        QTest::keyClick(form.grid, 'n');
+        QVERIFY(openEditor(*form.grid));
+        typeText(QStringLiteral("ew"));
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, mods);
+
+    QCOMPARE(QApplication::focusWidget(), forward ? form.after : form.before);
+    QVERIFY(!openEditor(*form.grid));
+    QCOMPARE(form.grid->CurrentRow(), 2);
+    QCOMPARE(form.grid->CurrentCol(), 1);
+    QCOMPARE(form.grid->CellAt(2, 1), editing ? QStringLiteral("new") : QStringLiteral("r2c1"));
+
+    // And back into the grid from the box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, forward ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), form.grid);
+}
+
+void TestGrid::escEndsOnlyTheCellEdit()
+{
+    Form form;
+    form.grid->setEditingMode(2);
+    clickCell(*form.grid, 1, 2);
+    QTest::keyClick(form.grid, 'x');
+    QVERIFY(openEditor(*form.grid));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    QVERIFY(!openEditor(*form.grid));
+    QCOMPARE(form.windowEsc, 0);
+    QCOMPARE(form.grid->CellAt(1, 2), QStringLiteral("r1c2"));
+    QCOMPARE(QApplication::focusWidget(), form.grid);
+    QVERIFY(form.window.isVisible());
+
+    // Without a cell edit, Esc is the window's again.
+    QTest::keyClick(form.grid, Qt::Key_Escape);
+    QCOMPARE(form.windowEsc, 1);
+}
+
+void TestGrid::menuFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("mods");
+    QTest::addColumn<bool>("asEvent");
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("the platform's keyboard menu event") << 0 << Qt::KeyboardModifiers() << true;
+}
+
+void TestGrid::menuFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, mods);
+    QFETCH(bool, asEvent);
+    Form form;
+    clickCell(*form.grid, 2, 2);
+    // A window's menu on the right button, its first entry disabled.
+    QMenu menu(&form.window);
+    QAction *off = menu.addAction(QStringLiteral("甲"));
+    off->setEnabled(false);
+    menu.addSeparator();
+    QAction *first = menu.addAction(QStringLiteral("乙"));
+    menu.addAction(QStringLiteral("丙"));
+    QList<QList<int>> presses;
+    connect(form.grid, &Grid::GridMouseButton, this, [&](int button, int shift, int x, int y) {
+        presses << QList<int>{button, shift, x, y};
+        if (button == 2)
+            menu.popup(form.grid->mapToGlobal(QPoint(platform::twipsToPixelsX(x), platform::twipsToPixelsY(y))));
+    });
+
+    if (asEvent) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QApplication::sendEvent(form.grid, &event);
+    } else {
+        QTest::keyClick(form.grid, Qt::Key(key), mods);
+    }
+
+    QCOMPARE(presses.size(), 1);
+    QCOMPARE(presses[0][0], 2);
+    QCOMPARE(presses[0][1], 0);
+    // At the current cell.
+    const QPoint at(platform::twipsToPixelsX(presses[0][2]), platform::twipsToPixelsY(presses[0][3]));
+    const QRect cell = form.grid->visualRect(form.grid->model()->index(1, 1));
+    QVERIFY(cell.translated(form.grid->viewport()->pos()).adjusted(-1, -1, 1, 1).contains(at));
+    QCOMPARE(QApplication::activePopupWidget(), &menu);
+    QCOMPARE(menu.activeAction(), first);
+    menu.close();
 }
 
 void TestGrid::selectionChangedOnlyForTheUser()
