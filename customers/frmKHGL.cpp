@@ -233,6 +233,7 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     FG_WP = makeGrid(page, "FG_WP", {"物品名称", "数量", ""}, {315, 1515, 840, 1020});
     FG_WP->setGeometry(twipsRect(6750, 150, 2790, 3540));
     FG_WP->setColHidden(3, true);
+    FG_WP->setAccessibleName(QStringLiteral("物品")); // the tab's name goes to the lease grid
     FG_WP->setColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     FG_WP->setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     mnuLines = new QMenu(this);

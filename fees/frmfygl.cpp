@@ -29,6 +29,8 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include <tuple>
+
 using namespace platform;
 using platform::ado::Recordset;
 
@@ -293,6 +295,10 @@ void frmfygl::buildRecordTab(QWidget *page)
     }
     pairSpin(UpDown1, txtYYYY, false);
     pairSpin(UpDown2, txtMM, true);
+    for (auto [box, spin, name] : {std::tuple{txtYYYY, UpDown1, u"所属月份 年"}, std::tuple{txtMM, UpDown2, u"所属月份 月"}}) {
+        box->setAccessibleName(QString::fromUtf16(name));
+        spin->setAccessibleName(QString::fromUtf16(name));
+    }
 
     // Customer, item, registration.
     CMBgsmc = typedList(page, "CMBgsmc", 900, 460, 3000, kRowHeight);
@@ -563,6 +569,13 @@ void frmfygl::buildQueryFrame(QWidget *page)
     pairSpin(UpDown3, CmmF, true);
     pairSpin(UpDown6, CyyyyT, false);
     pairSpin(UpDown5, CmmT, true);
+    // The month boxes share one caption; each box and its arrows get the part they set.
+    chkssyf->setAccessibleName(QStringLiteral("所属月份"));
+    for (auto [box, spin, name] : {std::tuple{CyyyyF, UpDown4, u"所属月份 从 年"}, std::tuple{CmmF, UpDown3, u"所属月份 从 月"},
+                                   std::tuple{CyyyyT, UpDown6, u"所属月份 到 年"}, std::tuple{CmmT, UpDown5, u"所属月份 到 月"}}) {
+        box->setAccessibleName(QString::fromUtf16(name));
+        spin->setAccessibleName(QString::fromUtf16(name));
+    }
     CyyyyF->setText(QStringLiteral("2003"));
     CmmF->setText(QStringLiteral("04"));
     CyyyyT->setText(QStringLiteral("2003"));

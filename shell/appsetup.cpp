@@ -11,7 +11,7 @@ namespace pelora {
 void setupApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Pelora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelora"));
+    // No display name: the window system would append it to every caption.
     QApplication::setOrganizationName(QStringLiteral("Pelora"));
     // The forms were laid out in "宋体"; AR PL UMing is the Ming face Debian
     // ships, and PDFs written with it give their Chinese text back intact.

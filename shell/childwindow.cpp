@@ -1,5 +1,7 @@
 #include "shell/childwindow.h"
 
+#include "shell/accessibility.h"
+
 #include "platform/toolbar.h"
 #include "platform/twips.h"
 
@@ -20,6 +22,15 @@ const QColor ChildWindow::kLockedColour(0xE0, 0xE0, 0xE0);
 ChildWindow::ChildWindow(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void ChildWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_madeAccessible) {
+        m_madeAccessible = true;
+        makeAccessible(this);
+    }
 }
 
 QWidget *ChildWindow::frame()

@@ -47,6 +47,10 @@ public:
     bool closeWindow();
 
 protected:
+    // On the first showing, when the layout stands: the names screen
+    // readers give the fields, lists and grids (shell/accessibility.h).
+    void showEvent(QShowEvent *event) override;
+
     // The background of a field open for input: the system's window colour.
     static QColor windowColour();
     // A caption label for a field, placed in twips; the field is its buddy.
@@ -59,6 +63,9 @@ protected:
     platform::Toolbar *createRecordToolbar(bool spaced = false);
     // The window's cancel button: never seen, pressed by Esc.
     QPushButton *createEscButton(QWidget *parent = nullptr);
+
+private:
+    bool m_madeAccessible = false;
 };
 
 } // namespace pelora

@@ -1,5 +1,6 @@
 #include "shell/frmLogin.h"
 
+#include "shell/accessibility.h"
 #include "shell/appsetup.h"
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
@@ -53,6 +54,7 @@ QString readFirstLine(const QString &path)
 
 frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
 {
+    presentAsDialog(this);
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Pelora(B) Pelora"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -66,6 +68,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     txtPassword = new QLineEdit(SSFrame1);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    showPasswordStars(txtPassword);
     txtPassword->setMaxLength(20);
     lblLabels[0]->setBuddy(Combo1);
     lblLabels[1]->setBuddy(txtPassword);
@@ -114,6 +117,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(SSCommand1, &QPushButton::clicked, this, &frmLogin::SSCommand1_Click);
     connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::cmdok_Click);
 
+    makeAccessible(this);
     resize(twipsToPixels(5445, 1665).expandedTo(sizeHint()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();

@@ -1,5 +1,6 @@
 #include "shell/frmPSW.h"
 
+#include "shell/accessibility.h"
 #include "shell/frmLogin.h"
 #include "shell/helpers/checks.h"
 #include "shell/helpers/passwordstore.h"
@@ -39,6 +40,7 @@ frmPSW::frmPSW(frmLogin *login) : QDialog(login), m_login(login)
         auto *box = new QLineEdit(frame);
         box->setObjectName(QLatin1String(names[i]));
         box->setEchoMode(QLineEdit::Password);
+        showPasswordStars(box);
         box->setMaxLength(20);
         Label1[i]->setBuddy(box);
         grid->addWidget(Label1[i], i, 0);
