@@ -219,6 +219,39 @@ Fixture staffReport()
     return f;
 }
 
+// Two regions on two pages: three columns of the given widths, a centred
+// report-header label, page numbers in the page header and in a fax page
+// footer that sits in the last column.
+Fixture twoPageReport(const QList<float> &widths)
+{
+    Fixture f;
+    f.report = std::make_unique<Report>();
+    f.rs = recordset({{QStringLiteral("region"), ado::adVarWChar},
+                      {QStringLiteral("name"), ado::adVarWChar},
+                      {QStringLiteral("qty"), ado::adInteger}},
+                     {{QStringLiteral("East"), QStringLiteral("甲"), 2}, {QStringLiteral("West"), QStringLiteral("乙"), 3}});
+    Report *r = f.report.get();
+    r->setDataMode(DataMode::rptrecordset);
+    r->setDbConnect(QVariant::fromValue<QObject *>(f.rs.get()));
+    for (int i = 0; i < 3; ++i)
+        r->detail()->fields()->at(i)->setWidth(widths.at(i));
+    r->groups()->Add();
+    r->groups()->at(0)->setGroupField(QStringLiteral("region"));
+    const auto label = [](CltLabels *labels, const QString &caption, SiteType site) {
+        labels->Add();
+        ClsLabel *l = labels->at(labels->count() - 1);
+        l->setCaption(caption);
+        l->setSite(site);
+        return l;
+    };
+    label(r->reportHeader()->labels(), QStringLiteral("ABCDEFG"), SiteType::Rptcenter);
+    label(r->pageHeader()->labels(), QStringLiteral("第"), SiteType::RptLeft)->setLabelType(LabelTypeSet::LblPageNum);
+    ClsLabel *fax = label(r->faxPageFooter()->labels(), QStringLiteral("传真"), SiteType::RptColumns);
+    fax->setLabelType(LabelTypeSet::LblPageNum);
+    fax->setColumn(2);
+    return f;
+}
+
 // The rows table of the current preparation, "repdet" cells only.
 Table preparedCells()
 {
@@ -579,6 +612,54 @@ private slots:
         QCOMPARE(fileBytes(path(written)), before);
         QCOMPARE(leftoverFiles(m_dir.path()), QStringList{written});
         QCOMPARE(ExportFileName(), QString());
+    }
+
+    // The text file's pages: labels placed by their site, the fax page
+    // footer numbering the page that ends, the separator (character 14)
+    // between pages.
+    void textPages()
+    {
+        // Each column as wide as the widest text column, 12 characters.
+        Fixture f = twoPageReport({5000, 5000, 5000});
+        Boxes boxes;
+        m_chosen = path(QStringLiteral("pages.txt"));
+        f.report->Export();
+        QCOMPARE(preparedPageRows(WorkTableList()).size(), 2);
+        const QStringList out = QString::fromUtf8(fileBytes(path(QStringLiteral("pages.txt")))).split(QStringLiteral("\r\n"));
+        const QString blanks(36, QLatin1Char(' '));
+        // Centred: 36 / 2 - 7 / 2 = 14.5, which rounds to the even 14.
+        QCOMPARE(out.at(0), QString(13, QLatin1Char(' ')) + QStringLiteral("ABCDEFG") + QString(16, QLatin1Char(' ')));
+        QCOMPARE(out.at(1), QStringLiteral("第1") + QString(34, QLatin1Char(' ')));
+        QCOMPARE(out.count(QString(QChar(14))), 1);
+        const int separator = int(out.indexOf(QString(QChar(14))));
+        // The fax footer at the start of column 2 (position 24), its
+        // measure the column's 12 characters.
+        QCOMPARE(out.at(separator - 1), QString(23, QLatin1Char(' ')) + QStringLiteral("传真1") + QLatin1Char(' '));
+        QCOMPARE(out.at(separator + 1), QStringLiteral("第2") + QString(34, QLatin1Char(' ')));
+        QVERIFY(out.at(separator + 4).startsWith(QStringLiteral("West")));
+        // The last page's fax footer, then the empty report footer.
+        QCOMPARE(out.mid(out.size() - 3), (QStringList{QString(23, QLatin1Char(' ')) + QStringLiteral("传真2 "), blanks, QString()}));
+    }
+
+    // The HTML page: relative widths, the centred label in the middle
+    // column, the caption row again on page 2 after the spacer line.
+    void htmlPages()
+    {
+        Fixture f = twoPageReport({1000, 1500, 2000});
+        Boxes boxes;
+        m_chosen = path(QStringLiteral("pages.htm"));
+        f.report->Export();
+        const QStringList out = QString::fromUtf8(fileBytes(path(QStringLiteral("pages.htm")))).split(QStringLiteral("\r\n"));
+        QCOMPARE(out.at(3), QStringLiteral("<TR> <TD WIDTH=22.2222222222222%> </TD><TD WIDTH=33.3333333333333%> </TD>"
+                                           "<TD WIDTH=44.4444444444444%> </TD></TR>"));
+        QCOMPARE(out.mid(4, 5), (QStringList{QStringLiteral("<TR VALIGN=TOP>"), QStringLiteral("<TD ></TD>"),
+                                             QStringLiteral("<TD ALIGN=LEFT ><FONT SIZE=2 FACE=\"宋体\">ABCDEFG</FONT></TD>"),
+                                             QStringLiteral("<TD ></TD>"), QStringLiteral("</TR>")}));
+        QCOMPARE(out.count(QStringLiteral("<TR VALIGN=TOP> ")), 2);
+        const int spacer = int(out.indexOf(QStringLiteral("<TD> </TD>   <TD> </TD>")));
+        QVERIFY(spacer > 0);
+        QCOMPARE(out.at(spacer + 1), QStringLiteral("<TR VALIGN=TOP> "));
+        QCOMPARE(out.count(QStringLiteral("<TD> </TD>   <TD> </TD>")), 1);
     }
 
     void fileNameEndings_data()
