@@ -1,7 +1,7 @@
 // How long the property window takes with a large register: opening it
 // (its whole load), a room search that finds every room, against the bare
 // cost of reading the same rows with a forward-only QSqlQuery; and the room
-// list printout of every room to PDF files.
+// list printout of every room, one print job, to a PDF file.
 //
 //   bench_frmzygl [buildings] [rooms]      (default 2000 and 100000)
 //
@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,6 +84,18 @@ void fill(const QString &file, int buildings, int rooms)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// The page count pdfinfo gives; 0 when it cannot read the file.
+int pdfPages(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!p.waitForFinished(60000))
+        return 0;
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 } // namespace
@@ -160,8 +174,13 @@ int main(int argc, char **argv)
         t.restart();
         w->Print_FC(w->Print_sql);
         const qint64 print = t.elapsed();
-        const int pages = int(QDir(printDir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+        // A printout is one print job: its pages are counted in its files.
+        const QStringList files = QDir(printDir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        int pages = 0;
+        for (const QString &f : files)
+            pages += pdfPages(QDir(printDir.path()).filePath(f));
         const int expected = rooms / 29 + (rooms % 29 ? 1 : 0);
+        std::printf("PDF files: %lld\n", static_cast<long long>(files.size()));
         std::printf("printed pages: %d (expected %d)\n", pages, expected);
         std::printf("print (ms): %lld\n", static_cast<long long>(print));
         std::printf("pages per second: %.1f\n", print ? pages * 1000.0 / print : 0.0);
