@@ -846,6 +846,77 @@ private slots:
         }
     }
 
+    // Grids without a caption, with a hidden group, with no visible column,
+    // a caption that dBase cannot take whole, and an existing file kept.
+    void gridShapes_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no caption, text") << "plain" << "g.txt" << true;
+        QTest::newRow("no caption, database") << "plain" << "g.mdb" << true;
+        QTest::newRow("hidden group") << "group" << "g.txt" << true;
+        QTest::newRow("nothing visible, text") << "none" << "g.txt" << false;
+        QTest::newRow("nothing visible, dBase") << "none" << "g.dbf" << false;
+        QTest::newRow("slash in a dBase name") << "slash" << "g.dbf" << true;
+        QTest::newRow("overwrite declined") << "keep" << "g.txt" << false;
+    }
+    void gridShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        Boxes boxes;
+        ExportGrid grid;
+        ExportColumn *a = grid.add(shape == QStringLiteral("slash") ? QStringLiteral("Date/Time") : QStringLiteral("A"),
+                                   0, {QStringLiteral("a1")});
+        ExportColumn *b = grid.add(QStringLiteral("B"), 1, {QStringLiteral("b1")});
+        if (shape == QStringLiteral("group")) {
+            auto *shown = new ExportGroup;
+            auto *hidden = new ExportGroup;
+            hidden->visible = false;
+            shown->setParent(&grid);
+            hidden->setParent(&grid);
+            grid.groups.items << shown << hidden;
+            b->group = 1;
+        }
+        if (shape == QStringLiteral("none"))
+            a->visible = b->visible = false;
+        const QString file = ClsExport::databasePath(path(typed));
+        if (shape == QStringLiteral("keep")) {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            boxes.answer = platform::vbNo;
+        }
+        Report report;
+        report.setDataMode(DataMode::RptGrid);
+        report.setGridSource(&grid);
+        m_chosen = path(typed);
+        report.Export();
+        QCOMPARE(ExportFileName(), written ? file : QString());
+        if (shape == QStringLiteral("keep")) {
+            QCOMPARE(boxes.texts, QStringList{QStringLiteral("这个文件已经存在，想覆盖它吗？")});
+            QCOMPARE(fileBytes(file), QByteArray("old"));
+            return;
+        }
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(leftoverFiles(m_dir.path()), written ? QStringList{QFileInfo(file).fileName()} : QStringList());
+        if (!written)
+            return;
+        if (typed.endsWith(QStringLiteral(".mdb"))) {
+            QCOMPARE(databaseRows(file, QStringLiteral("GridToAccess")),
+                     (Table{{QStringLiteral("a1"), QStringLiteral("b1")}}));
+        } else if (typed.endsWith(QStringLiteral(".dbf"))) {
+            QCOMPARE(dbfRows(file).fields, (QStringList{QStringLiteral("DateTime"), QStringLiteral("B")}));
+        } else {
+            const QString header = shape == QStringLiteral("group") ? QStringLiteral("A") : QStringLiteral("A\tB");
+            const QString row = shape == QStringLiteral("group") ? QStringLiteral("a1") : QStringLiteral("a1\tb1");
+            QCOMPARE(QString::fromUtf8(fileBytes(file)), header + QStringLiteral("\r\n\r\n") + row + QStringLiteral("\r\n\r\n"));
+        }
+    }
+
     void gridColumnNames()
     {
         ExportGrid grid;
