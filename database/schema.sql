@@ -221,7 +221,10 @@ CREATE TABLE SF_ST (
     sjyl numeric(20,6),
     TType integer,
     OldB numeric(10,2),
-    NewB numeric(10,2)
+    NewB numeric(10,2),
+    -- A customer pays a fee of one type and item once a month; two desks
+    -- saving the same fee at one moment cannot both succeed.
+    UNIQUE (SSYF, fylx, GSMC, XMmc)
 )
 ;
 

@@ -401,6 +401,11 @@ void DataWindow::showSaveError(int tab, const ado::Error &error, int id)
             return;
         }
     }
+    // A rule the window checks before writing (one fee a month, one lease a
+    // room) that another desk's save broke a moment later: checked again,
+    // the window's own message tells this desk why.
+    if (error.failure() == ado::Failure::Duplicate && Check_input(tab) == 0)
+        return;
     ShowDbError(error, vbInformation);
 }
 
@@ -409,44 +414,32 @@ bool DataWindow::Add_record(int tab)
     const FieldTable &t = fieldTable(tab);
     if (t.table.isEmpty())
         return true;
-    // Another desk may take the same "largest plus one" a moment before
-    // this one writes it: the next id is taken and the save tried again.
-    for (int attempt = 1;; ++attempt) {
-        const qint16 id = Get_NewID(t.table, t.idColumn);
-        if (id == 0)
-            return false;
-        try {
-            Refusal refusal;
-            const std::optional<FieldTable::Statement> s = t.insertValues(id, refusal);
-            if (!s) {
-                showRefusal(refusal);
-                return false;
-            }
-            t.insert(*s);
-            t.showStored(*s);
-        } catch (const ado::Error &e) {
-            if (attempt < kIdAttempts && idTaken(t, id, e))
-                continue;
-            showSaveError(tab, e, 0);
-            return false;
-        }
-        t.appendRow(id);
-        return true;
-    }
-}
-
-bool DataWindow::idTaken(const FieldTable &t, int id, const ado::Error &error)
-{
-    if (error.failure() != ado::Failure::Duplicate)
-        return false;
+    Refusal refusal;
+    std::optional<FieldTable::Statement> s;
     try {
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("select count(*) from %1 where %2=?").arg(t.table, t.idColumn), cnMain(),
-                ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
-        return rs.cell(0, 0).toInt() > 0;
-    } catch (const ado::Error &) {
+        s = t.insertValues(0, refusal);
+    } catch (const ado::Error &e) {
+        showSaveError(tab, e, 0);
         return false;
     }
+    if (!s) {
+        showRefusal(refusal);
+        return false;
+    }
+    qint16 id = 0;
+    try {
+        // The id goes first in the statement; another desk may take it.
+        id = insertWithNewId(cnMain(), t.table, t.idColumn, [&](qint16 next) {
+            s->values[0] = next;
+            t.insert(*s);
+        });
+    } catch (const ado::Error &e) {
+        showSaveError(tab, e, 0);
+        return false;
+    }
+    t.showStored(*s);
+    t.appendRow(id);
+    return true;
 }
 
 bool DataWindow::Modify_record(int tab)

@@ -134,8 +134,6 @@ public:
     static const QString kPrintQuestion;   // "您确定要打印吗?"
     // An update that found its record gone, or changed by another desk.
     static const QString kRowVanished;
-    // Times an add takes a new id after another desk took the one it had.
-    static constexpr int kIdAttempts = 20;
     // Rows a list printout puts on a page (sheet rows 4 to 32).
     static constexpr int kListRowsPerPage = 29;
 
@@ -308,9 +306,6 @@ private:
         bool listPrintout = false;
         FieldTable fields;
     };
-    // Whether an insert failed because another desk has just taken its id.
-    static bool idTaken(const FieldTable &t, int id, const platform::ado::Error &error);
-
     platform::TabControl *m_tabs = nullptr;
     QVector<TabInfo> m_tabInfo;
     // Per tab, what the boxes showed when the edit began.

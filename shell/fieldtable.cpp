@@ -388,7 +388,7 @@ std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool for
 
 std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &refusal) const
 {
-    return statement({{idColumn}, {id}}, false, refusal);
+    return statement({{idColumn}, {id}, {}}, false, refusal);
 }
 
 std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) const

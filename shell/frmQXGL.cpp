@@ -1,4 +1,5 @@
 #include "shell/frmQXGL.h"
+#include "shell/datawindow.h"
 
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
@@ -277,14 +278,14 @@ UserStore::Levels frmQXGL::chosenLevels() const
 
 bool frmQXGL::Add_record()
 {
-    const qint16 id = Get_NewID(QStringLiteral("Qx_yh"), QStringLiteral("yhid"));
-    // Get_NewID has told why there is no id; a made-up one could collide.
-    if (id == 0)
-        return false;
+    qint16 id = 0;
     try {
-        UserStore().add(id, trimmed(txtYHM), trimmed(txtYHMM), chosenLevels());
+        id = UserStore().add(trimmed(txtYHM), trimmed(txtYHMM), chosenLevels());
     } catch (const Error &e) {
-        ShowDbError(e, vbInformation);
+        // A name another desk saved a moment ago: the name check says so.
+        if (e.failure() == platform::ado::Failure::Duplicate && Check_input() == 0)
+            return false;
+        ShowDbError(e, e.number() == 6 ? vbOKOnly : vbInformation);
         return false;
     }
     m_fields.appendRow(id);
@@ -299,7 +300,10 @@ bool frmQXGL::Modify_record()
     try {
         // The user row and its 28 rows are deleted and written again in one
         // transaction: a failure leaves the old rows as they were.
-        UserStore().modify(m_fields.currentId(), trimmed(txtYHM), password, chosenLevels());
+        if (!UserStore().modify(m_fields.currentId(), trimmed(txtYHM), password, chosenLevels(), m_shown)) {
+            MsgBox(DataWindow::kRowVanished, vbInformation);
+            return false;
+        }
     } catch (const Error &e) {
         ShowDbError(e, vbInformation);
         return false;
@@ -410,6 +414,7 @@ void frmQXGL::Toolbar1_ButtonClick(int index)
                 return;
         }
         Add_mode = 0;
+        m_shown = UserStore::Shown{FG1->CellAt(FG1->CurrentRow(), 1).trimmed(), chosenLevels()};
         setButtons({kAdd, kEdit, kDelete}, false);
         setButtons({kSave, kCancel}, true);
         Newform(1);

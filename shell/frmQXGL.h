@@ -4,6 +4,7 @@
 #include "shell/userstore.h"
 
 #include <QString>
+#include <optional>
 #include <initializer_list>
 
 class QGroupBox;
@@ -81,6 +82,8 @@ private:
     // The user's boxes and the users grid: the name in column 1, the id in
     // hidden column 2.
     FieldTable m_fields;
+    // The user as the edit began: saved only while it still stands so.
+    std::optional<UserStore::Shown> m_shown;
 
     // The password boxes still hold what Load_Fg put there: nobody typed
     // into either since.

@@ -42,25 +42,44 @@ void UserStore::add(int id, const QString &name, const QString &password, const 
     t.commit();
 }
 
-void UserStore::modify(int id, const QString &name, const std::optional<QString> &password,
-                       const Levels &levels) const
+qint16 UserStore::add(const QString &name, const QString &password, const Levels &levels) const
+{
+    // Hashed once: a new id taken after a race writes the same row.
+    const QString stored = storedForm(password);
+    return insertWithNewId(m_cn, QStringLiteral("qx_yh"), QStringLiteral("yhid"), [&](qint16 id) {
+        Transaction t(m_cn);
+        insertRows(id, name, stored, levels);
+        t.commit();
+    });
+}
+
+bool UserStore::modify(int id, const QString &name, const std::optional<QString> &password,
+                       const Levels &levels, const std::optional<Shown> &shown) const
 {
     QString stored;
     if (password)
         stored = storedForm(*password);
     Transaction t(m_cn);
+    // The row is held until the commit, so no other desk's save falls
+    // between this look and the write.
+    Recordset rs;
+    rs.Open(QStringLiteral("select yhm, mm from qx_yh where yhid=?") + (m_cn.isPostgres() ? QStringLiteral(" for update") : QString()),
+            m_cn, platform::ado::adOpenKeyset, platform::ado::adLockOptimistic, -1, {id});
+    // A user deleted at another desk is not brought back.
+    if (rs.isEOF())
+        return false;
+    if (shown && (rs.Fields(QStringLiteral("yhm")).text().trimmed() != shown->name.trimmed() || this->levels(id) != shown->levels))
+        return false;
     if (!password) {
         // Copied as stored, never hashed again.
-        Recordset rs;
-        rs.Open(QStringLiteral("select mm from qx_yh where yhid=?"), m_cn, platform::ado::adOpenKeyset,
-                platform::ado::adLockOptimistic, -1, {id});
-        const QVariant mm = rs.isEOF() ? QVariant() : rs.Fields(QStringLiteral("mm")).Value();
+        const QVariant mm = rs.Fields(QStringLiteral("mm")).Value();
         if (!mm.isNull())
             stored = isHashedPassword(mm.toString()) ? mm.toString() : storedForm(mm.toString());
     }
     deleteRows(id);
     insertRows(id, name, stored, levels);
     t.commit();
+    return true;
 }
 
 void UserStore::remove(int id) const

@@ -31,10 +31,22 @@ public:
     // A new user under the id: the trimmed name, the password in its stored
     // form, and its 28 rows in code order.
     void add(int id, const QString &name, const QString &password, const Levels &levels) const;
+    // The same under the largest id plus one, taking the next when another
+    // desk takes that one first; returns the id.
+    qint16 add(const QString &name, const QString &password, const Levels &levels) const;
+
+    // What a desk showed of a user when its edit began.
+    struct Shown {
+        QString name;
+        Levels levels{};
+    };
     // The user's row and its 28 rows deleted and written again under the
     // same id. Without a new password the stored one is kept as it stands;
-    // a plain one from an older database gets its stored form.
-    void modify(int id, const QString &name, const std::optional<QString> &password, const Levels &levels) const;
+    // a plain one from an older database gets its stored form. False, with
+    // nothing written, when the user is gone or (given what was shown) no
+    // longer stands as shown: another desk deleted or changed it.
+    bool modify(int id, const QString &name, const std::optional<QString> &password, const Levels &levels,
+                const std::optional<Shown> &shown = std::nullopt) const;
     // The user's row and its permission rows.
     void remove(int id) const;
 

@@ -93,21 +93,48 @@ RecordsetPtr OpenRs(const QString &sql, const QVariantList &params)
 qint16 Get_NewID(const QString &table, const QString &column)
 {
     try {
-        Recordset rs;
-        rs.Open(QStringLiteral("select max(%1) from %2").arg(column, table), cnMain());
-        const QVariant v = rs.Fields(0).Value();
-        if (v.isNull())
-            return 1;
-        bool ok = false;
-        const qlonglong next = v.toLongLong(&ok) + 1;
-        if (!ok)
-            throw Error(QStringLiteral("类型不匹配"));
-        if (next > std::numeric_limits<qint16>::max() || next < std::numeric_limits<qint16>::min())
-            throw Error(QStringLiteral("溢出"), 6);
-        return qint16(next);
+        return nextId(cnMain(), table, column);
     } catch (const Error &e) {
         ShowDbError(e);
         return 0;
+    }
+}
+
+qint16 nextId(ado::Connection &cn, const QString &table, const QString &column)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select max(%1) from %2").arg(column, table), cn);
+    const QVariant v = rs.Fields(0).Value();
+    if (v.isNull())
+        return 1;
+    bool ok = false;
+    const qlonglong next = v.toLongLong(&ok) + 1;
+    if (!ok)
+        throw Error(QStringLiteral("类型不匹配"));
+    if (next > std::numeric_limits<qint16>::max() || next < std::numeric_limits<qint16>::min())
+        throw Error(QStringLiteral("溢出"), 6);
+    return qint16(next);
+}
+
+qint16 insertWithNewId(ado::Connection &cn, const QString &table, const QString &column,
+                       const std::function<void(qint16 id)> &insert, int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        const qint16 id = nextId(cn, table, column);
+        try {
+            insert(id);
+            return id;
+        } catch (const Error &e) {
+            if (attempt >= attempts || e.failure() != ado::Failure::Duplicate)
+                throw;
+            // Only a clash on the id itself is another desk's race; a
+            // clash on a name is the caller's to tell.
+            Recordset rs;
+            rs.Open(QStringLiteral("select count(*) from %1 where %2=?").arg(table, column), cn,
+                    ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+            if (rs.cell(0, 0).toInt() == 0)
+                throw;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ado.h"
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <QVariantList>
 
@@ -35,6 +36,17 @@ RecordsetPtr OpenRs(const QString &sql, const QVariantList &params = {});
 // Largest value of the column plus one, 1 for an empty table; 0 after the
 // error box when the query fails or the next id would pass 32767.
 qint16 Get_NewID(const QString &table, const QString &column);
+
+// Largest value of the column plus one on the connection; throws
+// platform::ado::Error ("溢出" past 32767).
+qint16 nextId(platform::ado::Connection &cn, const QString &table, const QString &column);
+
+// Writes a new record under the largest id plus one. Another desk may take
+// that id a moment before this one writes it: then the next id is taken and
+// `insert` runs again, up to `attempts` times. Returns the id written;
+// throws the insert's platform::ado::Error for any other failure.
+qint16 insertWithNewId(platform::ado::Connection &cn, const QString &table, const QString &column,
+                       const std::function<void(qint16 id)> &insert, int attempts = 20);
 
 // True (refused) when a row of the table meets the condition, after the
 // message; also true after the error box when the query fails. The

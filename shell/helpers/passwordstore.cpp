@@ -30,7 +30,7 @@ QString Get_Mm(const QString &user, MmLookup *lookup)
         result = MmLookup::Found;
         return mm.toString().trimmed();
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         result = MmLookup::Failed;
         return QString();
     }
@@ -60,7 +60,7 @@ int Change_Mm(const QString &oldPassword, const QString &newPassword, const QStr
             return 0;
         stored = rs.Fields(0).Value();
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return 0;
     }
     if (stored.isNull() || !passwordMatches(oldPassword, stored.toString()))
@@ -72,7 +72,7 @@ int Change_Mm(const QString &oldPassword, const QString &newPassword, const QStr
         const qlonglong n = cnMain().Execute(QStringLiteral("update qx_yh set mm=? where yhm=?"), {hashed, user});
         return n > 0 ? 2 : 0;
     } catch (const Error &e) {
-        ShowErrorBox(e.description());
+        ShowDbError(e);
         return 3;
     } catch (const std::exception &e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));

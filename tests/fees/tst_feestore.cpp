@@ -33,7 +33,7 @@ FeeStore::FeeRecord fee(const QString &type, const QString &meter, bool change)
              QStringLiteral("2003-07-01"), QStringLiteral("9000"), QStringLiteral("9950"), QStringLiteral("1900"),
              QStringLiteral("2003-07-10"), QStringLiteral("未交"), QStringLiteral("2003-07-01"), 0, QString(""),
              QStringLiteral("  抄表 "), QStringLiteral("20"), QStringLiteral("8"), QStringLiteral("4"),
-             QStringLiteral("19000"), change ? 1 : 0, QStringLiteral("9990"), QStringLiteral("10")}};
+             QStringLiteral("19000"), change ? 1 : 0, QStringLiteral("9990"), QStringLiteral("10")}, {}};
 }
 
 void set(FeeStore::FeeRecord &r, const QString &column, const QVariant &value)

@@ -1173,6 +1173,8 @@ private Q_SLOTS:
 
         Desk d(2, 2, [&](const TestDatabase &db) {
             standardData(db);
+            // These months' fees of the meter stand alone: one fee a month.
+            db.exec(QStringLiteral("delete from SF_ST where GSMC=? and XMmc=?"), {kXinghe, item});
             const QList<std::pair<QString, QVariant>> others{{"200305", 55}, {"200307", 99}, {"200309", 77}};
             int id = 10;
             for (const auto &[month, cl] : others)
