@@ -134,9 +134,11 @@ void showTextFromStart(QLineEdit *box)
     box->setProperty(kFromStart, true);
     if (!box->hasFocus())
         box->setCursorPosition(0);
-    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        // setText clears the modified flag; the user's typing sets it.
-        if (!box->hasFocus() && !box->isModified())
+    // setText puts the cursor at the end, also for the text the box holds
+    // already (no textChanged then); it clears the modified flag, which the
+    // user's typing sets.
+    QObject::connect(box, &QLineEdit::cursorPositionChanged, box, [box] {
+        if (!box->hasFocus() && !box->isModified() && box->cursorPosition() != 0)
             box->setCursorPosition(0);
     });
 }

@@ -245,6 +245,9 @@ void TestAccessibility::programTextShowsFromItsStart()
     QCOMPARE(w->txtDLWZ->text(), address);
     QVERIFY(w->txtDLWZ->fontMetrics().horizontalAdvance(address) > w->txtDLWZ->width()); // longer than the box
     QCOMPARE(w->txtDLWZ->cursorPosition(), 0);
+    // The same text shown again, as after a save, changes no text.
+    w->txtDLWZ->setText(address);
+    QCOMPARE(w->txtDLWZ->cursorPosition(), 0);
 
     // What the user types stays where the typing is.
     testsupport::pressButton(w->Toolbar1, 1);
