@@ -39,11 +39,11 @@ QString currentName(QWidget *w)
 }
 
 // The caption of the frame holding the widget, else of the tab whose page
-// holds it; empty without either.
-QString enclosingCaption(QWidget *w)
+// holds it, else of the window.
+QString enclosingCaption(QWidget *w, QWidget *window)
 {
     QWidget *child = w;
-    for (QWidget *p = w->parentWidget(); p && !child->isWindow(); child = p, p = p->parentWidget()) {
+    for (QWidget *p = w->parentWidget(); p && child != window; child = p, p = p->parentWidget()) {
         if (auto *frame = qobject_cast<QGroupBox *>(p); frame && !captionName(frame->title()).isEmpty())
             return captionName(frame->title());
         auto *tabs = qobject_cast<QTabWidget *>(p->parentWidget());
@@ -53,7 +53,7 @@ QString enclosingCaption(QWidget *w)
                 return captionName(tabs->tabText(index));
         }
     }
-    return {};
+    return captionName(window->windowTitle());
 }
 
 // Cell editors live on the grid's viewport and go when the edit ends.
@@ -107,7 +107,7 @@ void makeAccessible(QWidget *window)
     const auto grids = window->findChildren<platform::Grid *>();
     for (platform::Grid *grid : grids) {
         if (grid->accessibleName().isEmpty())
-            grid->setAccessibleName(enclosingCaption(grid));
+            grid->setAccessibleName(enclosingCaption(grid, window));
     }
 
     const auto lists = window->findChildren<QComboBox *>();

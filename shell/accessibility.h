@@ -21,7 +21,7 @@ namespace pelora {
 // - each caption label's buddy after the caption;
 // - the editor inside each editable list after the list;
 // - each grid after its caption label, else the frame holding it, else its
-//   tab.
+//   tab, else the window.
 // Text boxes, from then on, show a text the program puts into them from its
 // start (see showTextFromStart).
 void makeAccessible(QWidget *window);

@@ -141,18 +141,22 @@ void TestAccessibility::everyFieldIsNamed_data()
     QTest::newRow("property window") << "fczy";
     QTest::newRow("customer window") << "khxx";
     QTest::newRow("fee window") << "sfgl";
+    QTest::newRow("users and permissions") << "qxgl";
+    QTest::newRow("parameters") << "cswh";
 }
 
 void TestAccessibility::everyFieldIsNamed()
 {
     QFETCH(QString, item);
     Desk d(item);
-    platform::TabControl *tabs = tabsOf(d.w);
-    QVERIFY(tabs);
-    for (int t = 0; t < tabs->count(); ++t) {
-        const QStringList unnamed = unnamedFields(tabs->widget(t));
-        QVERIFY2(unnamed.isEmpty(), qPrintable(tabs->tabText(t) + QStringLiteral(": ") + unnamed.join(u' ')));
+    if (platform::TabControl *tabs = tabsOf(d.w)) {
+        for (int t = 0; t < tabs->count(); ++t) {
+            const QStringList unnamed = unnamedFields(tabs->widget(t));
+            QVERIFY2(unnamed.isEmpty(), qPrintable(tabs->tabText(t) + QStringLiteral(": ") + unnamed.join(u' ')));
+        }
     }
+    const QStringList unnamed = unnamedFields(d.w);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u' ')));
 }
 
 void TestAccessibility::namesFromCaptions_data()
