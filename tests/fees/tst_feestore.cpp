@@ -205,6 +205,31 @@ private slots:
         store.insert(fee(kRegular, QString(), false));
         QCOMPARE(store.sameFee(month, type, customer, item), same);
     }
+
+    // Two desks storing the same fee of a customer for one month: the
+    // database keeps the first and refuses the second as a duplicate.
+    void theSameFeeFromTwoDesksIsStoredOnce()
+    {
+        TestDatabase db;
+        Connection first;
+        first.Open(db.connectionString());
+        Connection second;
+        second.Open(db.connectionString());
+        FeeStore(first).insert(fee(kRegular, QString(), false));
+        FeeStore::FeeRecord again = fee(kRegular, QString(), false);
+        set(again, QStringLiteral("id"), 8);
+        try {
+            FeeStore(second).insert(again);
+            QFAIL("the same fee was stored twice");
+        } catch (const Error &e) {
+            QCOMPARE(int(e.failure()), int(platform::ado::Failure::Duplicate));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from SF_ST")).toInt(), 1);
+        // Another item of the same month is another fee.
+        set(again, QStringLiteral("XMmc"), QStringLiteral("水费"));
+        FeeStore(second).insert(again);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from SF_ST")).toInt(), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFeeStore)

@@ -1,4 +1,5 @@
 #include "property/frmZYGL.h"
+#include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
 #include "support/testsupport.h"
@@ -220,6 +221,65 @@ class TstFrmZYGL : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // ---------------------------------------------------------------- load
+
+    // Another desk changes or deletes the building this desk shows; this
+    // desk's save is refused, writes nothing and keeps editing.
+    void anotherDesksChangeIsNotUndone_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("a text changed") << "update fc_zy set dlwz='另一台电脑' where id=1";
+        QTest::newRow("a number changed") << "update fc_zy set lcs=30 where id=1";
+        QTest::newRow("deleted") << "delete from fc_zy where id=1";
+    }
+    void anotherDesksChangeIsNotUndone()
+    {
+        QFETCH(QString, other);
+        Desk d;
+        frmZYGL *w = d.w;
+        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
+        d.press(2);
+        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        platform::ado::Connection desk2;
+        desk2.Open(d.db.connectionString());
+        desk2.Execute(other);
+        const auto row = [&] {
+            return d.db.scalar(QStringLiteral("select count(*) from fc_zy where id=1")).toString() + u'|'
+                   + d.db.scalar(QStringLiteral("select dlwz from fc_zy where id=1")).toString() + u'|'
+                   + d.db.scalar(QStringLiteral("select kfs from fc_zy where id=1")).toString() + u'|'
+                   + d.db.scalar(QStringLiteral("select lcs from fc_zy where id=1")).toString();
+        };
+        const QString before = row();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
+        QCOMPARE(row(), before);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(w->txtKFS->text(), QStringLiteral("本机的开发商"));
+    }
+
+    // A save that waits on another desk's unfinished one gives up after a few
+    // seconds with a message, and stores nothing.
+    void aSaveWaitingOnAnotherDeskGivesUp()
+    {
+        Desk d;
+        frmZYGL *w = d.w;
+        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
+        d.press(2);
+        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        platform::ado::Connection desk2;
+        desk2.Open(d.db.connectionString());
+        desk2.BeginTrans();
+        desk2.Execute(QStringLiteral("update fc_zy set dlwz=dlwz where id=1"));
+        d.press(5);
+        desk2.RollbackTrans();
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("其他用户正在修改这些记录，请稍后再试。")}));
+        QCOMPARE(d.buttons(), kEditing);
+        QVERIFY(d.db.scalar(QStringLiteral("select kfs from fc_zy where id=1")).toString() != QStringLiteral("本机的开发商"));
+        // Once the other desk is done, the same save goes through.
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.db.scalar(QStringLiteral("select kfs from fc_zy where id=1")).toString(), QStringLiteral("本机的开发商"));
+    }
 
     void loadsBothRegisters()
     {

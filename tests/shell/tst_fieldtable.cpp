@@ -10,8 +10,11 @@
 #include "platform/grid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <stdexcept>
@@ -206,6 +209,89 @@ private slots:
         QVERIFY(!w->Modify_record(0));
         QCOMPARE(boxes.texts(), QStringList{message});
         QCOMPARE(db->scalar(QStringLiteral("select symj from fc_cc where id=1")).toString().toDouble(), 5.0);
+    }
+
+    // The column's own limits hold for every value, a field's own way of
+    // storing included; '~' stands for a NUL, '^' for another control
+    // character.
+    void theColumnsLimitsHoldForEveryValue_data()
+    {
+        QTest::addColumn<QString>("type");   // varchar(20), no typing limit
+        QTest::addColumn<QString>("remark"); // varchar(200), stored its own way
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedType");
+        QTest::addColumn<QString>("storedRemark");
+        const QString ten(10, u'写');
+        QTest::newRow("20 bytes fit") << ten << "ok" << "" << ten << "OK";
+        QTest::newRow("21 bytes") << ten + "x" << "" << "房间类型的内容太长，最多只能填写 20 个字节（一个汉字占 2 个字节）！"
+                                  << "" << "";
+        QTest::newRow("too long, stored its own way") << "x" << QString(201, u'r') << "备注的内容太长，最多只能填写 200 个字节（一个汉字占 2 个字节）！"
+                                                   << "" << "";
+        QTest::newRow("control characters dropped") << "a~b^c" << "~x\ty~" << "" << "abc" << "X\tY";
+    }
+    void theColumnsLimitsHoldForEveryValue()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, remark);
+        QFETCH(QString, message);
+        QFETCH(QString, storedType);
+        QFETCH(QString, storedRemark);
+        const auto controls = [](QString t) {
+            return t.replace(u'~', QChar(0)).replace(u'^', QChar(7)).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+        };
+        MsgBoxRecorder boxes;
+        fill(QStringLiteral("101"), QStringLiteral("12"), controls(remark));
+        w->type->setText(controls(type));
+        const bool saved = w->Add_record(0);
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(saved, message.isEmpty());
+        QCOMPARE(db->scalar(QStringLiteral("select count(*) from fc_cc")).toInt(), saved ? 1 : 0);
+        if (saved) {
+            QCOMPARE(db->scalar(QStringLiteral("select fjlx from fc_cc")).toString(), storedType);
+            QCOMPARE(db->scalar(QStringLiteral("select bz from fc_cc")).toString(), controls(storedRemark));
+        }
+    }
+
+    // Pasted and dropped text passes the key filter and the typing limit as
+    // typed text does: each character judged as its key would be.
+    void pastedAndDroppedTextIsJudgedAsTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Ctrl+V, too many decimals") << "ctrl+v" << "area" << "1.23456" << "1.23";
+        QTest::newRow("Shift+Insert, letters and a second point") << "shift+insert" << "area" << "12a3.4.5" << "123.45";
+        QTest::newRow("dropped onto a number") << "drop" << "area" << "7x8" << "78";
+        QTest::newRow("Ctrl+V past the typing limit") << "ctrl+v" << "number" << "O'Neil 12345678" << "ONeil 1234";
+        QTest::newRow("dropped onto a text") << "drop" << "number" << "a'b" << "ab";
+    }
+    void pastedAndDroppedTextIsJudgedAsTyped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->Lock_fields(1, 0);
+        QLineEdit *edit = box == u"area" ? w->area : w->number;
+        edit->clear();
+        edit->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        if (how == u"ctrl+v") {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == u"shift+insert") {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QMimeData mime;
+            mime.setText(text);
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        }
+        QCOMPARE(edit->text(), shown);
     }
 
     void anUpdateOfAVanishedRecordIsRefused()

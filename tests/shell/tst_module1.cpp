@@ -2,6 +2,10 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QMutex>
+
+#include <atomic>
+#include <thread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +44,65 @@ private Q_SLOTS:
             QCOMPARE(boxes.last(), QStringLiteral("溢出"));
             QCOMPARE(boxes.calls[0].kind, int(platform::vbOKOnly));
         }
+    }
+
+    // Two desks adding at the same moment, each on its own connection: every
+    // add lands under an id of its own, the one that lost a race taking the
+    // next id.
+    void simultaneousAddsAllLand()
+    {
+        TestDatabase db;
+        const QString cs = db.connectionString();
+        std::atomic<int> tries{0};
+        QMutex guard;
+        QStringList failures;
+        const auto desk = [&](int number) {
+            platform::ado::Connection cn;
+            cn.Open(cs);
+            for (int i = 0; i < 100; ++i) {
+                try {
+                    insertWithNewId(cn, QStringLiteral("kg_kh"), QStringLiteral("id"), [&](qint16 id) {
+                        ++tries;
+                        cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, ?)"),
+                                   {id, QStringLiteral("客户%1-%2").arg(number).arg(i)});
+                    });
+                } catch (const platform::ado::Error &e) {
+                    QMutexLocker lock(&guard);
+                    failures << e.description();
+                }
+            }
+        };
+        std::thread a(desk, 1);
+        std::thread b(desk, 2);
+        a.join();
+        b.join();
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from kg_kh")).toInt(), 200);
+        QCOMPARE(db.scalar(QStringLiteral("select count(distinct id) from kg_kh")).toInt(), 200);
+        QCOMPARE(db.scalar(QStringLiteral("select max(id) from kg_kh")).toInt(), 200);
+        qInfo("200 adds from two desks: %d ids lost to the other desk and taken again", tries.load() - 200);
+    }
+
+    // A name clash is no id race: it is not tried again under another id.
+    void aNameClashIsNotTriedAgain()
+    {
+        TestDatabase db;
+        platform::ado::Connection cn;
+        cn.Open(db.connectionString());
+        cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (1, 'a')"));
+        int tries = 0;
+        try {
+            insertWithNewId(cn, QStringLiteral("kg_kh"), QStringLiteral("id"), [&](qint16 id) {
+                ++tries;
+                cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, 'a')"), {id});
+            });
+            QFAIL("a duplicate name was stored");
+        } catch (const platform::ado::Error &e) {
+            QCOMPARE(int(e.failure()), int(platform::ado::Failure::Duplicate));
+            QCOMPARE(e.description(), QStringLiteral("保存失败：与已有的记录重复。"));
+            QVERIFY(!e.detail().isEmpty());
+        }
+        QCOMPARE(tries, 1);
     }
 
     void openRsFailureShowsOnce()
