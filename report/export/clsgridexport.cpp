@@ -54,6 +54,9 @@ public:
                 && method.returnMetaType().id() != QMetaType::Void
                 && QString::fromLatin1(method.name()).compare(m_name, Qt::CaseInsensitive) == 0) {
                 m_method = method;
+                m_parameter = method.parameterMetaType(0);
+                m_result = method.returnMetaType();
+                m_index = method.methodIndex();
                 break;
             }
         }
@@ -64,8 +67,8 @@ public:
         QObject *object = m_target.object();
         if (!m_method.isValid() || !object)
             return m_target.call(m_name, {argument});
-        const QMetaType parameter = m_method.parameterMetaType(0);
-        const QMetaType result = m_method.returnMetaType();
+        const QMetaType parameter = m_parameter;
+        const QMetaType result = m_result;
         QVariant converted;
         void *argumentPointer = nullptr;
         if (parameter == QMetaType::fromType<QVariant>()) {
@@ -81,18 +84,18 @@ public:
         if (result == QMetaType::fromType<QVariant>()) {
             QVariant value;
             void *argv[] = {&value, argumentPointer};
-            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
             return value;
         }
         if (result == QMetaType::fromType<QString>()) {
             QString value;
             void *argv[] = {&value, argumentPointer};
-            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
             return value;
         }
         QVariant value(result);
         void *argv[] = {value.data(), argumentPointer};
-        object->qt_metacall(QMetaObject::InvokeMetaMethod, m_method.methodIndex(), argv);
+        object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
         return value;
     }
 
@@ -100,6 +103,8 @@ private:
     Dispatch m_target;
     QString m_name;
     QMetaMethod m_method;
+    QMetaType m_parameter, m_result;
+    int m_index = -1;
 };
 
 QString cellText(const MemberCall &cell, const QVariant &bookmark)
@@ -338,13 +343,23 @@ bool clsGridExport::GridToHtm(const Dispatch &grid, const QString &path)
         const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
             const QVariant bookmark = bookmarkOf(r);
-            item(QStringLiteral("<tr align=center>"));
+            file.piece(u"<tr align=center>");
+            file.endLine();
+            file.endLine();
             for (const MemberCall &cell : cellOf) {
-                item(QStringLiteral("<td>"));
-                item(QStringLiteral("&nbsp;") + cellText(cell, bookmark).toHtmlEscaped());
-                file.line(QStringLiteral("</td>"));
+                file.piece(u"<td>");
+                file.endLine();
+                file.endLine();
+                file.piece(u"&nbsp;");
+                file.escapedPiece(cellText(cell, bookmark));
+                file.endLine();
+                file.endLine();
+                file.piece(u"</td>");
+                file.endLine();
             }
-            item(QStringLiteral("</tr>"));
+            file.piece(u"</tr>");
+            file.endLine();
+            file.endLine();
             rowWritten();
         }
         item(QStringLiteral("</table>"));

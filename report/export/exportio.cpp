@@ -96,12 +96,23 @@ void LineWriter::line(const QString &text)
 
 void LineWriter::piece(QStringView text)
 {
-    // Encoded straight into the buffer, without a byte array of its own.
+    // Encoded straight into the buffer, without a byte array of its own;
+    // ASCII, the bulk of a page's markup, byte for byte.
     const qsizetype used = m_buffer.size();
     m_buffer.resize(used + text.size() * 3);
-    QStringEncoder encoder(QStringConverter::Utf8);
-    char *end = encoder.appendToBuffer(m_buffer.data() + used, text);
-    m_buffer.resize(end - m_buffer.constData());
+    char *out = m_buffer.data() + used;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80)
+            break;
+        *out++ = char(c);
+    }
+    if (i < text.size()) {
+        QStringEncoder encoder(QStringConverter::Utf8);
+        out = encoder.appendToBuffer(out, text.mid(i));
+    }
+    m_buffer.resize(out - m_buffer.constData());
 }
 
 void LineWriter::escapedPiece(QStringView text)
