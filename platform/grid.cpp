@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -500,6 +501,8 @@ void Grid::leaveByTab(bool forward)
 
 void Grid::keyPressEvent(QKeyEvent *event)
 {
+    // X sends the menu key as a key press and then as a menu event.
+    m_menuKeyPressed = event->key() == Qt::Key_Menu;
     if (isMenuKey(*event)) {
         keyboardMenu(event->modifiers());
         return;
@@ -514,6 +517,8 @@ void Grid::contextMenuEvent(QContextMenuEvent *event)
         event->ignore();
         return;
     }
+    if (std::exchange(m_menuKeyPressed, false))
+        return;
     keyboardMenu(event->modifiers());
 }
 

@@ -124,6 +124,7 @@ private:
     int m_editingMode = 0;
     int m_col = 1;                   // cursor column kept while no row is current
     bool m_programMove = false;      // the program, not the user, moves the cursor
+    bool m_menuKeyPressed = false;   // the menu key's own menu event is still to come
 };
 
 } // namespace platform

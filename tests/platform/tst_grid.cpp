@@ -493,7 +493,7 @@ void TestGrid::menuFromTheKeyboard()
     });
 
     if (asEvent) {
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), form.grid->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(form.grid, &event);
     } else {
         QTest::keyClick(form.grid, Qt::Key(key), mods);
@@ -508,6 +508,12 @@ void TestGrid::menuFromTheKeyboard()
     QVERIFY(cell.translated(form.grid->viewport()->pos()).adjusted(-1, -1, 1, 1).contains(at));
     QCOMPARE(QApplication::activePopupWidget(), &menu);
     QCOMPARE(menu.activeAction(), first);
+    menu.close();
+
+    // The menu event the window system sends after the menu key asks once.
+    QContextMenuEvent after(QContextMenuEvent::Keyboard, QPoint(1, 1), form.grid->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(form.grid, &after);
+    QCOMPARE(presses.size(), key == Qt::Key_Menu ? 1 : 2);
     menu.close();
 }
 
