@@ -917,6 +917,29 @@ private slots:
         }
     }
 
+    // dBase cells are cut at their width in GBK bytes, never inside a
+    // character; what GBK lacks becomes "?".
+    void gbkCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("ascii") << "abcdef" << 4 << "abcd";
+        QTest::newRow("whole characters") << "中文字" << 5 << "中文";
+        QTest::newRow("mixed") << "a中b" << 2 << "a";
+        QTest::newRow("fits") << "名册" << 100 << "名册";
+        QTest::newRow("not in GBK") << QStringLiteral("a\U0001F600b") << 10 << "a?b";
+    }
+    void gbkCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
+        QFETCH(QString, kept);
+        const QByteArray cut = vellium::exporting::gbkPrefix(text, bytes);
+        QVERIFY(cut.size() <= bytes);
+        QCOMPARE(vellium::exporting::fromGbk(cut), kept);
+    }
+
     void gridColumnNames()
     {
         ExportGrid grid;
