@@ -58,10 +58,15 @@ ReplacingFile::ReplacingFile(const QString &target, const QString &suffix) : m_t
         raiseFileError(target, temp.errorString());
     m_temp = temp.fileName();
     temp.close();
-    // The new file gets the permissions a file made in the usual way gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(m_temp).constData(), 0666 & ~mask);
+    // The new file keeps the old one's permissions; a first one gets those
+    // a file made in the usual way gets.
+    if (info.exists()) {
+        QFile::setPermissions(m_temp, QFile::permissions(target));
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(QFile::encodeName(m_temp).constData(), 0666 & ~mask);
+    }
 }
 
 ReplacingFile::~ReplacingFile()

@@ -556,6 +556,8 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old file");
         old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFile::Permissions permissions = old.permissions();
         m_chosen = path(typed);
         f.report->Export();
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("这个文件已经存在，想覆盖它吗？")});
@@ -566,6 +568,8 @@ private slots:
         } else {
             QVERIFY(fileBytes(path(written)) != QByteArray("old file"));
             QCOMPARE(ExportFileName(), path(written));
+            // The new file takes the old one's place with its permissions.
+            QCOMPARE(QFile::permissions(path(written)), permissions);
         }
     }
 
