@@ -386,6 +386,30 @@ private Q_SLOTS:
     }
 
     // Which tabs show and which buttons work, by the levels of codes 1 and 2.
+    // The keyboard is not held by a grid: from the room grid Tab goes round
+    // every control of the window back to the grid, Shift+Tab the same way
+    // back.
+    void tabGoesRoundTheWindow()
+    {
+        Desk d;
+        d.clickTab(1);
+        testsupport::clickGridRow(d.w->FG2, 1);
+        QCOMPARE(QApplication::focusWidget(), d.w->FG2);
+        QList<QWidget *> forward;
+        for (int i = 0; i < 100 && (forward.isEmpty() || forward.last() != d.w->FG2); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget();
+        }
+        QCOMPARE(forward.last(), d.w->FG2);
+        QVERIFY(forward.size() > 2);
+        QList<QWidget *> backward;
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget());
+        }
+        QCOMPARE(backward, QList<QWidget *>{d.w->FG2} + forward.mid(0, forward.size() - 1));
+    }
+
     void levels_data()
     {
         QTest::addColumn<int>("buildings");
