@@ -391,7 +391,8 @@ bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
         if (!book)
             raiseFileError(path);
         lxw_doc_properties properties{};
-        properties.title = "Grid Save As Excel";
+        char title[] = "Grid Save As Excel";
+        properties.title = title;
         workbook_set_properties(book, &properties);
         lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
         if (!sheet)
