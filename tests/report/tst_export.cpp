@@ -838,6 +838,10 @@ private slots:
             QCOMPARE(cells.value({3, 1}), QStringLiteral("张三"));
             QCOMPARE(cells.value({4, 1}), Special);
             QCOMPARE(cells.value({3, 3}), QStringLiteral("12.50"));
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("docProps/core.xml")});
+            QVERIFY(unzip.waitForFinished());
+            QVERIFY(unzip.readAllStandardOutput().contains("<dc:title>Grid Save As Excel</dc:title>"));
         } else if (ending == QStringLiteral("db")) {
             Table expected = rows;
             expected[1][1] = QStringLiteral(" "); // an empty cell
