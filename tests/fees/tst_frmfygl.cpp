@@ -859,6 +859,27 @@ private Q_SLOTS:
         QCOMPARE(w->GD2->CellAt(4, 2), QStringLiteral("2003/09"));
     }
 
+    // Enter on the last field of a fee record moves on, and Tab goes on from
+    // there round the window, through the record grid, back to the field.
+    void keyboardGoesRoundTheRecordTab()
+    {
+        Desk d;
+        frmfygl *w = d.w;
+        d.clickTab(1);
+        d.press(1);
+        w->txtBZ1->setFocus();
+        QTest::keyClick(w->txtBZ1, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget() != w->txtBZ1);
+        QList<QWidget *> seen{QApplication::focusWidget()};
+        for (int i = 0; i < 100 && QApplication::focusWidget() != w->txtBZ1; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), w->txtBZ1);
+        QVERIFY(seen.contains(w->GD2));
+        d.press(6);
+    }
+
     // Editing a record with a meter change without touching the box keeps
     // the change; the digits changed show in the grid and when selected again.
     void editKeepsTheMeterChange()
