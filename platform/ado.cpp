@@ -100,10 +100,10 @@ Error::Error(const QString &description, int number)
 {
 }
 
-Error::Error(Failure failure, const QString &detail, bool repeated)
+Error::Error(Failure failure, const QString &detail)
     : std::runtime_error((sentence(failure) + u' ' + detail).toStdString()),
       m_description(failure == Failure::Other ? sentence(failure) + detail : sentence(failure)),
-      m_number(adErrGeneric), m_failure(failure), m_detail(detail), m_repeated(repeated)
+      m_number(adErrGeneric), m_failure(failure), m_detail(detail)
 {
 }
 
@@ -261,7 +261,7 @@ QSqlDatabase Connection::database() const
 void Connection::requireOpen() const
 {
     if (m_lost)
-        throw Error(Failure::ConnectionLost, QString(), true);
+        throw Error(Failure::ConnectionLost, QString());
     if (!isOpen())
         throw Error(QStringLiteral("对象关闭时，不允许操作。"), adErrObjectClosed);
 }
@@ -270,10 +270,8 @@ Error Connection::failure(const QSqlError &error)
 {
     const Failure kind = classify(error);
     if (kind == Failure::ConnectionLost) {
-        const bool told = m_lost;
         m_lost = true;
         m_transDepth = 0;
-        return Error(kind, sqlErrorText(error), told);
     }
     return Error(kind, sqlErrorText(error));
 }

@@ -54,14 +54,11 @@ enum class Failure {
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString &description, int number = adErrGeneric);
-    Error(Failure failure, const QString &detail, bool repeated = false);
+    Error(Failure failure, const QString &detail);
     QString description() const { return m_description; }
     int number() const { return m_number; }
     Failure failure() const { return m_failure; }
     QString detail() const { return m_detail; }
-    // A lost connection told before: every later action on it fails the
-    // same way, and the user needs to hear it only once.
-    bool repeated() const { return m_repeated; }
 
     // The sentence shown for a failure.
     static QString sentence(Failure failure);
@@ -71,7 +68,6 @@ private:
     int m_number;
     Failure m_failure = Failure::Other;
     QString m_detail;
-    bool m_repeated = false;
 };
 
 // Seconds a statement waits for rows another desk holds before it gives up

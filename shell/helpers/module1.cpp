@@ -48,8 +48,15 @@ void ShowErrorBox(const QString &description)
 
 void ShowDbError(const Error &error, int buttons)
 {
-    if (!error.repeated())
-        MsgBox(error.description(), buttons);
+    // Every later action on a lost connection fails the same way; the user
+    // needs to hear it once.
+    if (error.failure() == ado::Failure::ConnectionLost) {
+        static QString toldFor;
+        if (toldFor == cnMain().connectionName())
+            return;
+        toldFor = cnMain().connectionName();
+    }
+    MsgBox(error.description(), buttons);
 }
 
 QStringList firstColumn(const RecordsetPtr &rs, bool trim)

@@ -281,6 +281,32 @@ private Q_SLOTS:
         QCOMPARE(d.db.scalar(QStringLiteral("select kfs from fc_zy where id=1")).toString(), QStringLiteral("本机的开发商"));
     }
 
+    // The server ends this desk's connection: the user hears it once, with
+    // the advice to restart, not at every later action.
+    void aLostConnectionIsToldOnce()
+    {
+        if (!testsupport::isPostgres())
+            QSKIP("a server connection to lose");
+        Desk d;
+        frmZYGL *w = d.w;
+        platform::ado::Recordset rs;
+        rs.Open(QStringLiteral("select pg_backend_pid()"), cnMain());
+        platform::ado::Connection admin;
+        admin.Open(d.db.connectionString());
+        platform::ado::Recordset ended;
+        ended.Open(QStringLiteral("select pg_terminate_backend(?)"), admin, platform::ado::adOpenKeyset,
+                   platform::ado::adLockReadOnly, -1, {rs.cell(0, 0).toInt()});
+        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
+        d.press(2);
+        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("与数据库的连接已中断，请重新启动程序。")}));
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     void loadsBothRegisters()
     {
         Desk d;

@@ -5,7 +5,10 @@
 
 #include "platform/ado.h"
 
+#include <QMutex>
 #include <QTest>
+
+#include <thread>
 
 using namespace pelora;
 using platform::ado::Error;
@@ -162,6 +165,67 @@ private Q_SLOTS:
             QVERIFY(!passwordMatches(QStringLiteral("old pw"), mm));
         QCOMPARE(nameOf(db, 3), QStringLiteral("李四"));
         QCOMPARE(storedRows(db, 3), otherRows);
+    }
+
+    // Another desk deleted the user, or changed it, since this desk showed
+    // it: the save writes nothing and never brings a user back without a
+    // password.
+    void modifyRefusesAUserGoneOrChanged_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("deleted") << "delete from qx_yh where yhid=2";
+        QTest::newRow("renamed") << "update qx_yh set yhm='别人改的' where yhid=2";
+        QTest::newRow("a level changed") << "update qx_qx set qyz=0 where yhid=2 and mkdh=1";
+    }
+    void modifyRefusesAUserGoneOrChanged()
+    {
+        QFETCH(QString, other);
+        TestDatabase db;
+        seedFullUser(db, 2, QStringLiteral("张三"), kOldHash, levelsOf({{1, 2}}));
+        db.openMain();
+        const UserStore::Shown shown{QStringLiteral("张三"), levelsOf({{1, 2}})};
+        db.exec(other);
+        const QString nameBefore = nameOf(db, 2);
+        const QStringList rowsBefore = storedRows(db, 2);
+        QVERIFY(!UserStore().modify(2, QStringLiteral("张三丰"), std::nullopt, levelsOf({{2, 1}}), shown));
+        QCOMPARE(nameOf(db, 2), nameBefore);
+        QCOMPARE(storedRows(db, 2), rowsBefore);
+        // Unchanged since shown, the same save goes through.
+        if (other.startsWith(u"update")) {
+            const UserStore::Shown now{nameBefore, UserStore().levels(2)};
+            QVERIFY(UserStore().modify(2, QStringLiteral("张三丰"), std::nullopt, levelsOf({{2, 1}}), now));
+            QCOMPARE(nameOf(db, 2), QStringLiteral("张三丰"));
+        }
+    }
+
+    // Two desks adding users at the same moment: each user lands under an id
+    // of its own although the password is hashed between taking the id and
+    // the insert.
+    void simultaneousUserAddsAllLand()
+    {
+        TestDatabase db;
+        const QString cs = db.connectionString();
+        QStringList failures;
+        QMutex guard;
+        const auto desk = [&](int number) {
+            platform::ado::Connection cn;
+            cn.Open(cs);
+            for (int i = 0; i < 10; ++i) {
+                try {
+                    UserStore(cn).add(QStringLiteral("用户%1-%2").arg(number).arg(i), QStringLiteral("pw"), Levels{});
+                } catch (const platform::ado::Error &e) {
+                    QMutexLocker lock(&guard);
+                    failures << e.description();
+                }
+            }
+        };
+        std::thread a(desk, 1);
+        std::thread b(desk, 2);
+        a.join();
+        b.join();
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(db.scalar(QStringLiteral("select count(distinct yhid) from qx_yh where yhm like '用户%'")).toInt(), 20);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from qx_qx")).toInt(), 20 * UserStore::kModuleCount);
     }
 
     void removeTakesTheUserWithItsRowsOnly()
