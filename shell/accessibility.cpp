@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -27,15 +28,20 @@ QAccessibleInterface *dialogFactory(const QString &, QObject *object)
     return nullptr;
 }
 
-// The name a screen reader gives the control now: its own, or the one Qt
-// finds for it (a buddy label beside it).
+// What names the control now: its own name, or what Qt finds for it (a
+// buddy label beside it). A list's name on this platform is its chosen
+// text, so a list takes its label's instead.
 QString currentName(QWidget *w)
 {
     if (!w->accessibleName().isEmpty())
         return w->accessibleName();
-    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w))
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface)
+        return {};
+    if (iface->role() != QAccessible::ComboBox)
         return iface->text(QAccessible::Name);
-    return {};
+    const auto labels = iface->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : captionName(labels.first().first->text(QAccessible::Name));
 }
 
 // The caption of the frame holding the widget, else of the tab whose page
@@ -78,15 +84,18 @@ public:
 
 QString captionName(const QString &caption)
 {
+    // A mnemonic in brackets after a Chinese caption, "(&R)", says nothing.
+    static const QRegularExpression bracketedMnemonic(QStringLiteral("[(（]&[^&][)）]"));
+    const QString plain = QString(caption).remove(bracketedMnemonic);
     QString name;
-    name.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            if (i + 1 < caption.size() && caption[i + 1] == u'&')
-                name += caption[++i];
+    name.reserve(plain.size());
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] == u'&') {
+            if (i + 1 < plain.size() && plain[i + 1] == u'&')
+                name += plain[++i];
             continue;
         }
-        name += caption[i];
+        name += plain[i];
     }
     name.replace(QChar(0x3000), u' ');
     name = name.simplified();

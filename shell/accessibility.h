@@ -26,8 +26,9 @@ namespace pelora {
 // start (see showTextFromStart).
 void makeAccessible(QWidget *window);
 
-// The name a caption gives its field: without the mnemonic mark, the blanks
-// at either end and a closing colon, inner runs of blanks made one.
+// The name a caption gives its field: without the mnemonic mark (a
+// bracketed one whole), the blanks at either end and a closing colon, inner
+// runs of blanks made one.
 QString captionName(const QString &caption);
 
 // A text the program puts into the box while the user is not typing in it

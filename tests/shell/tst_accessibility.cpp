@@ -1,6 +1,7 @@
 #include "customers/frmKHGL.h"
 #include "fees/frmfygl.h"
 #include "property/frmZYGL.h"
+#include "shell/accessibility.h"
 #include "shell/appsetup.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMainten.h"
@@ -17,10 +18,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 
@@ -123,6 +127,7 @@ platform::TabControl *tabsOf(QWidget *w)
 class TestAccessibility : public QObject {
     Q_OBJECT
 private slots:
+    void namesWhereQtFindsNone();
     void everyFieldIsNamed_data();
     void everyFieldIsNamed();
     void namesFromCaptions_data();
@@ -134,6 +139,45 @@ private slots:
     void signInAndPasswordAreDialogs();
     void mainWindowCaption();
 };
+
+// A small window with what the layouts have: a caption label in another
+// parent than its list, a list in a frame without a label, grids on a tab
+// and outside any, a caption with blanks and a colon.
+void TestAccessibility::namesWhereQtFindsNone()
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("物业窗口"));
+    auto *tabs = new QTabWidget(&window);
+    auto *page = new QWidget;
+    tabs->addTab(page, QStringLiteral("房间信息(&R)"));
+    auto *frame = new QGroupBox(QStringLiteral(" 查询 "), page);
+    auto *building = new QComboBox(frame);
+    building->setEditable(true);
+    building->setEditText(QStringLiteral("东方大厦"));
+    (new QLabel(QStringLiteral("大楼名称："), page))->setBuddy(building);
+    auto *unlabelled = new QComboBox(frame);
+    unlabelled->setEditable(true);
+    unlabelled->setEditText(QStringLiteral("甲"));
+    auto *remark = new QLineEdit(page);
+    (new QLabel(QStringLiteral("备  注："), page))->setBuddy(remark);
+    auto *roomGrid = new platform::Grid(page);
+    auto *looseGrid = new platform::Grid(&window);
+    auto *named = new platform::Grid(page);
+    named->setAccessibleName(QStringLiteral("物品"));
+
+    makeAccessible(&window);
+
+    const QList<std::pair<QWidget *, QString>> expected = {
+        {building->lineEdit(), QStringLiteral("大楼名称")},
+        {unlabelled->lineEdit(), QStringLiteral("查询")},
+        {remark, QStringLiteral("备 注")},
+        {roomGrid, QStringLiteral("房间信息")},
+        {looseGrid, QStringLiteral("物业窗口")},
+        {named, QStringLiteral("物品")},
+    };
+    for (const auto &[w, name] : expected)
+        QCOMPARE(accessibleName(w), name);
+}
 
 void TestAccessibility::everyFieldIsNamed_data()
 {
