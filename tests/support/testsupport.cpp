@@ -39,6 +39,10 @@ namespace {
 // runs this as it opens.
 int withoutSyncs(sqlite3 *db, const char **, const sqlite3_api_routines *)
 {
+    // SQLite fails the whole open when this statement fails, and it can
+    // meet another connection's write: it waits as the program's own
+    // statements do.
+    sqlite3_busy_timeout(db, platform::ado::kLockWaitSeconds * 1000);
     sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
