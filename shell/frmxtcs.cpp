@@ -1,4 +1,5 @@
 #include "shell/frmxtcs.h"
+#include "shell/datawindow.h"
 
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
@@ -286,7 +287,10 @@ bool frmxtcs::Modify_record(int id)
     try {
         // The description and the whole list land together or not at all:
         // a failure part way leaves the stored list as it was.
-        ParameterStore().save(id, trimmed(TXTcsms), lines);
+        if (!ParameterStore().save(id, trimmed(TXTcsms), lines, m_shown)) {
+            MsgBox(DataWindow::kRowVanished, vbInformation);
+            return false;
+        }
     } catch (const ado::Error &e) {
         ShowDbError(e, vbInformation);
         return false;
@@ -302,13 +306,18 @@ bool frmxtcs::Modify_record(int id)
 void frmxtcs::Toolbar1_ButtonClick(int index)
 {
     switch (index) {
-    case kEdit:
+    case kEdit: {
+        QStringList shownValues;
+        for (int i = 0; i < lstCSZ->count(); ++i)
+            shownValues << lstCSZ->item(i)->text();
+        m_shown = ParameterStore::Shown{trimmed(TXTcsms), shownValues};
         Lock_fields(1);
         Focus_first();
         Toolbar1->Buttons(kEdit).setEnabled(false);
         Toolbar1->Buttons(kSave).setEnabled(true);
         Toolbar1->Buttons(kCancel).setEnabled(true);
         break;
+    }
     case kSave: {
         if (Check_input() != 1)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/childwindow.h"
 #include "shell/fieldtable.h"
+#include "shell/parameterstore.h"
 
 class QGroupBox;
 class QLabel;
@@ -75,6 +76,8 @@ private:
     bool m_valuesShown = false;
     // The program, not the user, changes the list's selection.
     bool m_programSelect = false;
+    // The parameter as the edit began: saved only while it still stands so.
+    std::optional<ParameterStore::Shown> m_shown;
 
     // The parameter's name and description and the grid: the id in hidden
     // column 1, the name in 2, the description in 3.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform::ado {
 class Connection;
 }
@@ -19,10 +21,19 @@ public:
     ParameterStore();
     explicit ParameterStore(platform::ado::Connection &cn);
 
+    // What a desk showed of a parameter when its edit began.
+    struct Shown {
+        QString description;
+        QStringList values;
+    };
+
     // The trimmed description, and the values in their order, each trimmed;
     // blank ones are no values and are left out. One transaction; throws
     // platform::ado::Error, leaving description and list as they were.
-    void save(int id, const QString &description, const QStringList &values) const;
+    // False, with nothing written, when the parameter no longer stands as
+    // shown: another desk changed its description or values meanwhile.
+    bool save(int id, const QString &description, const QStringList &values,
+              const std::optional<Shown> &shown = std::nullopt) const;
 
 private:
     platform::ado::Connection &m_cn;

@@ -53,6 +53,33 @@ private Q_SLOTS:
         QCOMPARE(storedValues(db, 13), QStringList{QStringLiteral("写字间")});
     }
 
+    // Another desk changed the parameter since this desk showed it: the save
+    // writes nothing. Unchanged, it goes through, whatever order the table
+    // keeps the values in.
+    void aParameterChangedElsewhereIsNotSavedOver_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("unchanged") << QString();
+        QTest::newRow("a value added") << "insert into csz (id, csz) values (1, '后勤部')";
+        QTest::newRow("a value removed") << "delete from csz where id=1 and csz='财务部'";
+        QTest::newRow("description changed") << "update csm set csms='别处改的' where id=1";
+    }
+    void aParameterChangedElsewhereIsNotSavedOver()
+    {
+        QFETCH(QString, other);
+        TestDatabase db;
+        addValues(db, 1, {QStringLiteral("人事部"), QStringLiteral("财务部")});
+        db.openMain();
+        const ParameterStore::Shown shown{storedDescription(db, 1).toString(),
+                                          {QStringLiteral("财务部"), QStringLiteral(" 人事部 "), QString()}};
+        if (!other.isEmpty())
+            db.exec(other);
+        const QStringList before = storedValues(db, 1);
+        const bool saved = ParameterStore().save(1, QStringLiteral("新描述"), {QStringLiteral("工程部")}, shown);
+        QCOMPARE(saved, other.isEmpty());
+        QCOMPARE(storedValues(db, 1), saved ? QStringList{QStringLiteral("工程部")} : before);
+    }
+
     // A list of blank lines deletes every value; an empty description is
     // stored as empty text, not as Null.
     void emptyListAndDescription()
