@@ -304,7 +304,9 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     leases.field(Xian).newCell = [this] { return trimmed(Xian); };
     // A lease and the items of FG_WP are written together.
     leases.insertBy = [this](const FieldTable::Statement &s) { LeaseStore().insert(s, itemLines()); };
-    leases.updateBy = [this](int id, const FieldTable::Statement &s) { return LeaseStore().update(id, s, itemLines()); };
+    leases.updateBy = [this](int id, const FieldTable::Statement &s) {
+        return LeaseStore().update(id, s, itemLines(), m_shownItems);
+    };
     // The database keeps one lease per room: a desk that leased the room
     // since the check gets the check's message.
     leases.uniqueColumn = QStringLiteral("fjid");

@@ -1,7 +1,10 @@
 #pragma once
+#include "customers/leasestore.h"
 #include "shell/datawindow.h"
 
 #include <QSharedPointer>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -194,6 +197,8 @@ private:
     // What the lease's khid and fjid receive, found by the save.
     qint16 m_leaseCustomer = -1;
     qint16 m_leaseRoom = -1;
+    // The lease's item lines as its edit began.
+    std::optional<QList<LeaseItem>> m_shownItems;
 };
 
 } // namespace pelora

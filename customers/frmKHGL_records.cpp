@@ -293,10 +293,15 @@ void frmKHGL::Remove(int tab)
         FG_WP->setRowCount(1);
 }
 
-void frmKHGL::enterEditing(int)
+void frmKHGL::enterEditing(int tab)
 {
     if (Add_mode == 1)
         FG_WP->setRowCount(1);
+    // The items as the edit began: a lease is saved only while its stored
+    // items still are these.
+    m_shownItems.reset();
+    if (tab == 1 && Add_mode == 0)
+        m_shownItems = itemLines();
 }
 
 bool frmKHGL::Delete_allowed(int tab)

@@ -32,11 +32,38 @@ void LeaseStore::insert(const Lease &lease, const QList<LeaseItem> &items)
     t.commit();
 }
 
-bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &items)
+namespace {
+
+// Item lines as "name=quantity", in one order whatever order they are kept in.
+QStringList lineTexts(const QList<LeaseItem> &items)
+{
+    QStringList out;
+    for (const LeaseItem &item : items)
+        out << item.name.trimmed() + u'=' + QString::number(item.quantity);
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &items,
+                        const std::optional<QList<LeaseItem>> &shownItems)
 {
     Transaction t(m_cn);
+    // The lease row is compared and held first, so the items read next are
+    // no other desk's half-saved ones.
     if (!FieldTable::updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))
         return false;
+    if (shownItems) {
+        platform::ado::Recordset rs;
+        rs.Open(QStringLiteral("select wpmc, wpsl from kf_wp where khid=?"), m_cn, platform::ado::adOpenKeyset,
+                platform::ado::adLockReadOnly, -1, {id});
+        QList<LeaseItem> stored;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            stored << LeaseItem{rs.cell(r, 0).toString(), rs.cell(r, 1).toInt()};
+        if (lineTexts(stored) != lineTexts(*shownItems))
+            return false;
+    }
     m_cn.Execute(QStringLiteral("delete from kf_wp where khid=?"), {id});
     writeItems(id, items);
     t.commit();

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace platform::ado {
 class Connection;
 }
@@ -37,8 +39,11 @@ public:
     void insert(const Lease &lease, const QList<LeaseItem> &items);
     // The lease's columns written over the lease with that id, and its items
     // replaced by these. False, with nothing written, when no lease has the
-    // id any more. Throws platform::ado::Error; nothing is written then.
-    bool update(int id, const Lease &lease, const QList<LeaseItem> &items);
+    // id any more, or it no longer holds what the lease says was shown, or
+    // (given the items shown) its items changed at another desk meanwhile.
+    // Throws platform::ado::Error; nothing is written then.
+    bool update(int id, const Lease &lease, const QList<LeaseItem> &items,
+                const std::optional<QList<LeaseItem>> &shownItems = std::nullopt);
     // The lease and its items. Throws platform::ado::Error; nothing is
     // deleted then.
     void remove(int id);

@@ -38,7 +38,7 @@ void refuseBadItems(const TestDatabase &db)
 LeaseStore::Lease lease(int id, int customer, int room, const QString &handler)
 {
     LeaseStore::Lease l{{"khid", "fjid", "kssj", "qx", "zymj", "jbr", "bz"},
-                        {customer, room, QStringLiteral("2024-02-01"), 6.5, 88.25, handler, QString("")}};
+                        {customer, room, QStringLiteral("2024-02-01"), 6.5, 88.25, handler, QString("")}, {}};
     if (id != 0) {
         l.columns.prepend(QStringLiteral("id"));
         l.values.prepend(id);
@@ -131,6 +131,34 @@ private Q_SLOTS:
         QCOMPARE(items(db, 1), QStringList{});
         // Another lease's items stay.
         QCOMPARE(items(db, 9), QStringList{"别家的=1"});
+    }
+
+    // Another desk changed the lease or its items since this desk showed
+    // them: nothing is written. Unchanged, the save goes through.
+    void updateOfALeaseChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("unchanged") << QString();
+        QTest::newRow("an item added") << "insert into kf_wp (khid,wpmc,wpsl) values (1,'遥控器',1)";
+        QTest::newRow("a quantity changed") << "update kf_wp set wpsl=9 where khid=1 and wpmc='钥匙'";
+        QTest::newRow("the handler changed") << "update kg_zl set jbr='别人' where id=1";
+    }
+    void updateOfALeaseChangedElsewhere()
+    {
+        QFETCH(QString, other);
+        TestDatabase db;
+        standardData(db);
+        db.openMain();
+        LeaseStore::Lease changed = lease(0, 2, 1, QStringLiteral("新经办"));
+        changed.shown = {{QStringLiteral("jbr"), db.scalar(QStringLiteral("select jbr from kg_zl where id=1"))}};
+        const QList<LeaseItem> shownItems{{QStringLiteral("门禁卡"), 2}, {QStringLiteral("钥匙"), 3}};
+        if (!other.isEmpty())
+            db.exec(other);
+        const QStringList before = items(db, 1);
+        const bool saved = LeaseStore().update(1, changed, someItems({"遥控器"}), shownItems);
+        QCOMPARE(saved, other.isEmpty());
+        QCOMPARE(items(db, 1), saved ? QStringList{"遥控器=1"} : before);
+        QCOMPARE(db.scalar(QStringLiteral("select jbr from kg_zl where id=1")).toString() == QStringLiteral("新经办"), saved);
     }
 
     // A lease that went since it was listed: nothing is written, its old
