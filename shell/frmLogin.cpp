@@ -163,7 +163,7 @@ void frmLogin::Form_Load()
         restoreCursor();
     } catch (const ado::Error &e) {
         restoreCursor();
-        MsgBox(e.description(), vbInformation);
+        ShowDbError(e, vbInformation);
         EndProgram();
         return;
     }
