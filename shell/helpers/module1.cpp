@@ -123,10 +123,49 @@ qint16 nextId(ado::Connection &cn, const QString &table, const QString &column)
     return qint16(next);
 }
 
+namespace {
+
+// On PostgreSQL the desks of this program take a table's next id one at a
+// time: a lock of the session, not of a transaction, so the insert may run
+// its own. Without it a desk adding records back to back can take the id
+// again and again before a slower one gets its turn.
+class NextIdTurn {
+public:
+    NextIdTurn(ado::Connection &cn, const QString &table) : m_cn(cn)
+    {
+        if (!cn.isPostgres())
+            return;
+        m_key = kNamespace + qint64(qHash(table.toLower()) & 0x7fffffff);
+        cn.Execute(QStringLiteral("select pg_advisory_lock(?)"), {m_key});
+        m_held = true;
+    }
+    ~NextIdTurn()
+    {
+        if (!m_held)
+            return;
+        try {
+            m_cn.Execute(QStringLiteral("select pg_advisory_unlock(?)"), {m_key});
+        } catch (const Error &) {
+            // A lost connection has let go of the lock itself.
+        }
+    }
+    NextIdTurn(const NextIdTurn &) = delete;
+    NextIdTurn &operator=(const NextIdTurn &) = delete;
+
+private:
+    static constexpr qint64 kNamespace = qint64(0x50454c4f) << 32; // "PELO"
+    ado::Connection &m_cn;
+    qint64 m_key = 0;
+    bool m_held = false;
+};
+
+} // namespace
+
 qint16 insertWithNewId(ado::Connection &cn, const QString &table, const QString &column,
                        const std::function<void(qint16 id)> &insert, int attempts)
 {
     for (int attempt = 1;; ++attempt) {
+        const NextIdTurn turn(cn, table);
         const qint16 id = nextId(cn, table, column);
         try {
             insert(id);

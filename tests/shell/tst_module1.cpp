@@ -2,10 +2,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
-#include <QMutex>
-
 #include <atomic>
-#include <thread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -52,35 +49,40 @@ private Q_SLOTS:
     void simultaneousAddsAllLand()
     {
         TestDatabase db;
-        const QString cs = db.connectionString();
         std::atomic<int> tries{0};
-        QMutex guard;
-        QStringList failures;
-        const auto desk = [&](int number) {
-            platform::ado::Connection cn;
-            cn.Open(cs);
-            for (int i = 0; i < 100; ++i) {
-                try {
-                    insertWithNewId(cn, QStringLiteral("kg_kh"), QStringLiteral("id"), [&](qint16 id) {
-                        ++tries;
-                        cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, ?)"),
-                                   {id, QStringLiteral("客户%1-%2").arg(number).arg(i)});
-                    });
-                } catch (const platform::ado::Error &e) {
-                    QMutexLocker lock(&guard);
-                    failures << e.description();
-                }
-            }
-        };
-        std::thread a(desk, 1);
-        std::thread b(desk, 2);
-        a.join();
-        b.join();
-        QCOMPARE(failures, QStringList());
+        const QStringList failures = db.atOnce(2, 100, [&](platform::ado::Connection &cn, int desk, int round) {
+            insertWithNewId(cn, QStringLiteral("kg_kh"), QStringLiteral("id"), [&](qint16 id) {
+                ++tries;
+                cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, ?)"),
+                           {id, QStringLiteral("客户%1-%2").arg(desk).arg(round)});
+            });
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from kg_kh")).toInt(), 200);
         QCOMPARE(db.scalar(QStringLiteral("select count(distinct id) from kg_kh")).toInt(), 200);
         QCOMPARE(db.scalar(QStringLiteral("select max(id) from kg_kh")).toInt(), 200);
         qInfo("200 adds from two desks: %d ids lost to the other desk and taken again", tries.load() - 200);
+    }
+
+    // Another desk takes the id between this desk's look and its insert:
+    // the next id is taken and the insert tried again.
+    void anIdTakenMeanwhileIsTakenAgain()
+    {
+        TestDatabase db;
+        platform::ado::Connection cn;
+        cn.Open(db.connectionString());
+        platform::ado::Connection desk2;
+        desk2.Open(db.connectionString());
+        QList<int> tried;
+        const qint16 id = insertWithNewId(cn, QStringLiteral("kg_kh"), QStringLiteral("id"), [&](qint16 next) {
+            if (tried.isEmpty())
+                desk2.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, '别处的客户')"), {next});
+            tried << next;
+            cn.Execute(QStringLiteral("insert into kg_kh (id, zwmc) values (?, '本机的客户')"), {next});
+        });
+        QCOMPARE(tried, (QList<int>{1, 2}));
+        QCOMPARE(int(id), 2);
+        QCOMPARE(db.sortedTexts(QStringLiteral("select zwmc from kg_kh")), (QStringList{"别处的客户", "本机的客户"}));
     }
 
     // A name clash is no id race: it is not tried again under another id.

@@ -5,10 +5,7 @@
 
 #include "platform/ado.h"
 
-#include <QMutex>
 #include <QTest>
-
-#include <thread>
 
 using namespace pelora;
 using platform::ado::Error;
@@ -204,26 +201,10 @@ private Q_SLOTS:
     void simultaneousUserAddsAllLand()
     {
         TestDatabase db;
-        const QString cs = db.connectionString();
-        QStringList failures;
-        QMutex guard;
-        const auto desk = [&](int number) {
-            platform::ado::Connection cn;
-            cn.Open(cs);
-            for (int i = 0; i < 10; ++i) {
-                try {
-                    UserStore(cn).add(QStringLiteral("用户%1-%2").arg(number).arg(i), QStringLiteral("pw"), Levels{});
-                } catch (const platform::ado::Error &e) {
-                    QMutexLocker lock(&guard);
-                    failures << e.description();
-                }
-            }
-        };
-        std::thread a(desk, 1);
-        std::thread b(desk, 2);
-        a.join();
-        b.join();
-        QCOMPARE(failures, QStringList());
+        const QStringList failures = db.atOnce(2, 10, [](platform::ado::Connection &cn, int desk, int round) {
+            UserStore(cn).add(QStringLiteral("用户%1-%2").arg(desk).arg(round), QStringLiteral("pw"), Levels{});
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         QCOMPARE(db.scalar(QStringLiteral("select count(distinct yhid) from qx_yh where yhm like '用户%'")).toInt(), 20);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from qx_qx")).toInt(), 20 * UserStore::kModuleCount);
     }

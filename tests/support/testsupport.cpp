@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QMutex>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -343,6 +345,36 @@ QStringList TestDatabase::sortedTexts(const QString &sql, const QVariantList &pa
         out << rs.Fields(0).text();
     out.sort();
     return out;
+}
+
+QStringList TestDatabase::atOnce(int desks, int rounds,
+                                 const std::function<void(platform::ado::Connection &, int, int)> &step) const
+{
+    QMutex guard;
+    QStringList failures;
+    const auto desk = [&](int number) {
+        try {
+            platform::ado::Connection cn;
+            cn.Open(m_connectionString);
+            for (int round = 0; round < rounds; ++round) {
+                try {
+                    step(cn, number, round);
+                } catch (const platform::ado::Error &e) {
+                    QMutexLocker lock(&guard);
+                    failures << e.description();
+                }
+            }
+        } catch (const platform::ado::Error &e) {
+            QMutexLocker lock(&guard);
+            failures << e.description();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int n = 1; n <= desks; ++n)
+        threads.emplace_back(desk, n);
+    for (std::thread &t : threads)
+        t.join();
+    return failures;
 }
 
 QVariant TestDatabase::scalar(const QString &sql, const QVariantList &params) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace platform::ado {
@@ -56,6 +57,11 @@ public:
     QStringList sortedTexts(const QString &sql, const QVariantList &params = {}) const;
     // First column of the first row of a query on a connection of its own.
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+    // Desks working at the same moment: each desk (numbered from 1) on a
+    // thread and a connection of its own runs `step` for rounds 0 to
+    // rounds - 1. Returns the descriptions of the failures the steps threw.
+    QStringList atOnce(int desks, int rounds,
+                       const std::function<void(platform::ado::Connection &cn, int desk, int round)> &step) const;
 
 private:
     platform::ado::Connection &side() const;
