@@ -1023,6 +1023,9 @@ private Q_SLOTS:
             << "insert into kg_zl (id, kssj, khid, fjid) values (900, '2024-01-01', 2, 4)" << kRoomRented << "txtFJH" << QPoint();
         QTest::newRow("point alone is no number") << kBeifang << "B101" << Inputs{} << Inputs{{"txtDJ", "."}}
             << QString() << "单价必须用数字填写!" << "txtDJ" << QPoint();
+        // The column holds nine figures before the point, on both databases.
+        QTest::newRow("term too large for its column") << kBeifang << "B101" << Inputs{} << Inputs{{"Xian", "1234567890"}}
+            << QString() << "期限（月）的数值超出范围！" << "Xian" << QPoint();
     }
     void leaseChecks()
     {

@@ -748,6 +748,23 @@ private Q_SLOTS:
 
     // ---------------------------------------------------------------- records
 
+    // An amount worked out from dollars has more decimals than its column:
+    // after the save the box and the grid show the amount as stored.
+    void aComputedAmountShowsAsStored()
+    {
+        Desk d;
+        frmfygl *w = d.w;
+        d.startRecord(kBeifang, QStringLiteral("管理费"), false, 2003, 9, QStringLiteral("8.2831"));
+        retype(w->txtFyjeM, QStringLiteral("1.72"));
+        QTest::keyClick(w->txtFyjeM, Qt::Key_Return);
+        QCOMPARE(w->TXTFYJE->text(), QStringLiteral("14.246932"));
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.number(QStringLiteral("select FYJE from SF_ST where id=?"), {5}), QStringLiteral("14.25"));
+        QCOMPARE(w->TXTFYJE->text(), QStringLiteral("14.25"));
+        QCOMPARE(w->GD2->CellAt(w->GD2->CurrentRow(), frmfygl::cYuan), QStringLiteral("14.25"));
+    }
+
     void regularFeeSavedWithItsMarks()
     {
         Desk d;
