@@ -192,6 +192,53 @@ private Q_SLOTS:
         QVERIFY(!bad.isOpen());
     }
 
+    // What the database refuses reaches the user as one Chinese sentence,
+    // the driver's words kept as the detail.
+    void databaseFailuresAreNamed_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("postgresOnly");
+        QTest::newRow("duplicate key") << "insert into fc_zy (id, dlmc) values (1, 'b')" << int(Failure::Duplicate)
+                                       << "保存失败：与已有的记录重复。" << false;
+        QTest::newRow("duplicate name") << "insert into fc_zy (id, dlmc) values (2, 'a')" << int(Failure::Duplicate)
+                                        << "保存失败：与已有的记录重复。" << false;
+        QTest::newRow("number too large") << "insert into fc_zy (id, dlmc, zdmj) values (3, 'c', 1e12)"
+                                          << int(Failure::OutOfRange) << "保存失败：数值超出了数据库允许的范围。" << true;
+        QTest::newRow("text too long") << "insert into fc_zy (id, dlmc) values (3, repeat('x', 41))"
+                                       << int(Failure::TooLong) << "保存失败：文字超出了数据库允许的长度。" << true;
+        QTest::newRow("anything else") << "insert into no_such_table values (1)" << int(Failure::Other) << QString()
+                                       << false;
+    }
+    void databaseFailuresAreNamed()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, failure);
+        QFETCH(QString, sentence);
+        QFETCH(bool, postgresOnly);
+        if (postgresOnly && !testsupport::isPostgres())
+            QSKIP("SQLite keeps any value in any column");
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (1, 'a')"));
+        try {
+            cn.Execute(sql);
+            QFAIL("the database took it");
+        } catch (const Error &e) {
+            QCOMPARE(int(e.failure()), failure);
+            QVERIFY(!e.detail().isEmpty());
+            if (failure == int(Failure::Other))
+                QCOMPARE(e.description(), QStringLiteral("数据库操作失败：") + e.detail());
+            else
+                QCOMPARE(e.description(), sentence);
+        }
+        // Nothing of it is stored, and the connection goes on.
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 1);
+        QVERIFY(!cn.isLost());
+    }
+
     void transactionRollsBackWhole()
     {
         TestDatabase db;
