@@ -191,7 +191,7 @@ void ClsExport::ReadWorkTableList(const QString &list)
 
 // -------------------------------------------------------------------- text
 
-short ClsExport::DisplayWidth(const QString &text) const
+short ClsExport::DisplayWidth(QStringView text) const
 {
     return checked16(platform::gbkByteLength(text));
 }
@@ -203,11 +203,11 @@ QString ClsExport::textCell(const QString &text, short width) const
     return cell;
 }
 
-void ClsExport::appendTextCell(QString &line, const QString &text, short width) const
+void ClsExport::appendTextCell(QString &line, QStringView text, short width) const
 {
     const short d = DisplayWidth(text);
     if (d > width) {
-        line += QStringView(text).left(width);
+        line += text.left(width);
         line += QLatin1String("  ");
     } else {
         line += text;
@@ -355,10 +355,8 @@ void ClsExport::WriteTxtRows(LineWriter &out, const TextLayout &layout)
     const QString rule(114, QLatin1Char('-'));
     const QString separator(1, QChar(14));
 
-    QSqlQuery rows = forwardQuery(work(), QStringLiteral("select * from ") + strRowsTable
-                                              + QStringLiteral(" order by repseq"));
+    WorkLines rows(work().database(), strRowsTable);
     QSqlQuery pages = forwardQuery(work(), QStringLiteral("select * from ") + strPageTable);
-    const int markField = rows.record().indexOf(QStringLiteral("repmark"));
     const int pageRowField = pages.record().indexOf(QStringLiteral("row"));
     bool pagesLeft = pages.next();
     short j = 0;
@@ -376,11 +374,11 @@ void ClsExport::WriteTxtRows(LineWriter &out, const TextLayout &layout)
             increment(p);
             pagesLeft = pages.next();
         }
-        if (!rows.value(markField).toString().trimmed().isEmpty())
+        if (!rows.mark().trimmed().isEmpty())
             out.line(rule);
         line.resize(0);
         for (short c = 0; c <= M; ++c)
-            appendTextCell(line, rows.value(c).toString(), layout.width.at(c));
+            appendTextCell(line, rows.cell(c), layout.width.at(c));
         out.line(line);
         rowWritten();
         increment(j);
@@ -627,8 +625,7 @@ bool ClsExport::ExportHtm()
     }
     WriteHtmLabels(out, middle, false);
 
-    QSqlQuery rows = forwardQuery(work(), QStringLiteral("select * from ") + strRowsTable
-                                              + QStringLiteral(" order by repseq"));
+    WorkLines rows(work().database(), strRowsTable);
     QSqlQuery pages = forwardQuery(work(), QStringLiteral("select * from ") + strPageTable);
     const int pageRowField = pages.record().indexOf(QStringLiteral("row"));
     WriteHtmCell(map);
@@ -648,7 +645,7 @@ bool ClsExport::ExportHtm()
         out.piece(u"<TR> ");
         for (short c = 0; c <= M; ++c) {
             out.piece(m_cellStarts.at(c));
-            out.escapedPiece(rows.value(c).toString());
+            out.escapedPiece(rows.cell(c));
             out.piece(cellEnd);
             out.endLine();
         }

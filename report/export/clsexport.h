@@ -76,9 +76,9 @@ private:
         short W = 0;
         short tw = 1;
     };
-    short DisplayWidth(const QString &text) const;
+    short DisplayWidth(QStringView text) const;
     QString textCell(const QString &text, short width) const;
-    void appendTextCell(QString &line, const QString &text, short width) const;
+    void appendTextCell(QString &line, QStringView text, short width) const;
     void WriteTxtLabels(exporting::LineWriter &out, const TextLayout &layout, bool footer);
     void WriteTxtRows(exporting::LineWriter &out, const TextLayout &layout);
     void WriteTxtPageLabels(exporting::LineWriter &out, const TextLayout &layout, short page, bool footer, bool last);

@@ -1,5 +1,6 @@
 #include "report/export/exportio.h"
 
+#include "platform/ado.h"
 #include "report/common/errors.h"
 #include "report/common/grpmain.h"
 
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace vellium::exporting {
@@ -159,6 +163,54 @@ void LineWriter::finish()
     m_file->close();
     if (m_file->error() != QFileDevice::NoError)
         raiseFileError(m_file->fileName(), m_file->errorString());
+}
+
+// --------------------------------------------------------------- WorkLines
+
+WorkLines::WorkLines(const QSqlDatabase &db, const QString &table)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!connection)
+        throw platform::ado::Error(QStringLiteral("工作数据库未打开"));
+    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" order by repseq");
+    if (sqlite3_prepare16_v2(connection, sql.utf16(), int(sql.size() * 2), &m_statement, nullptr) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(connection));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw platform::ado::Error(text);
+    }
+    m_columns = sqlite3_column_count(m_statement);
+    for (int i = 0; i < m_columns; ++i)
+        if (qstricmp(sqlite3_column_name(m_statement, i), "repmark") == 0) {
+            m_mark = i;
+            break;
+        }
+}
+
+WorkLines::~WorkLines() { sqlite3_finalize(m_statement); }
+
+bool WorkLines::next()
+{
+    const int step = sqlite3_step(m_statement);
+    if (step == SQLITE_ROW)
+        return true;
+    if (step == SQLITE_DONE)
+        return false;
+    // A read that fails half-way must not pass for the table's end.
+    throw platform::ado::Error(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
+}
+
+QStringView WorkLines::cell(int index) const
+{
+    if (index < 0 || index >= m_columns)
+        return {};
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_statement, index));
+    if (!text)
+        return {};
+    return QStringView(text, sqlite3_column_bytes16(m_statement, index) / 2);
 }
 
 bool mayReplace(const QString &path)

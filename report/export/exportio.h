@@ -9,6 +9,8 @@
 #include <functional>
 
 class QFile;
+class QSqlDatabase;
+struct sqlite3_stmt;
 
 namespace vellium::exporting {
 
@@ -67,6 +69,29 @@ private:
     void flush();
     QFile *m_file;
     QByteArray m_buffer;
+};
+
+// The lines of a work table in `repseq` order, every column of each
+// ("select *"), read through SQLite's own interface: a cell is a view of
+// SQLite's UTF-16 text, valid until the next line, so a large table reaches
+// the file without a value made for each cell. Errors raise
+// platform::ado::Error.
+class WorkLines {
+public:
+    WorkLines(const QSqlDatabase &db, const QString &table);
+    ~WorkLines();
+    WorkLines(const WorkLines &) = delete;
+    WorkLines &operator=(const WorkLines &) = delete;
+    bool next();
+    // Column `index` of the line; empty for NULL and past the last column.
+    QStringView cell(int index) const;
+    // The line's `repmark`.
+    QStringView mark() const { return cell(m_mark); }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    int m_columns = 0;
+    int m_mark = -1;
 };
 
 // False when a file exists at path and the user does not answer Yes to the
