@@ -64,42 +64,54 @@ public:
 
     QVariant operator()(const QVariant &argument) const
     {
-        QObject *object = m_target.object();
-        if (!m_method.isValid() || !object)
+        if (!direct())
             return m_target.call(m_name, {argument});
-        const QMetaType parameter = m_parameter;
-        const QMetaType result = m_result;
-        QVariant converted;
-        void *argumentPointer = nullptr;
-        if (parameter == QMetaType::fromType<QVariant>()) {
-            argumentPointer = const_cast<QVariant *>(&argument);
-        } else if (argument.metaType() == parameter) {
-            argumentPointer = const_cast<void *>(argument.constData());
-        } else {
-            converted = argument;
-            if (!converted.convert(parameter))
-                throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
-            argumentPointer = converted.data();
-        }
-        if (result == QMetaType::fromType<QVariant>()) {
+        if (m_result == QMetaType::fromType<QVariant>()) {
             QVariant value;
-            void *argv[] = {&value, argumentPointer};
-            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
+            invoke(&value, argument);
             return value;
         }
-        if (result == QMetaType::fromType<QString>()) {
-            QString value;
-            void *argv[] = {&value, argumentPointer};
-            object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
-            return value;
-        }
-        QVariant value(result);
-        void *argv[] = {value.data(), argumentPointer};
-        object->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
+        QVariant value(m_result);
+        invoke(value.data(), argument);
         return value;
     }
 
+    // The member's result, which must be a text: a member declared to
+    // return one is called straight into it, without a QVariant between.
+    QString text(const QVariant &argument) const
+    {
+        if (direct() && m_result == QMetaType::fromType<QString>()) {
+            QString value;
+            invoke(&value, argument);
+            return value;
+        }
+        const QVariant value = (*this)(argument);
+        if (value.typeId() != QMetaType::QString)
+            throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
+        return value.toString();
+    }
+
 private:
+    bool direct() const { return m_method.isValid() && m_target.object(); }
+
+    void invoke(void *result, const QVariant &argument) const
+    {
+        QVariant converted;
+        void *argumentPointer = nullptr;
+        if (m_parameter == QMetaType::fromType<QVariant>()) {
+            argumentPointer = const_cast<QVariant *>(&argument);
+        } else if (argument.metaType() == m_parameter) {
+            argumentPointer = const_cast<void *>(argument.constData());
+        } else {
+            converted = argument;
+            if (!converted.convert(m_parameter))
+                throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
+            argumentPointer = converted.data();
+        }
+        void *argv[] = {result, argumentPointer};
+        m_target.object()->qt_metacall(QMetaObject::InvokeMetaMethod, m_index, argv);
+    }
+
     Dispatch m_target;
     QString m_name;
     QMetaMethod m_method;
@@ -107,13 +119,7 @@ private:
     int m_index = -1;
 };
 
-QString cellText(const MemberCall &cell, const QVariant &bookmark)
-{
-    const QVariant value = cell(bookmark);
-    if (value.typeId() != QMetaType::QString)
-        throw VelliumError(platform::com::errTypeMismatch, QStringLiteral("类型不匹配"));
-    return value.toString();
-}
+QString cellText(const MemberCall &cell, const QVariant &bookmark) { return cell.text(bookmark); }
 
 // The exported columns' CellText members.
 QVector<MemberCall> cellCalls(const QVector<Dispatch> &columns)
@@ -287,20 +293,19 @@ bool clsGridExport::GridToTxt(const Dispatch &grid, const QString &path)
         for (const Dispatch &column : cols.columns)
             captions << column.get(QStringLiteral("Caption")).toString();
         file.line(captions.join(QLatin1Char('\t')) + QStringLiteral("\r\n"));
-        QString line;
         const int rows = intOf(grid.get(QStringLiteral("Rows")));
         const MemberCall bookmarkOf(grid, "AddItemBookmark");
         const QVector<MemberCall> cellOf = cellCalls(cols.columns);
         for (int r = 0; r < rows; ++r) {
             const QVariant bookmark = bookmarkOf(r);
-            line.resize(0);
+            // Tabbed cells, the line followed by an empty one.
             for (const MemberCall &cell : cellOf) {
                 if (&cell != &cellOf.first())
-                    line += QLatin1Char('\t');
-                line += cellText(cell, bookmark);
+                    file.piece(u"\t");
+                file.piece(cellText(cell, bookmark));
             }
-            line += QLatin1String("\r\n");
-            file.line(line);
+            file.endLine();
+            file.endLine();
             rowWritten();
         }
         file.finish();

@@ -88,71 +88,122 @@ void ReplacingFile::commit()
 
 // -------------------------------------------------------------- LineWriter
 
+namespace {
+constexpr qsizetype WriteSize = 1 << 20;
+}
+
 LineWriter::LineWriter(const QString &path) : m_file(new QFile(path))
 {
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         raiseFileError(path, m_file->errorString());
-    m_buffer.reserve(1 << 20);
+    m_buffer.resize(WriteSize + 4096);
 }
 
 LineWriter::~LineWriter() { delete m_file; }
 
-void LineWriter::line(const QString &text)
+void LineWriter::line(QStringView text)
 {
     piece(text);
     endLine();
 }
 
-void LineWriter::piece(QStringView text)
+char *LineWriter::room(qsizetype bytes)
 {
-    // Encoded straight into the buffer, without a byte array of its own;
-    // ASCII, the bulk of a page's markup, byte for byte.
-    const qsizetype used = m_buffer.size();
-    m_buffer.resize(used + text.size() * 3);
-    char *out = m_buffer.data() + used;
-    qsizetype i = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x80)
-            break;
-        *out++ = char(c);
+    if (m_used + bytes > m_buffer.size()) {
+        flush();
+        if (bytes > m_buffer.size())
+            m_buffer.resize(bytes);
     }
-    if (i < text.size()) {
-        QStringEncoder encoder(QStringConverter::Utf8);
-        out = encoder.appendToBuffer(out, text.mid(i));
-    }
-    m_buffer.resize(out - m_buffer.constData());
+    return m_buffer.data() + m_used;
 }
 
-void LineWriter::escapedPiece(QStringView text)
+void LineWriter::append(QStringView text, bool escaped)
 {
+    // UTF-8 (and the entities) written straight into the buffer in one
+    // pass: the bulk of a page is short cells and ASCII markup, for which
+    // an encoder or a byte array of their own would cost more than the
+    // text. Six bytes a character is the most either takes.
+    char *out = room(text.size() * 6);
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            ++p;
+            if (escaped && (c == u'&' || c == u'<' || c == u'>' || c == u'"')) {
+                const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : "&quot;";
+                const size_t n = std::strlen(entity);
+                std::memcpy(out, entity, n);
+                out += n;
+            } else {
+                *out++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+            ++p;
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xe0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+            ++p;
+        } else if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, p[1]);
+            *out++ = char(0xf0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3f));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+            p += 2;
+        } else {
+            // A lone surrogate: the rest as Qt's encoder writes it.
+            m_used = out - m_buffer.constData();
+            appendSlowly(QStringView(p, end), escaped);
+            return;
+        }
+    }
+    m_used = out - m_buffer.constData();
+}
+
+void LineWriter::appendSlowly(QStringView text, bool escaped)
+{
+    const auto encode = [this](QStringView part) {
+        char *out = room(part.size() * 3);
+        QStringEncoder encoder(QStringConverter::Utf8);
+        m_used = encoder.appendToBuffer(out, part) - m_buffer.constData();
+    };
+    if (!escaped) {
+        encode(text);
+        return;
+    }
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
-        const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : c == u'>' ? "&gt;" : c == u'"' ? "&quot;" : nullptr;
-        if (!entity)
+        if (c != u'&' && c != u'<' && c != u'>' && c != u'"')
             continue;
-        piece(text.mid(from, i - from));
-        m_buffer += entity;
+        encode(text.mid(from, i - from));
+        append(text.mid(i, 1), true);
         from = i + 1;
     }
-    piece(text.mid(from));
+    encode(text.mid(from));
 }
 
 void LineWriter::endLine()
 {
-    m_buffer += "\r\n";
-    if (m_buffer.size() >= (1 << 20) - 4096)
+    char *out = room(2);
+    out[0] = '\r';
+    out[1] = '\n';
+    m_used += 2;
+    if (m_used >= WriteSize)
         flush();
 }
 
 void LineWriter::flush()
 {
-    if (m_buffer.isEmpty())
+    if (m_used == 0)
         return;
-    if (m_file->write(m_buffer) != m_buffer.size())
+    if (m_file->write(m_buffer.constData(), m_used) != m_used)
         raiseFileError(m_file->fileName(), m_file->errorString());
-    m_buffer.resize(0); // keeps its capacity
+    m_used = 0;
 }
 
 void LineWriter::finish()

@@ -57,18 +57,24 @@ public:
     ~LineWriter();
     LineWriter(const LineWriter &) = delete;
     LineWriter &operator=(const LineWriter &) = delete;
-    void line(const QString &text);
+    void line(QStringView text);
     // A line in pieces: text, text with "&", "<", ">" and '"' escaped for
     // HTML, then the line's end.
-    void piece(QStringView text);
-    void escapedPiece(QStringView text);
+    void piece(QStringView text) { append(text, false); }
+    void escapedPiece(QStringView text) { append(text, true); }
     void endLine();
     void finish();
 
 private:
+    void append(QStringView text, bool escaped);
+    void appendSlowly(QStringView text, bool escaped);
+    // Room for `bytes` more bytes at m_used.
+    char *room(qsizetype bytes);
     void flush();
     QFile *m_file;
+    // Filled up to m_used; its size is the room it has.
     QByteArray m_buffer;
+    qsizetype m_used = 0;
 };
 
 // The lines of a work table in `repseq` order, every column of each
