@@ -20,6 +20,15 @@ using OutputMaker = std::function<QObject *()>;
 // Installs the maker of a class (an empty one removes it); returns the old.
 OutputMaker setOutputMaker(OutputClass kind, OutputMaker maker);
 
+// Installs makers as the library loads, from an object at namespace scope
+// in the file that builds the class:
+//   const InstallAtLoad installed(OutputClass::MailForm, [] { return new MailForm; });
+struct InstallAtLoad {
+    InstallAtLoad(OutputClass kind, OutputMaker maker) { setOutputMaker(kind, std::move(maker)); }
+    // For a file that installs more than one maker.
+    explicit InstallAtLoad(void (*install)()) { install(); }
+};
+
 // A new object of the class, owned by the caller; ErrCannotCreate when no
 // maker is installed or it made nothing.
 QObject *makeOutput(OutputClass kind);

@@ -307,10 +307,7 @@ void installPrintTargets()
 }
 
 namespace {
-const bool installed = [] {
-    installPrintTargets();
-    return true;
-}();
+const InstallAtLoad installed(installPrintTargets);
 } // namespace
 
 } // namespace vellium

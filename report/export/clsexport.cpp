@@ -664,16 +664,8 @@ bool ClsExport::ExportHtm()
 
 // ------------------------------------------------------------ installation
 
-void installExports()
-{
-    setOutputMaker(OutputClass::ClsExport, [] { return new ClsExport; });
-}
-
 namespace {
-const bool installed = [] {
-    installExports();
-    return true;
-}();
+const InstallAtLoad installed(OutputClass::ClsExport, [] { return new ClsExport; });
 } // namespace
 
 } // namespace vellium

@@ -109,6 +109,4 @@ private:
     QString m_written;
 };
 
-void installExports();
-
 } // namespace vellium

@@ -145,11 +145,7 @@ GridShape captionsOf(const Dispatch &grid)
     return shape;
 }
 
-// Every writer's file: the old one is replaced only by a complete new one.
-struct Output {
-    explicit Output(const QString &path, const QString &suffix = QString()) : file(path, suffix) {}
-    ReplacingFile file;
-};
+using NewFile = std::unique_ptr<ReplacingFile>;
 
 } // namespace
 
@@ -272,16 +268,30 @@ void clsGridExport::Export(QObject *grdName)
     normalPointer();
 }
 
+bool clsGridExport::runWriter(const std::function<NewFile()> &write)
+{
+    try {
+        BusyPointer busy;
+        const NewFile file = write();
+        if (!file)
+            return false;
+        file->commit();
+        m_written = file->target();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // -------------------------------------------------------------------- text
 
 bool clsGridExport::GridToTxt(const Dispatch &grid, const QString &path)
 {
-    try {
-        BusyPointer busy;
+    return runWriter([&]() -> NewFile {
         if (!mayReplace(path))
-            return false;
-        Output out(path);
-        LineWriter file(out.file.tempPath());
+            return nullptr;
+        auto out = std::make_unique<ReplacingFile>(path);
+        LineWriter file(out->tempPath());
         const QString caption = grid.get(QStringLiteral("Caption")).toString();
         if (!caption.isEmpty())
             file.line(caption.trimmed() + QStringLiteral("\r\n"));
@@ -309,25 +319,20 @@ bool clsGridExport::GridToTxt(const Dispatch &grid, const QString &path)
             rowWritten();
         }
         file.finish();
-        out.file.commit();
-        m_written = path;
-        return true;
-    } catch (...) {
-        return false;
-    }
+        return out;
+    });
 }
 
 // -------------------------------------------------------------------- HTML
 
 bool clsGridExport::GridToHtm(const Dispatch &grid, const QString &path)
 {
-    try {
-        BusyPointer busy;
+    return runWriter([&]() -> NewFile {
         if (!mayReplace(path))
-            return false;
+            return nullptr;
         const Exported cols = exportedColumns(grid);
-        Output out(path);
-        LineWriter file(out.file.tempPath());
+        auto out = std::make_unique<ReplacingFile>(path);
+        LineWriter file(out->tempPath());
         // An item followed by an empty line, as the grid's pages are laid out.
         const auto item = [&](const QString &text) { file.line(text + QStringLiteral("\r\n")); };
         item(QStringLiteral("<html>"));
@@ -371,35 +376,32 @@ bool clsGridExport::GridToHtm(const Dispatch &grid, const QString &path)
         item(QStringLiteral("</body>"));
         file.line(QStringLiteral("</html>"));
         file.finish();
-        out.file.commit();
-        m_written = path;
-        return true;
-    } catch (...) {
-        return false;
-    }
+        return out;
+    });
 }
 
 // ---------------------------------------------------------------- workbook
 
 bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
 {
-    lxw_workbook *book = nullptr;
-    try {
-        BusyPointer busy;
+    return runWriter([&]() -> NewFile {
         const QString path = ClsExport::workbookPath(chosen);
         if (!mayReplace(path))
-            return false;
-        Output out(path, QStringLiteral(".xlsx"));
+            return nullptr;
+        auto out = std::make_unique<ReplacingFile>(path, QStringLiteral(".xlsx"));
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
-        book = workbook_new_opt(QFile::encodeName(out.file.tempPath()).constData(), &options);
+        // Closed on every way out; only the close on success says whether
+        // the workbook was written.
+        std::unique_ptr<lxw_workbook, lxw_error (*)(lxw_workbook *)> book(
+            workbook_new_opt(QFile::encodeName(out->tempPath()).constData(), &options), workbook_close);
         if (!book)
             raiseFileError(path);
         lxw_doc_properties properties{};
         char title[] = "Grid Save As Excel";
         properties.title = title;
-        workbook_set_properties(book, &properties);
-        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        workbook_set_properties(book.get(), &properties);
+        lxw_worksheet *sheet = workbook_add_worksheet(book.get(), nullptr);
         if (!sheet)
             raiseFileError(path);
         const auto cell = [&](int row, int column, const QString &text) {
@@ -427,19 +429,11 @@ bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
                 cell(header + 1 + r, cols.positions.at(k) + 1, cellText(cellOf.at(k), bookmark));
             rowWritten();
         }
-        lxw_workbook *closing = book;
-        book = nullptr;
-        const lxw_error error = workbook_close(closing);
+        const lxw_error error = workbook_close(book.release());
         if (error != LXW_NO_ERROR)
             raiseFileError(path, QString::fromUtf8(lxw_strerror(error)));
-        out.file.commit();
-        m_written = path;
-        return true;
-    } catch (...) {
-        if (book)
-            workbook_close(book);
-        return false;
-    }
+        return out;
+    });
 }
 
 // ---------------------------------------------------------------- database
@@ -447,21 +441,19 @@ bool clsGridExport::GridToXls(const Dispatch &grid, const QString &chosen)
 bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
 {
     const QString connection = QStringLiteral("vellium-grid-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    try {
-        BusyPointer busy;
+    const bool ok = runWriter([&]() -> NewFile {
         const QString path = ClsExport::databasePath(chosen);
         const GridShape shape = captionsOf(grid);
         if (shape.count == 0)
-            return false;
+            return nullptr;
         if (!mayReplace(path))
-            return false;
+            return nullptr;
         const QStringList names = DbColumnNames(grid);
         const Exported cols = exportedColumns(grid);
-        Output out(path, QStringLiteral(".db"));
+        auto out = std::make_unique<ReplacingFile>(path, QStringLiteral(".db"));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(out.file.tempPath());
+            db.setDatabaseName(out->tempPath());
             if (!db.open())
                 raiseFileError(path, db.lastError().text());
             QString table = grid.get(QStringLiteral("Caption")).toString().trimmed();
@@ -523,12 +515,8 @@ bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);
-        out.file.commit();
-        m_written = path;
-        ok = true;
-    } catch (...) {
-        ok = false;
-    }
+        return out;
+    });
     if (QSqlDatabase::contains(connection)) {
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
@@ -538,18 +526,16 @@ bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
 
 bool clsGridExport::GridToDbf(const Dispatch &grid, const QString &path)
 {
-    DBFHandle dbf = nullptr;
-    try {
-        BusyPointer busy;
+    return runWriter([&]() -> NewFile {
         const GridShape shape = captionsOf(grid);
         if (shape.count == 0)
-            return false;
+            return nullptr;
         if (!mayReplace(path))
-            return false;
+            return nullptr;
         const QStringList names = UniqueColumnNames(grid);
         const Exported cols = exportedColumns(grid);
         if (cols.columns.isEmpty())
-            return false; // a table needs a column
+            return nullptr; // a table needs a column
         // The cells first, so that each field is as wide as its longest
         // text in GBK bytes.
         const int rows = intOf(grid.get(QStringLiteral("Rows")));
@@ -570,8 +556,10 @@ bool clsGridExport::GridToDbf(const Dispatch &grid, const QString &path)
                 cells << bytes;
             }
         }
-        Output out(path, QStringLiteral(".dbf"));
-        dbf = DBFCreateEx(QFile::encodeName(out.file.tempPath()).constData(), "LDID/122");
+        auto out = std::make_unique<ReplacingFile>(path, QStringLiteral(".dbf"));
+        // Closed on every way out; the close writes the table's header.
+        std::unique_ptr<DBFInfo, void (*)(DBFHandle)> dbf(
+            DBFCreateEx(QFile::encodeName(out->tempPath()).constData(), "LDID/122"), DBFClose);
         if (!dbf)
             raiseFileError(path);
         for (int k = 0; k < n; ++k) {
@@ -579,36 +567,21 @@ bool clsGridExport::GridToDbf(const Dispatch &grid, const QString &path)
             // dBase field names hold at most ten bytes.
             if (name.isEmpty() || name.size() > 10)
                 raiseFileError(path, names.at(cols.indexes.at(k)));
-            if (DBFAddField(dbf, name.constData(), FTString, widths.at(k), 0) < 0)
+            if (DBFAddField(dbf.get(), name.constData(), FTString, widths.at(k), 0) < 0)
                 raiseFileError(path, names.at(cols.indexes.at(k)));
         }
         for (int r = 0; r < rows; ++r) {
             for (int k = 0; k < n; ++k)
-                DBFWriteStringAttribute(dbf, r, k, cells.at(qsizetype(r) * n + k).constData());
+                DBFWriteStringAttribute(dbf.get(), r, k, cells.at(qsizetype(r) * n + k).constData());
             rowWritten();
         }
-        DBFClose(dbf);
-        dbf = nullptr;
-        out.file.commit();
-        m_written = path;
-        return true;
-    } catch (...) {
-        if (dbf)
-            DBFClose(dbf);
-        return false;
-    }
-}
-
-void installGridExport()
-{
-    setOutputMaker(OutputClass::ClsGridExport, [] { return new clsGridExport; });
+        dbf.reset();
+        return out;
+    });
 }
 
 namespace {
-const bool installed = [] {
-    installGridExport();
-    return true;
-}();
+const InstallAtLoad installed(OutputClass::ClsGridExport, [] { return new clsGridExport; });
 } // namespace
 
 } // namespace vellium

@@ -9,11 +9,18 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+#include <memory>
+
 namespace platform::com {
 class Dispatch;
 }
 
 namespace vellium {
+
+namespace exporting {
+class ReplacingFile;
+}
 
 class clsGridExport : public QObject {
     Q_OBJECT
@@ -48,9 +55,13 @@ private:
         QVector<int> indexes;
     };
     static Exported exportedColumns(const platform::com::Dispatch &grid);
+    // Runs a writer under the hourglass. `write` returns the new file,
+    // complete under its temporary name, which then takes its target's
+    // place and is the file written; none when it wrote nothing (an
+    // overwrite declined, nothing to write). A failure leaves the old file
+    // whole and gives false.
+    bool runWriter(const std::function<std::unique_ptr<exporting::ReplacingFile>()> &write);
     QString m_written;
 };
-
-void installGridExport();
 
 } // namespace vellium

@@ -229,16 +229,8 @@ void MailForm::sendMail()
     done(QDialog::Accepted);
 }
 
-void installMailForm()
-{
-    setOutputMaker(OutputClass::MailForm, [] { return new MailForm; });
-}
-
 namespace {
-const bool installed = [] {
-    installMailForm();
-    return true;
-}();
+const InstallAtLoad installed(OutputClass::MailForm, [] { return new MailForm; });
 } // namespace
 
 } // namespace vellium

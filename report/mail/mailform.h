@@ -56,6 +56,4 @@ private:
     bool m_ending = false;
 };
 
-void installMailForm();
-
 } // namespace vellium

@@ -475,16 +475,8 @@ void PreviewForm::unload()
     WorkTableList().clear();
 }
 
-void installPreviewForm()
-{
-    setOutputMaker(OutputClass::PreviewForm, [] { return new PreviewForm; });
-}
-
 namespace {
-const bool installed = [] {
-    installPreviewForm();
-    return true;
-}();
+const InstallAtLoad installed(OutputClass::PreviewForm, [] { return new PreviewForm; });
 } // namespace
 
 } // namespace vellium

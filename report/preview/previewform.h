@@ -101,6 +101,4 @@ private:
 };
 
 // Installs the maker of the preview window; done at library load.
-void installPreviewForm();
-
 } // namespace vellium
