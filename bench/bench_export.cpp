@@ -18,15 +18,13 @@
 #include "report/export/clsexport.h"
 #include "report/export/clsgridexport.h"
 #include "report/export/exportio.h"
-#include "report/export/tableform.h"
 #include "platform/gbk.h"
 #include "platform/msgbox.h"
+#include "tst_export_fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -61,63 +59,6 @@ void makeTexts(int rows)
 }
 
 const QString &cellOf(int row, int column) { return texts().at(row).at(column); }
-
-class List : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("DefaultMember", "Item")
-    Q_PROPERTY(int Count READ count)
-public:
-    Q_INVOKABLE QObject *Item(int index) const { return items.value(index); }
-    int count() const { return int(items.size()); }
-    QList<QObject *> items;
-};
-
-class Column : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER caption)
-    Q_PROPERTY(bool Visible MEMBER visible)
-    Q_PROPERTY(int Position MEMBER position)
-    Q_PROPERTY(int Group MEMBER group)
-public:
-    Q_INVOKABLE QString CellText(const QVariant &bookmark) const { return cellOf(bookmark.toInt(), position); }
-    QString caption;
-    bool visible = true;
-    int position = 0;
-    int group = 0;
-};
-
-class Grid : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER caption)
-    Q_PROPERTY(int Rows MEMBER rows)
-    Q_PROPERTY(QObject *Columns READ columnList)
-    Q_PROPERTY(QObject *Groups READ groupList)
-public:
-    QObject *columnList() { return &columns; }
-    QObject *groupList() { return &groups; }
-    Q_INVOKABLE QVariant AddItemBookmark(int row) const { return row; }
-    QString caption;
-    int rows = 0;
-    List columns, groups;
-};
-
-// Answers the table-name dialog with one name each time it shows.
-class NameAnswer : public QObject {
-public:
-    QString name;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *form = qobject_cast<Table_Form *>(watched);
-        if (form && event->type() == QEvent::Show)
-            QMetaObject::invokeMethod(
-                this, [form, this] {
-                    form->txtTable->setText(name);
-                    form->cmdOK->click();
-                },
-                Qt::QueuedConnection);
-        return false;
-    }
-};
 
 double seconds(const std::function<void()> &run)
 {
@@ -292,11 +233,10 @@ int main(int argc, char **argv)
     platform::setMsgBoxHook([](const platform::MsgBoxCall &) { return int(platform::vbYes); });
     QString chosen;
     setSaveDialogHook([&chosen](const SaveDialog &) { return chosen; });
-    NameAnswer answer;
-    app.installEventFilter(&answer);
-
     Report report;
     report.setDataMode(DataMode::RptSql);
+    // The font the bare HTML loop names in every cell.
+    report.reportFont()->setName(QStringLiteral("宋体"));
     for (int c = 0; c < Cells; ++c) {
         report.detail()->fields()->Add();
         ClsField *field = report.detail()->fields()->at(c);
@@ -304,15 +244,14 @@ int main(int argc, char **argv)
         field->setColumn(short(c));
     }
 
-    Grid grid;
+    ExportGrid grid;
     grid.caption = QStringLiteral("Bench");
-    grid.rows = rows;
     for (int c = 0; c < Cells; ++c) {
-        auto *column = new Column;
-        column->setParent(&grid);
-        column->caption = QStringLiteral("C%1").arg(c);
-        column->position = c;
-        grid.columns.items << column;
+        QStringList cells;
+        cells.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            cells << cellOf(r, c);
+        grid.add(QStringLiteral("C%1").arg(c), c, cells);
     }
 
     std::printf("%d rows of %d cells; times in seconds\n", rows, Cells);
@@ -334,7 +273,7 @@ int main(int argc, char **argv)
                 const int count = qMin(PartSize, rows - first);
                 prepare(report, first, count);
                 chosen = dir.filePath(QStringLiteral("r%1-%2.%3").arg(run).arg(part).arg(format));
-                answer.name = QStringLiteral("rows");
+                const TableFormAnswers answer({QStringLiteral("rows")});
                 exported += seconds([&] {
                     ClsExport exporter;
                     exporter.setRepNew(&report);
@@ -368,4 +307,3 @@ int main(int argc, char **argv)
     return 0;
 }
 
-#include "bench_export.moc"

@@ -26,16 +26,6 @@ using namespace enginefixtures;
 namespace ado = platform::ado;
 
 // A grid source: the members a grid offers the engine, by name.
-class GridList : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("DefaultMember", "Item")
-    Q_PROPERTY(int Count READ count)
-public:
-    Q_INVOKABLE QObject *Item(int index) const { return items.value(index); }
-    int count() const { return int(items.size()); }
-    QList<QObject *> items;
-};
-
 class GridColumn : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Caption MEMBER caption)
@@ -153,98 +143,12 @@ FontSpec reportFont()
 }
 int lineHeight() { return TextMeasure::height(reportFont(), QStringLiteral("H")) + 50; }
 
-QList<QPair<QString, int>> staffColumns()
-{
-    return {{QStringLiteral("region"), ado::adVarWChar},
-            {QStringLiteral("dept"), ado::adVarWChar},
-            {QStringLiteral("name"), ado::adVarWChar},
-            {QStringLiteral("qty"), ado::adInteger}};
-}
-
-QList<QVariantList> staffRows()
-{
-    return {{QStringLiteral("East"), QStringLiteral("A"), QStringLiteral("甲"), 2},
-            {QStringLiteral("East"), QStringLiteral("A"), QStringLiteral("乙"), 3},
-            {QStringLiteral("East"), QStringLiteral("B"), QStringLiteral("丙"), 1},
-            {QStringLiteral("West"), QStringLiteral("A"), QStringLiteral("丁"), 4}};
-}
-
-// A report bound to a record set, with the report font set.
-struct Bound {
-    std::unique_ptr<Report> report;
-    std::unique_ptr<ado::Recordset> rs;
-};
-
-Bound bindReport(const QList<QPair<QString, int>> &columns, const QList<QVariantList> &rows)
-{
-    Bound b;
-    b.report = std::make_unique<Report>();
-    b.rs = recordset(columns, rows);
-    b.report->setDataMode(DataMode::rptrecordset);
-    b.report->setDbConnect(QVariant::fromValue<QObject *>(b.rs.get()));
-    b.report->reportFont()->setName(QStringLiteral("宋体"));
-    b.report->reportFont()->setSize(10.5);
-    return b;
-}
-
-ClsLabel *addLabel(CltLabels *labels, const QString &caption, short column, short level = 0)
-{
-    labels->Add();
-    ClsLabel *l = labels->at(labels->count() - 1);
-    l->setCaption(caption);
-    l->setColumn(column);
-    l->setLineLevel(level);
-    return l;
-}
-
-ClsAggFun *addFunction(CltAggFuns *functions, FunType type, FunDataType source, short index, short column,
-                       DataType valueType = DataType::sqlinteger)
-{
-    functions->Add();
-    ClsAggFun *f = functions->at(functions->count() - 1);
-    f->setFunctiontype(type);
-    f->setDataType(source);
-    f->setDataFieldIndex(index);
-    f->setColumn(column);
-    f->setFunDataType(valueType);
-    return f;
-}
-
-// The staff report: regions (outer group) and departments (inner group),
-// a script formula, group, page and report totals.
+// The staff report: its body, with page and report totals and a page
+// header.
 Bound staffReport(const QList<QVariantList> &rows = staffRows())
 {
-    Bound b = bindReport(staffColumns(), rows);
+    Bound b = staffReportBody(rows);
     Report *r = b.report.get();
-    ClsDetail *detail = r->detail();
-    const QStringList captions{QStringLiteral("地区"), QStringLiteral("部门"), QStringLiteral("姓名"),
-                               QStringLiteral("数量")};
-    for (int i = 0; i < captions.size(); ++i)
-        detail->fields()->at(i)->setFieldCaption(captions.at(i));
-    detail->formulas()->Add();
-    ClsFormula *formula = detail->formulas()->at(0);
-    formula->setExpression(QStringLiteral("if {qty} > 2 then Formula = {qty} * 2 else Formula = 0"));
-    formula->setFormulaCaption(QStringLiteral("双倍"));
-    formula->setColumn(4);
-
-    CltGroups *groups = r->groups();
-    groups->Add();
-    groups->Add();
-    ClsGroup *dept = groups->at(0);
-    ClsGroup *region = groups->at(1);
-    dept->setGroupField(QStringLiteral("dept"));
-    dept->setNewPager(false);
-    region->setGroupField(QStringLiteral("region"));
-    region->setNewPager(false);
-    addLabel(dept->groupFooter()->labels(), QStringLiteral("小计"), 0);
-    addFunction(dept->groupFooter()->functions(), FunType::Rptsum, FunDataType::Field, 3, 3);
-    region->groupHeader()->fields()->Add();
-    ClsField *head = region->groupHeader()->fields()->at(0);
-    head->setFieldName(QStringLiteral("region"));
-    head->setColumn(0);
-    addLabel(region->groupFooter()->labels(), QStringLiteral("合计"), 0);
-    addFunction(region->groupFooter()->functions(), FunType::Rptsum, FunDataType::Formula, 0, 4);
-
     addLabel(r->pageFooter()->labels(), QStringLiteral("本页"), 0);
     addFunction(r->pageFooter()->functions(), FunType::Rptsum, FunDataType::Field, 3, 3);
     ClsAggFun *total = addFunction(r->reportFooter()->functions(), FunType::Rptsum, FunDataType::Field, 3, 3);

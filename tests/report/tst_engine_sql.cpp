@@ -15,23 +15,6 @@
 using namespace enginefixtures;
 namespace ado = platform::ado;
 
-namespace {
-
-ClsAggFun *addFunction(CltAggFuns *functions, FunType type, FunDataType source, short index, short column,
-                       DataType valueType)
-{
-    functions->Add();
-    ClsAggFun *f = functions->at(functions->count() - 1);
-    f->setFunctiontype(type);
-    f->setDataType(source);
-    f->setDataFieldIndex(index);
-    f->setColumn(column);
-    f->setFunDataType(valueType);
-    return f;
-}
-
-} // namespace
-
 class TstEngineSql : public QObject {
     Q_OBJECT
 

@@ -11,6 +11,7 @@
 #include "report/export/tableform.h"
 #include "platform/msgbox.h"
 #include "tst_engine_fixtures.h"
+#include "tst_export_fixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,67 +36,6 @@ using namespace enginefixtures;
 namespace ado = platform::ado;
 using Table = QList<QStringList>;
 
-// A grid source: the members the grid export reads, by name.
-class ExportList : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("DefaultMember", "Item")
-    Q_PROPERTY(int Count READ count)
-public:
-    Q_INVOKABLE QObject *Item(int index) const { return items.value(index); }
-    int count() const { return int(items.size()); }
-    QList<QObject *> items;
-};
-
-class ExportColumn : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER caption)
-    Q_PROPERTY(bool Visible MEMBER visible)
-    Q_PROPERTY(int Position MEMBER position)
-    Q_PROPERTY(int Group MEMBER group)
-public:
-    Q_INVOKABLE QString CellText(const QVariant &bookmark) const { return cells.value(bookmark.toInt() - 500); }
-    QString caption;
-    bool visible = true;
-    int position = 0;
-    int group = 0;
-    QStringList cells;
-};
-
-class ExportGroup : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool Visible MEMBER visible)
-public:
-    bool visible = true;
-};
-
-class ExportGrid : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption MEMBER caption)
-    Q_PROPERTY(int Rows MEMBER rows)
-    Q_PROPERTY(QObject *Columns READ columnList)
-    Q_PROPERTY(QObject *Groups READ groupList)
-public:
-    QObject *columnList() { return &columns; }
-    QObject *groupList() { return &groups; }
-    Q_INVOKABLE QVariant AddItemBookmark(int row) const { return row + 500; }
-    ExportColumn *add(const QString &caption, int position, const QStringList &cells, bool visible = true)
-    {
-        auto *column = new ExportColumn;
-        column->setParent(this);
-        column->caption = caption;
-        column->position = position;
-        column->cells = cells;
-        column->visible = visible;
-        columns.items.append(column);
-        rows = qMax(rows, int(cells.size()));
-        return column;
-    }
-    QString caption;
-    int rows = 0;
-    ExportList columns;
-    ExportList groups;
-};
-
 namespace {
 
 const QString Special = QStringLiteral("引\"号\" <b> & c\nd");
@@ -114,117 +54,30 @@ struct Boxes {
     QStringList texts;
 };
 
-// Types the given names into the table-name dialog each time it shows, an
-// empty one pressing Cancel.
-class TableFormAnswers : public QObject {
-public:
-    explicit TableFormAnswers(QStringList names) : m_names(std::move(names)) { qApp->installEventFilter(this); }
-    ~TableFormAnswers() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *form = qobject_cast<Table_Form *>(watched);
-        if (form && event->type() == QEvent::Show) {
-            const QString name = m_names.isEmpty() ? QString() : m_names.takeFirst();
-            ++shown;
-            QMetaObject::invokeMethod(
-                this,
-                [form, name] {
-                    form->txtTable->setText(name);
-                    QTest::mouseClick(name.isEmpty() ? form->cmdCancle : form->cmdOK, Qt::LeftButton);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-    int shown = 0;
-
-private:
-    QStringList m_names;
-};
-
-QList<QPair<QString, int>> columns()
+// The staff report with a value with quotes, "<", "&" and a line break, its
+// group totals' labels in their columns, and header and footer labels.
+Bound staffReport()
 {
-    return {{QStringLiteral("region"), ado::adVarWChar},
-            {QStringLiteral("dept"), ado::adVarWChar},
-            {QStringLiteral("name"), ado::adVarWChar},
-            {QStringLiteral("qty"), ado::adInteger}};
-}
-
-struct Fixture {
-    std::unique_ptr<Report> report;
-    std::unique_ptr<ado::Recordset> rs;
-};
-
-// Two group levels with totals, a formula, Chinese text and a value with
-// quotes, "<", "&" and a line break; header and footer labels.
-Fixture staffReport()
-{
-    Fixture f;
-    f.report = std::make_unique<Report>();
-    f.rs = recordset(columns(), {{QStringLiteral("East"), QStringLiteral("A"), QStringLiteral("甲"), 2},
-                                 {QStringLiteral("East"), QStringLiteral("A"), Special, 3},
-                                 {QStringLiteral("East"), QStringLiteral("B"), QStringLiteral("丙"), 1},
-                                 {QStringLiteral("West"), QStringLiteral("A"), QStringLiteral("丁"), 4}});
-    Report *r = f.report.get();
-    r->setDataMode(DataMode::rptrecordset);
-    r->setDbConnect(QVariant::fromValue<QObject *>(f.rs.get()));
-    r->reportFont()->setName(QStringLiteral("宋体"));
-    r->reportFont()->setSize(10.5);
-    ClsDetail *detail = r->detail();
-    const QStringList captions{QStringLiteral("地区"), QStringLiteral("部门"), QStringLiteral("姓名"),
-                               QStringLiteral("数量")};
-    for (int i = 0; i < captions.size(); ++i)
-        detail->fields()->at(i)->setFieldCaption(captions.at(i));
-    detail->formulas()->Add();
-    ClsFormula *formula = detail->formulas()->at(0);
-    formula->setExpression(QStringLiteral("if {qty} > 2 then Formula = {qty} * 2 else Formula = 0"));
-    formula->setFormulaCaption(QStringLiteral("双倍"));
-    formula->setColumn(4);
-
-    CltGroups *groups = r->groups();
-    groups->Add();
-    groups->Add();
-    ClsGroup *dept = groups->at(0);
-    ClsGroup *region = groups->at(1);
-    dept->setGroupField(QStringLiteral("dept"));
-    dept->setNewPager(false);
-    region->setGroupField(QStringLiteral("region"));
-    region->setNewPager(false);
-    const auto label = [](CltLabels *labels, const QString &caption, SiteType site = SiteType::RptColumns) {
-        labels->Add();
-        ClsLabel *l = labels->at(labels->count() - 1);
-        l->setCaption(caption);
-        l->setSite(site);
-        return l;
-    };
-    const auto sum = [](CltAggFuns *functions, FunDataType source, short index, short column) {
-        functions->Add();
-        ClsAggFun *f = functions->at(functions->count() - 1);
-        f->setDataType(source);
-        f->setDataFieldIndex(index);
-        f->setColumn(column);
-        f->setFunDataType(DataType::sqlinteger);
-    };
-    label(dept->groupFooter()->labels(), QStringLiteral("小计"));
-    sum(dept->groupFooter()->functions(), FunDataType::Field, 3, 3);
-    label(region->groupFooter()->labels(), QStringLiteral("合计"));
-    region->groupHeader()->fields()->Add();
-    ClsField *head = region->groupHeader()->fields()->at(0);
-    head->setFieldName(QStringLiteral("region"));
-    head->setColumn(0);
-    sum(region->groupFooter()->functions(), FunDataType::Formula, 0, 4);
-    label(r->reportHeader()->labels(), QStringLiteral("员工 <名册>"), SiteType::RptLeft);
-    label(r->pageHeader()->labels(), QStringLiteral("第"), SiteType::RptLeft)->setLabelType(LabelTypeSet::LblPageNum);
-    label(r->reportFooter()->labels(), QStringLiteral("完"), SiteType::RptRight);
-    return f;
+    QList<QVariantList> rows = staffRows();
+    rows[1][2] = Special;
+    Bound b = staffReportBody(rows);
+    Report *r = b.report.get();
+    for (ClsGroup *group : {r->groups()->at(0), r->groups()->at(1)})
+        group->groupFooter()->labels()->at(0)->setSite(SiteType::RptColumns);
+    addLabel(r->reportHeader()->labels(), QStringLiteral("员工 <名册>"), 0)->setSite(SiteType::RptLeft);
+    ClsLabel *page = addLabel(r->pageHeader()->labels(), QStringLiteral("第"), 0);
+    page->setSite(SiteType::RptLeft);
+    page->setLabelType(LabelTypeSet::LblPageNum);
+    addLabel(r->reportFooter()->labels(), QStringLiteral("完"), 0)->setSite(SiteType::RptRight);
+    return b;
 }
 
 // Two regions on two pages: three columns of the given widths, a centred
 // report-header label, page numbers in the page header and in a fax page
 // footer that sits in the last column.
-Fixture twoPageReport(const QList<float> &widths)
+Bound twoPageReport(const QList<float> &widths)
 {
-    Fixture f;
+    Bound f;
     f.report = std::make_unique<Report>();
     f.rs = recordset({{QStringLiteral("region"), ado::adVarWChar},
                       {QStringLiteral("name"), ado::adVarWChar},
@@ -422,7 +275,7 @@ private slots:
 
     void readsTheWorkTableList()
     {
-        Fixture f = staffReport();
+        Bound f = staffReport();
         ClsExport exporter;
         exporter.setRepNew(f.report.get());
         exporter.ReadWorkTableList(QStringLiteral("rep95,temp95,"));
@@ -453,7 +306,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, written);
-        Fixture f = staffReport();
+        Bound f = staffReport();
         Boxes boxes;
         TableFormAnswers names({QStringLiteral("staff")});
         m_chosen = path(typed);
@@ -549,7 +402,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QFETCH(int, answer);
-        Fixture f = staffReport();
+        Bound f = staffReport();
         Boxes boxes;
         boxes.answer = answer;
         QFile old(path(written));
@@ -589,7 +442,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, written);
-        Fixture f = staffReport();
+        Bound f = staffReport();
         Boxes boxes;
         {
             // The old file: for the database, one that holds a table already.
@@ -624,7 +477,7 @@ private slots:
     void textPages()
     {
         // Each column as wide as the widest text column, 12 characters.
-        Fixture f = twoPageReport({5000, 5000, 5000});
+        Bound f = twoPageReport({5000, 5000, 5000});
         Boxes boxes;
         m_chosen = path(QStringLiteral("pages.txt"));
         f.report->Export();
@@ -649,7 +502,7 @@ private slots:
     // column, the caption row again on page 2 after the spacer line.
     void htmlPages()
     {
-        Fixture f = twoPageReport({1000, 1500, 2000});
+        Bound f = twoPageReport({1000, 1500, 2000});
         Boxes boxes;
         m_chosen = path(QStringLiteral("pages.htm"));
         f.report->Export();
@@ -683,7 +536,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QFETCH(QStringList, messages);
-        Fixture f = staffReport();
+        Bound f = staffReport();
         Boxes boxes;
         m_chosen = typed.isEmpty() ? QString() : path(typed);
         f.report->Export();
@@ -733,7 +586,7 @@ private slots:
     // already is asked again; a cancel writes nothing and names no file.
     void databaseTableNames()
     {
-        Fixture f = staffReport();
+        Bound f = staffReport();
         Boxes boxes;
         m_chosen = path(QStringLiteral("all.mdb"));
         {
