@@ -118,6 +118,22 @@ private:
     QPointer<ReportControlBase> m_control;
 };
 
+// A printer's sheet and printable area in twips.
+PrinterPage pageOf(const QPageLayout &layout)
+{
+    const QRectF full = layout.fullRectPoints();
+    const QRectF printable = layout.paintRectPoints();
+    // 20 twips to the point.
+    PrinterPage page;
+    page.width = full.width() * 20;
+    page.height = full.height() * 20;
+    page.logicalWidth = printable.width() * 20;
+    page.logicalHeight = printable.height() * 20;
+    page.left = printable.left() * 20;
+    page.top = printable.top() * 20;
+    return page;
+}
+
 } // namespace
 
 SystemPrinter::SystemPrinter(QObject *parent) : QObject(parent)
@@ -153,17 +169,7 @@ PrinterPage systemPrinterPage()
     }
     const QPrinterInfo info = chosenPrinter();
     QPrinter printer(info.isNull() ? printers.first() : info, QPrinter::HighResolution);
-    const QPageLayout layout = printer.pageLayout();
-    const QRectF full = layout.fullRectPoints();
-    const QRectF printable = layout.paintRectPoints();
-    // 20 twips to the point.
-    page.width = full.width() * 20;
-    page.height = full.height() * 20;
-    page.logicalWidth = printable.width() * 20;
-    page.logicalHeight = printable.height() * 20;
-    page.left = printable.left() * 20;
-    page.top = printable.top() * 20;
-    return page;
+    return pageOf(printer.pageLayout());
 }
 
 int SystemPrinter::orientation() const { return m_orientation; }
@@ -186,18 +192,7 @@ PrinterPage SystemPrinter::page() const
         }
         return page;
     }
-    const QPageLayout layout = printer()->pageLayout();
-    const QRectF full = layout.fullRectPoints();
-    const QRectF printable = layout.paintRectPoints();
-    // 20 twips to the point.
-    PrinterPage page;
-    page.width = full.width() * 20;
-    page.height = full.height() * 20;
-    page.logicalWidth = printable.width() * 20;
-    page.logicalHeight = printable.height() * 20;
-    page.left = printable.left() * 20;
-    page.top = printable.top() * 20;
-    return page;
+    return pageOf(printer()->pageLayout());
 }
 
 QSizeF SystemPrinter::scaleSize() const

@@ -66,6 +66,16 @@ int inkOf(const QImage &canvas)
     return ink;
 }
 
+// The preview window a report's ReportPreview opened.
+PreviewForm *previewOf(const QObject *report)
+{
+    PreviewForm *form = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<PreviewForm *>(w); f && f->ownerReport() == report)
+            form = f;
+    return form;
+}
+
 } // namespace
 
 class TstPreviewPrint : public QObject {
@@ -165,10 +175,7 @@ private slots:
         b.report->setPrintOrientation(orientation);
         b.report->setPrintStyle(PrinterStyle(style));
         b.report->ReportPreview();
-        PreviewForm *form = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<PreviewForm *>(w))
-                form = f;
+        PreviewForm *form = previewOf(b.report.get());
         QVERIFY(form);
         QPointer<PreviewForm> guard(form);
         QVERIFY(QTest::qWaitFor([form] { return form->pageCount() > 0; }));
@@ -211,10 +218,7 @@ private slots:
         while (b.report->detail()->fields()->count() > 0)
             b.report->detail()->fields()->Remove(QVariant(0));
         b.report->ReportPreview();
-        PreviewForm *form = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<PreviewForm *>(w); f && f->ownerReport() == b.report.get())
-                form = f;
+        PreviewForm *form = previewOf(b.report.get());
         QVERIFY(form);
         QVERIFY(QTest::qWaitFor([this] { return !m_messages.isEmpty(); }));
         QCOMPARE(m_messages, QStringList{QStringLiteral("数据库创建表失败！")});
@@ -237,10 +241,7 @@ private slots:
 
         Bound b = boundReport();
         b.report->ReportPreview();
-        PreviewForm *form = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *f = qobject_cast<PreviewForm *>(w); f && f->ownerReport() == b.report.get())
-                form = f;
+        PreviewForm *form = previewOf(b.report.get());
         QVERIFY(form);
         QVERIFY(QTest::qWaitFor([form] { return form->pageCount() > 0; }));
         QTimer::singleShot(0, [] {
