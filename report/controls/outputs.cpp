@@ -1,6 +1,9 @@
 #include "report/controls/outputs.h"
 
+#include "platform/msgbox.h"
+#include "report/common/errors.h"
 #include "report/common/registration.h"
+#include "report/export/exportio.h"
 #include "report/model/modelobject.h"
 
 #include <QDialog>
@@ -58,6 +61,21 @@ QObject *makeOutput(OutputClass kind)
     server().objectCreated();
     QObject::connect(object, &QObject::destroyed, [] { server().objectDestroyed(); });
     return object;
+}
+
+void showingErrors(const std::function<void()> &handler)
+{
+    const auto show = [](const QString &text) {
+        exporting::normalPointer();
+        platform::MsgBox(text, platform::vbOKOnly | platform::vbCritical, findResString(resTitle).value_or(QString()));
+    };
+    try {
+        handler();
+    } catch (const platform::com::Error &e) {
+        show(e.description());
+    } catch (const std::exception &e) {
+        show(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void showModal(QWidget *window)

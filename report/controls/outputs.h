@@ -33,6 +33,11 @@ struct InstallAtLoad {
 // maker is installed or it made nothing.
 QObject *makeOutput(OutputClass kind);
 
+// Runs a window's event handler. Its errors have no caller to go to: they
+// are shown to the user in the library's message box, with the normal
+// pointer back.
+void showingErrors(const std::function<void()> &handler);
+
 // Shows a window and returns when it has closed (or gone).
 void showModal(QWidget *window);
 

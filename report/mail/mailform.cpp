@@ -105,8 +105,8 @@ MailForm::MailForm(QWidget *parent)
     m_cmdCancle->setAutoDefault(false);
     m_cmdAdress->setAutoDefault(false);
 
-    connect(m_cmdAdress, &QPushButton::clicked, this, [this] { handled([this] { pickAddresses(); }); });
-    connect(m_cmdSend, &QPushButton::clicked, this, [this] { handled([this] { sendMail(); }); });
+    connect(m_cmdAdress, &QPushButton::clicked, this, [this] { showingErrors([this] { pickAddresses(); }); });
+    connect(m_cmdSend, &QPushButton::clicked, this, [this] { showingErrors([this] { sendMail(); }); });
     connect(m_cmdCancle, &QPushButton::clicked, this, [this] {
         m_ending = true;
         done(QDialog::Rejected);
@@ -128,17 +128,6 @@ MailForm::MailForm(QWidget *parent)
 
 MailForm::~MailForm() = default;
 
-template <class F>
-void MailForm::handled(F &&body)
-{
-    try {
-        body();
-    } catch (const platform::com::Error &e) {
-        normalPointer();
-        platform::MsgBox(e.description(), platform::vbOKOnly | platform::vbCritical,
-                         findResString(resTitle).value_or(QString()));
-    }
-}
 
 void MailForm::closeEvent(QCloseEvent *event)
 {

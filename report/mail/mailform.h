@@ -41,8 +41,6 @@ protected:
 private:
     void pickAddresses();
     void sendMail();
-    template <class F>
-    void handled(F &&body);
 
     mail::ServerSettings m_server;
     QLineEdit *m_txtAdress;

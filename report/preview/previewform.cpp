@@ -137,10 +137,10 @@ PreviewForm::PreviewForm(QWidget *parent) : QWidget(parent, Qt::Window)
     m_tmrLoad = new QTimer(this);
     m_tmrLoad->setObjectName(QStringLiteral("TmrLoad"));
     m_tmrLoad->setInterval(1);
-    connect(m_tmrLoad, &QTimer::timeout, this, [this] { handled([this] { firstDrawing(); }); });
+    connect(m_tmrLoad, &QTimer::timeout, this, [this] { showingErrors([this] { firstDrawing(); }); });
 
     connect(m_toolbar, &platform::Toolbar::ButtonClick, this, [this](int index) { clickButton(index); });
-    connect(m_cboSize, &QComboBox::activated, this, [this] { handled([this] { zoomChosen(); }); });
+    connect(m_cboSize, &QComboBox::activated, this, [this] { showingErrors([this] { zoomChosen(); }); });
 
     applySurface();
     m_hsb->setGeometry(pixelsOf(QRect(m_frame.left(), m_frame.bottom() + 1, m_frame.width(), 285)));
@@ -155,21 +155,6 @@ PreviewForm::~PreviewForm()
 
 void PreviewForm::setOwnerReport(QObject *report) { m_owner = report; }
 
-template <class F>
-void PreviewForm::handled(F &&body)
-{
-    try {
-        body();
-    } catch (const platform::com::Error &e) {
-        normalPointer();
-        platform::MsgBox(e.description(), platform::vbOKOnly | platform::vbCritical,
-                         findResString(resTitle).value_or(QString()));
-    } catch (const std::exception &e) {
-        normalPointer();
-        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::vbOKOnly | platform::vbCritical,
-                         findResString(resTitle).value_or(QString()));
-    }
-}
 
 // ---------------------------------------------------------------- loading
 
@@ -179,7 +164,7 @@ void PreviewForm::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    handled([this] { load(); });
+    showingErrors([this] { load(); });
 }
 
 void PreviewForm::load()
@@ -253,7 +238,7 @@ void PreviewForm::firstDrawing()
 void PreviewForm::clickButton(int index)
 {
     hourglass();
-    handled([&] {
+    showingErrors([&] {
         const Dispatch print(m_print);
         switch (index) {
         case Print:
@@ -387,7 +372,7 @@ void PreviewForm::placeToolbarBoxes()
 void PreviewForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    handled([this] { layoutWindow(); });
+    showingErrors([this] { layoutWindow(); });
 }
 
 void PreviewForm::layoutWindow()
@@ -430,7 +415,7 @@ bool PreviewForm::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                handled([this] { pageBoxEnter(); });
+                showingErrors([this] { pageBoxEnter(); });
                 return true;
             }
             if (key->key() == Qt::Key_Delete)
@@ -455,7 +440,7 @@ bool PreviewForm::eventFilter(QObject *watched, QEvent *event)
 
 void PreviewForm::closeEvent(QCloseEvent *event)
 {
-    handled([this] { unload(); });
+    showingErrors([this] { unload(); });
     event->accept();
 }
 

@@ -73,10 +73,6 @@ private:
     void sizeSurface(double width, double height);
     void applySurface();
     void unload();
-    // Runs an event handler's body. Its errors have no caller to go to:
-    // they are shown to the user in the library's message box.
-    template <class F>
-    void handled(F &&body);
 
     QPointer<QObject> m_owner;
     QObject *m_print = nullptr;
