@@ -157,18 +157,28 @@ QString clsGridExport::FolderOfPath(const QString &path)
     return slash < 0 ? QString() : path.left(slash);
 }
 
+namespace {
+
+// Each name, with `infix` and the number of later names like it where
+// there are any.
+QStringList numberedRepeats(const QStringList &names, const QString &infix)
+{
+    QStringList out;
+    for (int i = 0; i < names.size(); ++i) {
+        int later = 0;
+        for (int k = i + 1; k < names.size(); ++k)
+            if (names.at(k) == names.at(i))
+                ++later;
+        out << (later ? names.at(i) + infix + QString::number(later) : names.at(i));
+    }
+    return out;
+}
+
+} // namespace
+
 QStringList clsGridExport::DbColumnNames(const Dispatch &grid)
 {
-    const QStringList captions = captionsOf(grid).captions;
-    QStringList names;
-    for (int i = 0; i < captions.size(); ++i) {
-        int later = 0;
-        for (int k = i + 1; k < captions.size(); ++k)
-            if (captions.at(k) == captions.at(i))
-                ++later;
-        names << (later ? captions.at(i) + QLatin1Char('_') + QString::number(later) : captions.at(i));
-    }
-    return names;
+    return numberedRepeats(captionsOf(grid).captions, QStringLiteral("_"));
 }
 
 QStringList clsGridExport::UniqueColumnNames(const Dispatch &grid)
@@ -176,15 +186,7 @@ QStringList clsGridExport::UniqueColumnNames(const Dispatch &grid)
     QStringList bare = captionsOf(grid).captions;
     for (QString &name : bare)
         name.remove(QLatin1Char('/'));
-    QStringList names;
-    for (int i = 0; i < bare.size(); ++i) {
-        int later = 0;
-        for (int k = i + 1; k < bare.size(); ++k)
-            if (bare.at(k) == bare.at(i))
-                ++later;
-        names << (later ? bare.at(i) + QStringLiteral("temp") + QString::number(later) : bare.at(i));
-    }
-    return names;
+    return numberedRepeats(bare, QStringLiteral("temp"));
 }
 
 clsGridExport::Exported clsGridExport::exportedColumns(const Dispatch &grid)
