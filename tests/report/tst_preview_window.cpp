@@ -351,8 +351,10 @@ private slots:
             auto *form = qobject_cast<PreviewForm *>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            QTest::qWaitFor([form] { return form->pageCount() > 0; });
-            pages = form->pageCount();
+            // Without pages within the wait, the count stays 0 and the
+            // comparison after the window fails.
+            if (QTest::qWaitFor([form] { return form->pageCount() > 0; }))
+                pages = form->pageCount();
             form->clickButton(PreviewForm::Exit);
         });
         m_report->ReportPreview();
