@@ -140,6 +140,14 @@ struct Desk {
     void clickTab(int tab) { testsupport::clickTab(w->ZYTab, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->FG1 : w->FG2; }
     void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
+    // Shows building 1 (东方大厦), starts its edit and types a developer, as
+    // the desk that saves in the two-desk cases.
+    void editDeveloperOfFirstBuilding()
+    {
+        clickRow(0, rowOf(0, 1, QStringLiteral("东方大厦")));
+        press(2);
+        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+    }
     QStringList column(int tab, int col) const { return testsupport::gridColumn(grid(tab), col); }
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
     QStringList items(const QComboBox *box) const
@@ -236,9 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, other);
         Desk d;
         frmZYGL *w = d.w;
-        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
-        d.press(2);
-        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        d.editDeveloperOfFirstBuilding();
         platform::ado::Connection desk2;
         desk2.Open(d.db.connectionString());
         desk2.Execute(other);
@@ -261,10 +267,7 @@ private Q_SLOTS:
     void aSaveWaitingOnAnotherDeskGivesUp()
     {
         Desk d;
-        frmZYGL *w = d.w;
-        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
-        d.press(2);
-        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        d.editDeveloperOfFirstBuilding();
         platform::ado::Connection desk2;
         desk2.Open(d.db.connectionString());
         desk2.BeginTrans();
@@ -288,7 +291,6 @@ private Q_SLOTS:
         if (!testsupport::isPostgres())
             QSKIP("a server connection to lose");
         Desk d;
-        frmZYGL *w = d.w;
         platform::ado::Recordset rs;
         rs.Open(QStringLiteral("select pg_backend_pid()"), cnMain());
         platform::ado::Connection admin;
@@ -296,9 +298,7 @@ private Q_SLOTS:
         platform::ado::Recordset ended;
         ended.Open(QStringLiteral("select pg_terminate_backend(?)"), admin, platform::ado::adOpenKeyset,
                    platform::ado::adLockReadOnly, -1, {rs.cell(0, 0).toInt()});
-        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
-        d.press(2);
-        testsupport::retype(w->txtKFS, QStringLiteral("本机的开发商"));
+        d.editDeveloperOfFirstBuilding();
         d.press(5);
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("与数据库的连接已中断，请重新启动程序。")}));
         d.boxes.clear();
