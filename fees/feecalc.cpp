@@ -114,14 +114,6 @@ Decimal lateFee(const QDate &deadline, const QDate &paid, const Decimal &amount,
     return Decimal::fromInt(days) * (amount * dailyRate);
 }
 
-std::optional<Decimal> columnValue(const Decimal &value, int precision, int scale)
-{
-    const Decimal kept = value.roundedHalfUp(scale);
-    if (!kept.isZero() && kept.integerDigits() > precision - scale)
-        return std::nullopt;
-    return kept;
-}
-
 QString numberText(const QVariant &value)
 {
     if (value.isNull())

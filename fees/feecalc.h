@@ -97,12 +97,6 @@ std::optional<Amounts> amountsIn(const QString &currency, const Decimal &figure,
 // the deadline.
 Decimal lateFee(const QDate &deadline, const QDate &paid, const Decimal &amount, const Decimal &dailyRate);
 
-// What a numeric column with `precision` digits, `scale` of them behind the
-// point, keeps of a value: rounded to `scale` decimals, halves away from
-// zero, as the database would round it. Nothing when its whole part has
-// more digits than the column holds.
-std::optional<Decimal> columnValue(const Decimal &value, int precision, int scale);
-
 // A number read from the database as a cell shows it: trailing zeros behind
 // the point dropped, so "-999.00" and -999 both read "-999". Null gives an
 // empty text; a text that is no number is given back trimmed.

@@ -1,4 +1,5 @@
 #include "fees/feecalc.h"
+#include "shell/helpers/fields.h"
 
 #include <QTest>
 
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QFETCH(int, precision);
         QFETCH(int, scale);
         QFETCH(QString, kept);
-        const std::optional<Decimal> v = columnValue(num(value), precision, scale);
+        const std::optional<Decimal> v = pelora::columnValue(num(value), precision, scale);
         if (kept.isEmpty()) {
             QVERIFY(!v);
         } else {
