@@ -99,6 +99,10 @@ public:
     QString ConnectionString() const { return m_connectionString; }
 
     bool isPostgres() const { return m_postgres; }
+    // What a select appends to hold the rows it reads until the transaction
+    // ends: " for update" on PostgreSQL; nothing on SQLite, whose write
+    // transactions hold the whole database from their start.
+    QString rowLock() const { return m_postgres ? QStringLiteral(" for update") : QString(); }
 
     // Runs one statement with its values bound in order to '?' marks.
     // Returns the number of rows affected.

@@ -407,14 +407,6 @@ void FieldTable::insertRow(ado::Connection &cn, const QString &table, const Stat
 
 namespace {
 
-QDate lenientDate(const QString &text)
-{
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
-    return d;
-}
-
 // Whether the stored value is still the one a box showed. Both sides pass
 // through the box's way of showing them: blanks around a text do not show,
 // a number shows its value whatever its notation, and a date its day; a
@@ -431,9 +423,9 @@ bool stillShown(const QVariant &stored, const QVariant &shown)
     const std::optional<Decimal> y = Decimal::parse(b.isEmpty() ? QStringLiteral("0") : b);
     if (x && y)
         return *x == *y;
-    const QDate day = lenientDate(b);
+    const QDate day = cellDate(b);
     if (day.isValid())
-        return !lenientDate(a).isValid() || lenientDate(a) == day;
+        return !cellDate(a).isValid() || cellDate(a) == day;
     return false;
 }
 
@@ -492,9 +484,7 @@ bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QStr
             }
         if (!compared.isEmpty()) {
             ado::Recordset rs;
-            rs.Open(QStringLiteral("select %1 from %2 where %3=?%4")
-                        .arg(compared.join(u','), table, idColumn,
-                             cn.isPostgres() ? QStringLiteral(" for update") : QString()),
+            rs.Open(QStringLiteral("select %1 from %2 where %3=?%4").arg(compared.join(u','), table, idColumn, cn.rowLock()),
                     cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
             if (rs.rowCount() == 0)
                 return false;

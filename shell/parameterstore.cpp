@@ -38,7 +38,7 @@ bool ParameterStore::save(int id, const QString &description, const QStringList 
         // The parameter's row is held until the commit, so no other desk's
         // save falls between this look and the write.
         Recordset rs;
-        rs.Open(QStringLiteral("select csms from csm where id=?") + (m_cn.isPostgres() ? QStringLiteral(" for update") : QString()),
+        rs.Open(QStringLiteral("select csms from csm where id=?") + m_cn.rowLock(),
                 m_cn, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {id});
         if (rs.rowCount() == 0 || rs.cell(0, 0).toString().trimmed() != shown->description.trimmed())
             return false;

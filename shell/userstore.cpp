@@ -63,7 +63,7 @@ bool UserStore::modify(int id, const QString &name, const std::optional<QString>
     // The row is held until the commit, so no other desk's save falls
     // between this look and the write.
     Recordset rs;
-    rs.Open(QStringLiteral("select yhm, mm from qx_yh where yhid=?") + (m_cn.isPostgres() ? QStringLiteral(" for update") : QString()),
+    rs.Open(QStringLiteral("select yhm, mm from qx_yh where yhid=?") + m_cn.rowLock(),
             m_cn, platform::ado::adOpenKeyset, platform::ado::adLockOptimistic, -1, {id});
     // A user deleted at another desk is not brought back.
     if (rs.isEOF())

@@ -92,12 +92,18 @@ QString dateText(const QDateEdit *picker)
     return picker->date().toString(kDateFormat);
 }
 
-void setDateFromCell(QDateEdit *picker, const QString &cell)
+QDate cellDate(const QString &cell)
 {
     const QString text = cell.trimmed();
     QDate d = QDate::fromString(text.left(10), kDateFormat);
     if (!d.isValid())
         d = QDate::fromString(text, QStringLiteral("yyyy-M-d"));
+    return d;
+}
+
+void setDateFromCell(QDateEdit *picker, const QString &cell)
+{
+    const QDate d = cellDate(cell);
     picker->setDate(d.isValid() ? d : QDate::currentDate());
 }
 

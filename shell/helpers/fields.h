@@ -3,6 +3,7 @@
 // colour, dates as the database keeps them, and the values a number or text
 // box writes.
 
+#include <QDate>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,9 @@ QString dateText(const QDateEdit *picker);
 // back). A cell that holds no date shows today, as a new record would,
 // rather than the date of the record shown before.
 void setDateFromCell(QDateEdit *picker, const QString &cell);
+// The date a cell holds, read as setDateFromCell reads it; invalid when it
+// holds none.
+QDate cellDate(const QString &cell);
 
 // What a number column receives from its box: 0 for a blank box, else the
 // number the trimmed text denotes. A text that is no number (a point alone,
