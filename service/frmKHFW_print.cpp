@@ -1,0 +1,1 @@
+// The printouts of the customer-service window.
