@@ -1,0 +1,91 @@
+#pragma once
+// The frame that shows an attached word-processor document.
+//
+// The frame keeps its own copy of the document in a private temporary
+// folder: opening a file copies it there, the desktop's word processor
+// edits that copy, and saving copies it out again. So the file the frame
+// was opened from is never changed behind the user's back, and closing the
+// frame drops whatever was edited without a question. The frame shows the
+// document's name and size, and its text where the file is plain text (an
+// RTF file shows its words without the control words).
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <stdexcept>
+
+class QFileSystemWatcher;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace platform {
+
+// A file that cannot be read or written; the description is one Chinese
+// sentence naming the file.
+class DocumentError : public std::runtime_error {
+public:
+    explicit DocumentError(const QString &description);
+    QString description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+// The bytes of a file, read whole. Throws DocumentError when the file is
+// gone, is a folder, or cannot be read.
+QByteArray readDocumentFile(const QString &path);
+// Writes the bytes to the file through a temporary file in its folder that
+// takes the file's name only when complete, so a failure leaves the file
+// that was there. Throws DocumentError.
+void writeDocumentFile(const QString &path, const QByteArray &bytes);
+
+class DocumentFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit DocumentFrame(QWidget *parent = nullptr);
+    ~DocumentFrame() override;
+
+    // Loads the file into the frame in place of its document. Throws
+    // DocumentError; the frame then keeps the document it had.
+    void OpenDocument(const QString &path);
+    // Writes the frame's document to the path, creating or replacing the
+    // file there. Throws DocumentError; the file there is then unchanged.
+    void SaveDocument(const QString &path);
+    // An empty document (an empty RTF file) in place of the frame's one.
+    void NewDocument();
+    // Drops the frame's document without saving it.
+    void CloseDocument();
+
+    bool hasDocument() const { return !m_file.isEmpty(); }
+    // The name the document came under, and the frame's own copy of it.
+    QString documentName() const { return m_name; }
+    QString documentFile() const { return m_file; }
+    // What the frame shows: the name and size line, and the text.
+    QString infoText() const;
+    QString shownText() const;
+
+    // Hands the frame's copy to the desktop's word processor through
+    // platform::openUrl (whose hook tests replace). What the user saves
+    // there is what SaveDocument writes.
+    void EditDocument();
+    // Reads the frame's copy again to show it (after the word processor
+    // saved it).
+    void refresh();
+
+private:
+    void adopt(const QString &file, const QString &name);
+    void watch();
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    QString m_name;
+    int m_serial = 0;
+    QLabel *m_info;
+    QPlainTextEdit *m_text;
+    QPushButton *m_edit;
+    QFileSystemWatcher *m_watcher;
+};
+
+} // namespace platform
