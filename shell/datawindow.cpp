@@ -709,8 +709,13 @@ void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
             for (int k = 0; k < rows; ++k, ++record)
                 for (int c = 0; c < layout.fields.size(); ++c) {
                     const int field = layout.fields[c];
-                    if (field >= 0 && field < rs.fieldCount())
-                        F1Book1->setSheetCell(k + 4, c + 1, sheetText(rs.cell(record, field)));
+                    if (field < 0 || field >= rs.fieldCount())
+                        continue;
+                    QString text = sheetText(rs.cell(record, field));
+                    if (layout.dateColumns.contains(c + 1))
+                        if (const QDate d = cellDate(text); d.isValid())
+                            text = d.toString(kDateFormat);
+                    F1Book1->setSheetCell(k + 4, c + 1, text);
                 }
             F1Book1->setSheetCell(33, 1, QStringLiteral("第： ") + QString::number(page) + QStringLiteral(" 页 / 共： ")
                                              + QString::number(pages) + QStringLiteral("页"));

@@ -290,6 +290,9 @@ protected:
         QString templateName;
         int dateColumn = 4;
         QVector<int> fields;
+        // Sheet columns whose value is written as a date "yyyy-mm-dd" (a
+        // text that holds no date as it stands).
+        QVector<int> dateColumns = {};
     };
     void printList(const SqlQuery &query, const ListPrintout &layout);
 
