@@ -1,0 +1,205 @@
+#include "environment/frmHJGL.h"
+
+#include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
+#include "shell/helpers/module1.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <tuple>
+
+using namespace platform;
+using platform::ado::Error;
+
+namespace pelora {
+
+namespace {
+
+const QString kServiceDates = QStringLiteral("“服务开始日期”不能大于“服务结束日期”!");
+
+using Limit = std::tuple<QWidget *, int, const char16_t *>;
+
+// The first length check that refuses, in the order given.
+bool anyTooLong(std::initializer_list<Limit> limits)
+{
+    for (const auto &[field, max, label] : limits)
+        if (Len_Test(field, max, QString::fromUtf16(label)))
+            return true;
+    return false;
+}
+
+// A figure's two checks: both always run, the length first.
+bool badFigure(QWidget *box, int max, const QString &label)
+{
+    const bool tooLong = Len_Test(box, max, label);
+    const bool notNumber = Num_Test(box, label);
+    return tooLong || notNumber;
+}
+
+// The first date later than the second: the message, the focus on the first.
+bool laterThan(QDateEdit *first, QDateEdit *second, const QString &message)
+{
+    if (dateText(first) <= dateText(second))
+        return false;
+    MsgBox(message, vbInformation);
+    first->setFocus();
+    return true;
+}
+
+} // namespace
+
+void frmHJGL::Lock_fields(int mode, int tab)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    DataWindow::Lock_fields(mode, tab);
+    // Searches run in view only.
+    if (SearchPicture *p = searchPicture(tab))
+        p->setSearchEnabled(mode == 0);
+}
+
+int frmHJGL::Check_input(int tab)
+{
+    // In an edit, the uniqueness of a name is asked only when it changed.
+    const auto changedName = [this](QWidget *box, const Grid *grid) {
+        return Add_mode == 1 || (Add_mode == 0 && trimmed(box) != grid->CellAt(grid->CurrentRow(), 1).trimmed());
+    };
+    if (tab == 0) {
+        if (anyTooLong({{txtBJQY, 20, u"保洁区域名称"},
+                        {cmbQYLX, 20, u"保洁区域类型"},
+                        {txtFZR_BJ, 10, u"负责人"},
+                        {txtBJZQ, 10, u"保洁周期"},
+                        {txtGWYQ, 50, u"岗位要求"},
+                        {txtBZ_BJ, 100, u"备注"}}))
+            return 0;
+        if (laterThan(dtKSSJ, dtWCSJ, kServiceDates))
+            return 0;
+        if (Empty_Test(txtBJQY, QStringLiteral("保洁区域名称")))
+            return 0;
+        if (changedName(txtBJQY, FG1)
+            && Existed_Test(txtBJQY, QStringLiteral("bjmc"), QStringLiteral("bh_bj"), QStringLiteral("保洁区域名称")))
+            return 0;
+        return 1;
+    }
+    if (tab == 1) {
+        if (anyTooLong({{txtPZMC, 20, u"品种名称"},
+                        {txtSSQY, 20, u"所属区域"},
+                        {txtFZR_LH, 10, u"负责人"},
+                        {txtZZDD, 20, u"种植地点"},
+                        {txtSFJG, 10, u"施肥间隔"},
+                        {txtJSJG, 10, u"浇水间隔"},
+                        {txtZYSX, 50, u"注意事项"},
+                        {txtGZYQ, 50, u"工作要求"},
+                        {txtBZ_LH, 100, u"备注"}}))
+            return 0;
+        if (Empty_Test(txtPZMC, QStringLiteral("品种名称")))
+            return 0;
+        if (Empty_Test(txtSSQY, QStringLiteral("所属区域")))
+            return 0;
+        if (laterThan(dtZZSJ, dtSFSJ, QStringLiteral("“种植时间”不能大于“施肥时间”!")))
+            return 0;
+        if (laterThan(dtZZSJ, dtJSSJ, QStringLiteral("“种植时间”不能大于“浇水时间”!")))
+            return 0;
+        return 1;
+    }
+    if (tab == 2) {
+        if (anyTooLong({{Company_name, 50, u"委托业主"}, {Room_id, 10, u"房号"}, {service_content, 1000, u"服务内容"}}))
+            return 0;
+        if (badFigure(area, 10, QStringLiteral("服务面积")))
+            return 0;
+        if (badFigure(unit_price, 8, QStringLiteral("每平方米每月单价")))
+            return 0;
+        if (laterThan(start_date, end_date, kServiceDates))
+            return 0;
+        if (badFigure(months, 10, QStringLiteral("服务月数")))
+            return 0;
+        if (badFigure(per_price, 8, QStringLiteral("每月价格")))
+            return 0;
+        if (badFigure(total_price, 8, QStringLiteral("总价")))
+            return 0;
+        if (Len_Test(capture_log, 1000, QStringLiteral("缴费情况")))
+            return 0;
+        if (badFigure(late_fee, 8, QStringLiteral("滞纳金")))
+            return 0;
+        if (Len_Test(capture_man, 10, QStringLiteral("缴费人")))
+            return 0;
+        if (Empty_Test(Company_name, QStringLiteral("委托业主名称")))
+            return 0;
+        if (Empty_Test(service_content, QStringLiteral("服务内容")))
+            return 0;
+        if (Empty_Test(capture_man, QStringLiteral("缴费人")))
+            return 0;
+        if (changedName(Company_name, FG3)
+            && Existed_Test(Company_name, QStringLiteral("Company_name"), QStringLiteral("qj_fw"), QStringLiteral("委托业主")))
+            return 0;
+        try {
+            if (IsNotRightRoom(Room_id, Company_name, QStringLiteral("该房间号与委托业主不对应，请到租赁信息中查询！")))
+                return 0;
+        } catch (const Error &e) {
+            // Without the leases the room cannot be vouched for.
+            ShowDbError(e, vbInformation);
+            return 0;
+        }
+        return 1;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Display and toolbar quirks of this window
+
+void frmHJGL::Show_first(int tab)
+{
+    Grid *g = tabGrid(tab);
+    if (!g)
+        return;
+    if (hasRows(tab)) {
+        DataWindow::Show_first(tab);
+        return;
+    }
+    // Tabs are hidden only once every tab is shown, at the end of the load.
+    Clear_fields(tab);
+    viewStateWithoutRows();
+    if (level(tab) == 1)
+        readOnlyRule();
+}
+
+void frmHJGL::tabChanged(int)
+{
+    // The fields and buttons stay as the last row choice or save left them;
+    // only the print button and the read-only rule follow the tab.
+    const int tab = currentTab();
+    if (tab == 2) {
+        Toolbar1->Buttons(kPrint).setEnabled(false);
+        Toolbar1->Buttons(kPrint).setVisible(true);
+    } else {
+        Toolbar1->Buttons(kPrint).setVisible(false);
+    }
+    if (level(tab) == 1)
+        readOnlyRule();
+}
+
+bool frmHJGL::saveLookups(int tab)
+{
+    if (tab != 2)
+        return true;
+    if (Get_id_cn(QStringLiteral("id"), QStringLiteral("fc_cc"), QStringLiteral("fjh=?"),
+                  QStringLiteral("您要租赁的房间不存在，或房间信息已被改动！"), {trimmed(Room_id)})
+        == -1)
+        return false;
+    if (Get_id_cn(QStringLiteral("id"), QStringLiteral("kg_kh"), QStringLiteral("zwmc=?"),
+                  QStringLiteral("您要添加的客户不存在，或客户信息已经被改动！"), {trimmed(Company_name)})
+        == -1)
+        return false;
+    return true;
+}
+
+} // namespace pelora

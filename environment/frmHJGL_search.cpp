@@ -1,0 +1,131 @@
+#include "environment/frmHJGL.h"
+
+#include "shell/helpers/fields.h"
+#include "shell/helpers/module1.h"
+#include "shell/helpers/search.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/toolbar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+using namespace platform;
+using platform::ado::Error;
+using platform::ado::Recordset;
+
+namespace pelora {
+
+namespace {
+
+// The criteria that are set, joined with "and", and their bound values.
+struct Criteria {
+    QStringList conditions;
+    QVariantList params;
+
+    void contains(const QString &column, const QWidget *box)
+    {
+        const QString text = trimmed(box);
+        if (text.isEmpty())
+            return;
+        conditions << containsCondition(column);
+        params << containsPattern(text, Wildcards::Kept);
+    }
+    void onDate(const QString &column, const QCheckBox *set, const QDateEdit *picker)
+    {
+        if (!set->isChecked())
+            return;
+        conditions << column + QStringLiteral("=?");
+        params << dateText(picker);
+    }
+    SqlQuery query(const QString &table, const QString &order) const
+    {
+        QString sql = QStringLiteral("select * from ") + table;
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+        return {sql + QStringLiteral(" order by ") + order, params};
+    }
+};
+
+} // namespace
+
+void frmHJGL::Label9_Click()
+{
+    Criteria c;
+    c.contains(QStringLiteral("bjmc"), Text1);
+    c.onDate(QStringLiteral("bjrq"), DTPicker1Set, DTPicker1);
+    runSearch(0, c.query(QStringLiteral("bh_bj"), QStringLiteral("bjmc,bjrq")),
+              QStringLiteral("没有符合条件的保洁信息!"));
+}
+
+void frmHJGL::Label21_Click()
+{
+    Criteria c;
+    c.contains(QStringLiteral("mc"), Text2);
+    c.contains(QStringLiteral("qy"), Text3);
+    runSearch(1, c.query(QStringLiteral("bh_lh"), QStringLiteral("mc,qy")), QStringLiteral("没有符合条件的绿化信息!"));
+}
+
+void frmHJGL::Image1_Click()
+{
+    Criteria c;
+    c.contains(QStringLiteral("company_name"), Search_company);
+    c.onDate(QStringLiteral("Underwrite_date"), search_dateSet, search_date);
+    // The printout selects exactly these rows, in this order.
+    Print_sql = c.query(QStringLiteral("qj_fw"), QStringLiteral("company_name,Underwrite_date"));
+    runSearch(2, Print_sql, QStringLiteral("没有符合条件的清洁服务申请信息!"));
+}
+
+void frmHJGL::runSearch(int tab, const SqlQuery &query, const QString &nothingFound)
+{
+    Grid *g = tabGrid(tab);
+    const int idCol = fieldTable(tab).idGridColumn;
+    try {
+        Recordset rs;
+        rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, query.params);
+        if (rs.rowCount() > 0) {
+            for (int b : {kPrint, kEdit, kDelete})
+                Toolbar1->Buttons(b).setEnabled(true);
+            g->setRowCount(1);
+            QVector<int> columns{idCol};
+            for (int c = 1; c < idCol; ++c)
+                columns << c;
+            g->fillFromRecordset(rs, columns);
+            g->setCurrentRow(1);
+            Show_row(tab);
+            if (level(tab) == 1) {
+                Toolbar1->Buttons(kEdit).setEnabled(false);
+                Toolbar1->Buttons(kDelete).setEnabled(false);
+            }
+        } else {
+            g->setRowCount(1);
+            MsgBox(nothingFound, vbInformation);
+            for (int b : {kPrint, kEdit, kDelete})
+                Toolbar1->Buttons(b).setEnabled(false);
+            Clear_fields(tab);
+        }
+    } catch (const Error &e) {
+        ShowDbError(e, vbInformation);
+    }
+}
+
+void frmHJGL::Print_list(int tab)
+{
+    if (tab == 2)
+        Print_QJ(Print_sql);
+}
+
+void frmHJGL::Print_QJ(const SqlQuery &query)
+{
+    if (query.isEmpty())
+        return;
+    // Owner, room, content, area, unit price, the service dates, months,
+    // monthly price, total, and the signing date.
+    printList(query, {QStringLiteral("QJ_FW.vts"), 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15}});
+}
+
+} // namespace pelora
