@@ -210,6 +210,20 @@ public:
     void txtFJH_PG_Click();
 
     // Searches and printouts
+    // The search pictures' clicks (Label20 tab 0, Image1 tab 2, Label25
+    // tab 3, Label37 tab 4): the tab's grid narrowed to what the criteria
+    // find, the first record shown, the list query kept in Print_sql.
+    void Label20_Click();
+    void Image1_Click();
+    void Label25_Click();
+    void Label37_Click();
+    // The dispatch and commissioned-service lists of a kept query, 29 rows
+    // a page; the renovation card (application, acceptance, fee lines) and
+    // the complaint card (registration, handling) of one record.
+    void Print_PG(const SqlQuery &query);
+    void Print_WT(const SqlQuery &query);
+    void Print_ZX(qint16 id);
+    void Print_Ts(qint16 id);
     // end of searches and printouts
 
 protected:
