@@ -224,6 +224,16 @@ public:
     void Print_WT(const SqlQuery &query);
     void Print_ZX(qint16 id);
     void Print_Ts(qint16 id);
+    // What one search runs: the query kept for the list printout, the grid's
+    // query with the grid column of each of its fields, and what an empty
+    // result says.
+    struct SearchQueries {
+        SqlQuery print;
+        SqlQuery grid;
+        QVector<int> gridColumns;
+        QString nothingFound;
+    };
+    void runSearch(int tab, const SearchQueries &queries);
     // end of searches and printouts
 
 protected:
