@@ -277,6 +277,9 @@ private:
     void contactOf(const QString &customer, QLineEdit *contact, QLineEdit *phone);
     // The five editing buttons off.
     void editingOff();
+    // A new application, dispatch or complaint under the id the insert
+    // takes, its number made from that id.
+    void insertNumbered(int tab, const FieldTable::Statement &s);
 
     // The ids a save found, for the columns that keep them.
     qint16 m_roomId = -1;

@@ -94,8 +94,13 @@ QList<FeeLine> ServiceStore::lines(int id)
             platform::ado::adLockReadOnly, -1, {id});
     QList<FeeLine> out;
     for (int r = 0; r < rs.rowCount(); ++r)
+    {
+        // An amount shows as the number it is, whatever notation the
+        // database gives back (12.50 and 12.5 alike).
+        const std::optional<platform::Decimal> amount = platform::Decimal::fromVariant(rs.cell(r, 1));
         out << FeeLine{rs.cell(r, 0).isNull() ? QString() : rs.cell(r, 0).toString().trimmed(),
-                       rs.cell(r, 1).isNull() ? QString() : rs.cell(r, 1).toString().trimmed()};
+                       amount ? amount->toString() : QString()};
+    }
     return out;
 }
 
