@@ -1,0 +1,126 @@
+#pragma once
+// The document view that a data window opens on its record's attached
+// document: the view toolbar (返回, 导入, 导出) in place of the record
+// toolbar, and the document frame over the window's data area. The archive
+// window and the engineering window each host one, with a working copy of
+// their own, so neither can overwrite or delete the document the other is
+// showing.
+//
+// The working copy holds the document of the current record as last read
+// or edited, until the host stores or drops it; while it exists the view
+// shows it in preference to the stored document. The host decides when it
+// goes (workingCopy().remove()).
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QWidget;
+
+namespace platform {
+class DocumentFrame;
+class Toolbar;
+} // namespace platform
+
+namespace pelora {
+
+// The open and save dialogs of the view: what the view sets and reads.
+struct DocumentDialog {
+    QString Filter;
+    QString DialogTitle;
+    int Flags = 0;
+    QString FileName;
+    bool saving = false;
+    // The chosen path in FileName; empty after a cancel.
+    void ShowOpen();
+    void ShowSave();
+};
+// Tests answer the dialogs: the hook gets the dialog as set and gives the
+// chosen path, or the empty text for a cancel. An empty hook restores the
+// dialogs.
+using DocumentDialogHook = std::function<QString(const DocumentDialog &)>;
+void setDocumentDialogHook(DocumentDialogHook hook);
+
+// A window's private working copy: a file "temp.doc" in a temporary folder
+// of its own, gone with the window.
+class WorkingCopy {
+public:
+    WorkingCopy();
+    QString path() const;
+    bool exists() const;
+    void remove();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes a stored document into the file and gives its path; gives the
+// empty text, touching no file, for an empty document, and after a message
+// (the exclamation icon, the title given) when the file cannot be written.
+QString DB_GetPic(const QByteArray &stored, const QString &file, const QString &title);
+// Reads the file that is to be stored. 1 with the bytes in `document`; 1
+// without them, after a message naming the file, for an empty or missing
+// file (the record keeps its document); 0 for no file name, and after the
+// message "SAVEPIC" and the reason for a file that cannot be read.
+int DB_SavePic(const QString &file, std::optional<QByteArray> &document);
+
+class DocumentView {
+public:
+    // What the view reads of its window.
+    struct Host {
+        // The table whose `nr` holds the record's document.
+        QString table;
+        // The window is adding or editing a record (its save button is on).
+        std::function<bool()> editing;
+        // It is adding one.
+        std::function<bool()> adding;
+        // Its grid holds records.
+        std::function<bool()> hasRows;
+        // The record id of its grid's current row.
+        std::function<int()> currentId;
+        // The window caption once the view is closed.
+        QString closedCaption;
+    };
+
+    // Builds the hidden view in the window, the view toolbar over the
+    // record toolbar's place and the frame at (left, top) in twips.
+    DocumentView(QWidget *window, platform::Toolbar *toolbar1, Host host, int left, int top, int width,
+                 int height);
+
+    platform::Toolbar *Toolbar2;
+    QFrame *Frame;
+    platform::DocumentFrame *OleSubFrmX1;
+
+    WorkingCopy &workingCopy() { return m_copy; }
+    bool isShown() const;
+
+    // A click on the picture that opens the view.
+    void open();
+    // The view toolbar: 1 close, 2 import, 3 export.
+    void Toolbar2_ButtonClick(int index);
+    // Closes the view; while the window edits, the frame's document becomes
+    // the working copy first. False, after a message, when the working
+    // copy cannot be written: the view stays open and nothing is lost.
+    bool close();
+    void importDocument();
+    void exportDocument();
+
+    static const QString kReadOnlyMark; // "  (只读)"
+    static const QString kFilter;       // "Word文档(*.doc)|*.doc|"
+
+private:
+    bool openFile(const QString &path);
+    bool newDocument();
+    void show();
+    void showError(const QString &description) const;
+
+    QWidget *m_window;
+    platform::Toolbar *m_toolbar1;
+    Host m_host;
+    WorkingCopy m_copy;
+};
+
+} // namespace pelora

@@ -1,0 +1,137 @@
+#include "documents/frmwdgl.h"
+
+#include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
+
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/toolbar.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace platform;
+
+namespace pelora {
+
+int frmwdgl::Check_input(int)
+{
+    const std::pair<QWidget *, const char16_t *> required[] = {
+        {wdbh, u"文档编号不能为空！"},
+        {CMBwdlx, u"文档类型不能为空！"},
+        {TXTwjzt, u"文件主题不能为空！"},
+        {TXTwjm, u"文件名不能为空！"},
+    };
+    for (const auto &[field, message] : required)
+        if (trimmed(field).isEmpty()) {
+            MsgBox(QString::fromUtf16(message), vbInformation);
+            field->setFocus();
+            return 0;
+        }
+    const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+        {wdbh, 10, u"文档编号"},  {CMBwdlx, 20, u"文档类型"}, {CMBxwbm, 20, u"行文部门"}, {CMBxwdx, 20, u"行文对象"},
+        {TXTwjzt, 100, u"文件主题"}, {TXTwjm, 100, u"文件名"},  {txtBZ, 200, u"备注"},
+    };
+    for (const auto &[field, max, label] : limits)
+        if (Len_Test(field, max, QString::fromUtf16(label)))
+            return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The working copy goes into the record being saved, and is gone once the
+// record holds it. A save that fails keeps it, so the edited document is
+// not lost with the failure.
+
+bool frmwdgl::takeWorkingCopy()
+{
+    m_document.reset();
+    if (!view->workingCopy().exists())
+        return true;
+    return DB_SavePic(view->workingCopy().path(), m_document) == 1;
+}
+
+bool frmwdgl::Add_record(int tab)
+{
+    if (!takeWorkingCopy())
+        return false;
+    const bool stored = DataWindow::Add_record(tab);
+    m_document.reset();
+    if (stored) {
+        view->workingCopy().remove();
+        GD1->ScrollToCell(GD1->CurrentRow(), 0);
+    }
+    return stored;
+}
+
+bool frmwdgl::Modify_record(int tab)
+{
+    if (!takeWorkingCopy())
+        return false;
+    const bool stored = DataWindow::Modify_record(tab);
+    m_document.reset();
+    if (stored)
+        view->workingCopy().remove();
+    return stored;
+}
+
+void frmwdgl::Lock_fields(int mode, int tab)
+{
+    DataWindow::Lock_fields(mode, tab);
+    // The search only runs in view mode.
+    if (mode == 0 || mode == 1)
+        Image1->setSearchEnabled(mode == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Display and toolbar quirks of this window
+
+void frmwdgl::Row_selected(int tab)
+{
+    DataWindow::Row_selected(tab);
+    // No working copy of one record's document outlives its selection.
+    view->workingCopy().remove();
+}
+
+void frmwdgl::Toolbar1_ButtonClick(int index)
+{
+    switch (index) {
+    case kAdd:
+        view->workingCopy().remove();
+        DataWindow::Toolbar1_ButtonClick(index);
+        break;
+    case kDelete: {
+        const int rows = Grid_rows();
+        DataWindow::Toolbar1_ButtonClick(index);
+        if (Grid_rows() != rows) {
+            // Another record is now the current one.
+            view->workingCopy().remove();
+            Apply_right();
+        }
+        break;
+    }
+    default:
+        DataWindow::Toolbar1_ButtonClick(index);
+        break;
+    }
+}
+
+void frmwdgl::editCancelled(int)
+{
+    view->workingCopy().remove();
+}
+
+void frmwdgl::closeEvent(QCloseEvent *event)
+{
+    // While the document is shown, a close request only closes the view.
+    if (view->isShown()) {
+        event->ignore();
+        view->close();
+        return;
+    }
+    view->workingCopy().remove();
+    DataWindow::closeEvent(event);
+}
+
+} // namespace pelora

@@ -1,0 +1,115 @@
+#include "documents/documentstore.h"
+#include "shell/helpers/module1.h"
+#include "support/testsupport.h"
+
+#include "platform/ado.h"
+
+#include <QTest>
+
+using namespace pelora;
+using testsupport::TestDatabase;
+
+namespace {
+
+// Every byte value in a pattern that does not repeat at any power of two.
+QByteArray bytes(int size, int seed = 0)
+{
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 131 + i / 251 + seed) & 0xFF);
+    return b;
+}
+
+DocumentStore::Record record(int id, const QString &number)
+{
+    DocumentStore::Record r;
+    r.columns = QStringList{"id", "wdbh", "wdlx", "wjzt", "sxrq", "wjm"};
+    r.values = QVariantList{id, number, QStringLiteral("通知"), QStringLiteral("主题"), QStringLiteral("2026-12-01"),
+                            QStringLiteral("a.doc")};
+    return r;
+}
+
+DocumentStore::Record changes(const QString &number, const QString &shownNumber)
+{
+    DocumentStore::Record r;
+    r.columns = QStringList{"wdbh"};
+    r.values = QVariantList{number};
+    r.shown = {{QStringLiteral("wdbh"), shownNumber}};
+    return r;
+}
+
+} // namespace
+
+class TstDocumentStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::newRow("empty, then small") << QByteArray("", 0) << QByteArray("{\\rtf1 x}");
+        QTest::newRow("small, then empty") << bytes(16385) << QByteArray("", 0);
+        QTest::newRow("several megabytes, then shorter") << bytes(6 * 1024 * 1024 + 7) << bytes(102401, 3);
+        QTest::newRow("short, then several megabytes") << bytes(1) << bytes(4 * 1024 * 1024, 9);
+    }
+    // What goes in comes back byte for byte, and a replaced document leaves
+    // nothing of the old one before or after the new one.
+    void roundTrip()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        TestDatabase db;
+        db.openMain();
+        DocumentStore store;
+        store.insert(record(1, QStringLiteral("W-1")), first);
+        std::optional<QByteArray> read = readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1);
+        QVERIFY(read);
+        QCOMPARE(read->size(), first.size());
+        QVERIFY(*read == first);
+        QVERIFY(store.update(1, changes(QStringLiteral("W-2"), QStringLiteral("W-1")), second));
+        read = readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1);
+        QVERIFY(read);
+        QCOMPARE(read->size(), second.size());
+        QVERIFY(*read == second);
+        QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("W-2"));
+    }
+
+    // Without a document a new record has none and an update keeps its own.
+    void withoutDocument()
+    {
+        TestDatabase db;
+        db.openMain();
+        DocumentStore store;
+        store.insert(record(1, QStringLiteral("W-1")), std::nullopt);
+        QVERIFY(!readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1));
+        QVERIFY(db.scalar(QStringLiteral("select nr from wd_wd where id=1")).isNull());
+        store.insert(record(2, QStringLiteral("W-2")), QByteArray("kept"));
+        QVERIFY(store.update(2, changes(QStringLiteral("W-3"), QStringLiteral("W-2")), std::nullopt));
+        QCOMPARE(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 2).value_or("none"), QByteArray("kept"));
+        QVERIFY(!readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 99));
+    }
+
+    // The record and its document land together or not at all.
+    void nothingStoredHalf()
+    {
+        TestDatabase db;
+        db.openMain();
+        DocumentStore store;
+        store.insert(record(1, QStringLiteral("W-1")), QByteArray("old"));
+        // Another desk changed the record since it was shown.
+        db.exec(QStringLiteral("update wd_wd set wdbh='other' where id=1"));
+        QVERIFY(!store.update(1, changes(QStringLiteral("W-2"), QStringLiteral("W-1")), QByteArray("new")));
+        QCOMPARE(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1).value_or("none"), QByteArray("old"));
+        QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("other"));
+        // The database refuses the record: its document is not left behind.
+        db.refuse(QStringLiteral("insert"), QStringLiteral("wd_wd"), QStringLiteral("new.id=2"), QStringLiteral("refused"));
+        QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(2, QStringLiteral("W-3")), QByteArray("doc")));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 1);
+        // A taken id fails whole as well.
+        QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(1, QStringLiteral("W-4")), QByteArray("doc")));
+        QCOMPARE(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1).value_or("none"), QByteArray("old"));
+    }
+};
+
+QTEST_MAIN(TstDocumentStore)
+#include "tst_documentstore.moc"
