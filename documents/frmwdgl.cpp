@@ -31,7 +31,8 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     setFont(songti(10.5));
     setSizeTwips(9210, 6570);
 
-    createToolbar(9210, 555);
+    // The toolbar ends where the field panel begins.
+    createToolbar(9210, 480);
     createCancelButton();
     buildFields();
     buildSearch();
@@ -72,7 +73,8 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     host.hasRows = [this] { return Grid_rows() > 1; };
     host.currentId = [this] { return currentId(0); };
     host.closedCaption = kViewedCaption;
-    view = std::make_unique<DocumentView>(this, Toolbar1, std::move(host), 0, 580, 9195, 6255);
+    // The view covers the window below the toolbar.
+    view = std::make_unique<DocumentView>(this, Toolbar1, std::move(host), 0, 480, 9195, 6570 - 480);
 
     connect(GD1, &Grid::SelectionChanged, this, [this] { Row_selected(0); });
     connect(Image1, &SearchPicture::Click, this, &frmwdgl::Image1_Click);
