@@ -27,9 +27,10 @@ namespace {
 
 // Three pairs of caption and field a row; a row every 400 twips.
 constexpr int kLabelX[3] = {90, 3180, 6270};
-constexpr int kFieldX[3] = {1410, 4500, 7590};
-constexpr int kFieldW = 1600;
-constexpr int kRightEdge = 9190;
+constexpr int kFieldX[3] = {1560, 4650, 7740};
+constexpr int kFieldW = 1450;
+// The grids end above the tab page's bottom edge.
+constexpr int kGridBottom = 6450;
 constexpr int rowY(int row) { return 150 + 400 * row; }
 // A field that runs from its column to the right edge of `lastColumn`.
 constexpr int spanW(int column, int lastColumn) { return kFieldX[lastColumn] + kFieldW - kFieldX[column]; }
@@ -99,7 +100,7 @@ frmHJGL::frmHJGL(QWidget *parent) : DataWindow(parent)
 
     HJTab = new TabControl(this);
     HJTab->setObjectName(QStringLiteral("HJTab"));
-    HJTab->setGeometry(twipsRect(0, 600, 9315, 7215));
+    HJTab->setGeometry(twipsRect(0, 600, 9315, 7200));
     auto *areas = new QWidget;
     auto *greening = new QWidget;
     auto *agreements = new QWidget;
@@ -148,7 +149,7 @@ void frmHJGL::buildAreaTab(QWidget *page)
     txtGWYQ = textBox(page, "txtGWYQ", kFieldX[1], rowY(2), spanW(1, 2));
     txtBZ_BJ = textBox(page, "txtBZ_BJ", kFieldX[0], rowY(3), spanW(0, 2));
 
-    FG1 = makeGrid(page, "FG1", 3720, 9100, 3135,
+    FG1 = makeGrid(page, "FG1", 3720, 9060, kGridBottom - 3720,
                    {"保洁区域", "保洁区域类型", "保洁日期", "负责人", "保洁周期", "开始时间", "结束时间", "岗位要求",
                     "备注", "id"},
                    {2490, 2250, 1500, 1500, 1500, 1500, 1500, 1500, 2325, 1500});
@@ -206,7 +207,7 @@ void frmHJGL::buildGreeningTab(QWidget *page)
     txtGZYQ = textBox(page, "txtGZYQ", kFieldX[0], rowY(4), spanW(0, 2));
     txtBZ_LH = textBox(page, "txtBZ_LH", kFieldX[0], rowY(5), spanW(0, 2));
 
-    FG2 = makeGrid(page, "FG2", 4170, 9100, 2685,
+    FG2 = makeGrid(page, "FG2", 4170, 9060, kGridBottom - 4170,
                    {"品种名称", "所属区域", "负责人", "种植地点", "种植时间", "施肥间隔", "施肥时间", "浇水间隔",
                     "浇水时间", "注意事项", "工作要求", "备注", "id"},
                    {2055, 1935, 1365, 1950, 1020, 1485, 1215, 1950, 1350, 2055, 2145, 2295, 1020});
@@ -267,7 +268,7 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     underwrite_date = datePicker(page, "underwrite_date", kFieldX[2], rowY(5), kFieldW);
     capture_log = textBox(page, "capture_log", kFieldX[0], rowY(6), spanW(0, 2));
 
-    FG3 = makeGrid(page, "FG3", 4560, 9105, 2295,
+    FG3 = makeGrid(page, "FG3", 4560, 9060, kGridBottom - 4560,
                    {"委托业主", "房号", "服务内容", "服务面积", "每平方米每月单价", "服务开始日期", "服务结束日期",
                     "服务月数", "每月价格", "总价", "缴费日期", "缴费情况", "滞纳金", "缴费人", "协议签定日期",
                     "Q_ID"},
