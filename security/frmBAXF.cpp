@@ -101,9 +101,10 @@ QDateEdit *datedCriterion(QWidget *frame, const char *name, int left, int top, i
 {
     auto *box = new QCheckBox(frame);
     box->setObjectName(QStringLiteral("chk") + QLatin1String(name));
-    box->setGeometry(twipsRect(left, top, 255, 300));
+    // The tick box stands just left of the picker, which keeps its width.
+    box->setGeometry(twipsRect(left - 255, top, 255, 300));
     box->setAccessibleName(QStringLiteral("按日期查询"));
-    QDateEdit *d = datePicker(frame, name, left + 255, top, width - 255);
+    QDateEdit *d = datePicker(frame, name, left, top, width);
     box->setChecked(false);
     d->setEnabled(false);
     QObject::connect(box, &QCheckBox::toggled, d, &QWidget::setEnabled);
@@ -282,7 +283,7 @@ void frmBAXF::buildParkingTab(QWidget *page)
     useListKeyText(Search_company);
     Search_date = datedCriterion(Frame1_0, "Search_date", 5700, 367, 1695, &chkSearch_date);
     caption(Frame1_0, QStringLiteral("业主名称"), 210, 397, Search_company);
-    caption(Frame1_0, QStringLiteral("协议签定日期"), 4200, 397, Search_date);
+    caption(Frame1_0, QStringLiteral("协议签定日期"), 4080, 397, Search_date);
     Image1 = newSearchPicture(Frame1_0, "Image1", 7650, 360, style());
 
     chain({Company_name, CP_num, CP_total_nums, Start_date, End_date, Months, Unit_price, Total_price, Capture_to_date,
