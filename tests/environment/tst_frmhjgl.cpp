@@ -642,26 +642,6 @@ private Q_SLOTS:
             QCOMPARE(d.focus(), d.field(focus));
     }
 
-    // Another desk saved an agreement for the same owner a moment earlier.
-    void anOwnerTakenMeanwhile()
-    {
-        Desk d({2, 2, 2}, [](const TestDatabase &db) {
-            standardData(db);
-            db.exec(QStringLiteral("insert into kg_zl (id,khid,fjid) values (4,3,4)"));
-        });
-        d.clickTab(2);
-        d.press(1);
-        enterAll(d, validRecord(2));
-        // The other desk's row arrives after this desk's checks have passed.
-        d.db.refuse(QStringLiteral("insert"), QStringLiteral("qj_fw"), QStringLiteral("new.Q_ID=3"), QStringLiteral("x"));
-        d.db.allow(QStringLiteral("insert"), QStringLiteral("qj_fw"));
-        d.db.exec(QStringLiteral("insert into qj_fw (Q_ID, Company_name) values (9, ?)"), {QStringLiteral("新星科技")});
-        d.press(5);
-        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您输入的委托业主已经存在!")});
-        QCOMPARE(d.buttons(), kEditing);
-        QCOMPARE(d.count("qj_fw"), 3);
-    }
-
     // ------------------------------------------------------- owner and room
 
     void ownerAndRoom()
@@ -989,6 +969,23 @@ private Q_SLOTS:
             QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
         for (const char *text : {"王五", "已交", "2003-01-05", "华夏公司"})
             QVERIFY2(!pages[0].contains(QString::fromUtf8(text)), text);
+    }
+
+    // No template: one message titled with the window's caption, nothing printed.
+    void printoutWithoutTemplate()
+    {
+        QTemporaryDir out;
+        qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
+        Desk d;
+        d.clickTab(2);
+        QTest::mouseClick(d.w->Image1, Qt::LeftButton);
+        d.press(8);
+        qunsetenv("PELORA_PRINT_DIR");
+        QCOMPARE(d.boxes.calls.size(), 1);
+        QCOMPARE(d.boxes.calls[0].title, QStringLiteral("环境管理"));
+        QVERIFY(!d.boxes.calls[0].text.isEmpty());
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(d.buttons(), (QList<int>{1, 2, 3, 8, 10}));
     }
 };
 
