@@ -1,0 +1,171 @@
+// How long a large attached document takes to store and to read back, on
+// SQLite and on PostgreSQL: the archive's own path (the working copy read,
+// the record and its document written in one statement; the document read
+// from its record and written into a working copy) against the bare cost
+// of copying the same file on disk, and the bare insert and select of the
+// same bytes through the database driver.
+//
+//   bench_documents [megabytes]                      (default 50)
+//
+// SQLite runs in a temporary folder. PostgreSQL runs when PELORA_BENCH_PGHOST
+// and PELORA_BENCH_PGPORT name a server (user PELORA_BENCH_PGUSER, default
+// "pelora"); a database of its own is created there and dropped afterwards.
+// Prints plain "name: value" lines; ends with a failure when a document
+// does not come back byte for byte.
+
+#include "benchsupport.h"
+#include "database/dbsetup.h"
+#include "documents/documentstore.h"
+#include "documents/documentview.h"
+#include "platform/ado.h"
+#include "platform/documentframe.h"
+#include "platform/msgbox.h"
+#include "shell/helpers/module1.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using bench::fail;
+
+QByteArray document(qsizetype size)
+{
+    QByteArray b(size, '\0');
+    char *p = b.data();
+    for (qsizetype i = 0; i < size; ++i)
+        p[i] = char((i * 131 + i / 251) & 0xFF);
+    return b;
+}
+
+void line(const char *name, qint64 value, const char *unit)
+{
+    std::printf("%s: %lld %s\n", name, static_cast<long long>(value), unit);
+    std::fflush(stdout);
+}
+
+void run(const QString &kind, const QString &connectionString, const QString &source, const QTemporaryDir &dir,
+         const QByteArray &hash)
+{
+    dbsetup::createDatabase(connectionString, QStringLiteral("bench"), dir.path());
+    pelora::cnMain().Open(connectionString);
+    const QByteArray label = kind.toUtf8();
+
+    QElapsedTimer t;
+    t.start();
+    std::optional<QByteArray> doc;
+    if (pelora::DB_SavePic(source, doc) != 1 || !doc)
+        fail(QStringLiteral("the working copy was not read"));
+    pelora::DocumentStore::Record record;
+    record.columns = QStringList{"id", "wdbh", "wdlx", "wjzt", "sxrq", "wjm", "bz"};
+    record.values = QVariantList{1, QStringLiteral("B-1"), QStringLiteral("通知"), QStringLiteral("大文档"),
+                                 QStringLiteral("2026-12-17"), QStringLiteral("big.doc"), QString("")};
+    pelora::DocumentStore().insert(record, doc);
+    doc.reset();
+    line(QByteArray(label + " store (read file, insert record with document)").constData(), t.elapsed(), "ms");
+
+    t.restart();
+    const std::optional<QByteArray> stored = pelora::readStoredDocument(pelora::cnMain(), QStringLiteral("wd_wd"), 1);
+    if (!stored)
+        fail(QStringLiteral("no document came back"));
+    const QString copy = dir.filePath(QStringLiteral("temp-") + kind + QStringLiteral(".doc"));
+    if (pelora::DB_GetPic(*stored, copy, QStringLiteral("bench")).isEmpty())
+        fail(QStringLiteral("the working copy was not written"));
+    line(QByteArray(label + " read back (select document, write working copy)").constData(), t.elapsed(), "ms");
+
+    QFile f(copy);
+    if (!f.open(QIODevice::ReadOnly))
+        fail(f.errorString());
+    if (QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) != hash)
+        fail(kind + QStringLiteral(": the document did not come back byte for byte"));
+    std::printf("%s round trip: byte for byte\n", label.constData());
+
+    // The driver's own floor: the same bytes bound into a bare insert and
+    // selected back, nothing else around them.
+    {
+        const QByteArray bytes = f.seek(0) ? f.readAll() : QByteArray();
+        QSqlQuery q(pelora::cnMain().database());
+        t.restart();
+        q.prepare(QStringLiteral("insert into wd_wd (id, nr) values (2, ?)"));
+        q.addBindValue(bytes);
+        if (!q.exec())
+            fail(q.lastError().text());
+        line(QByteArray(label + " bare insert of the bytes").constData(), t.elapsed(), "ms");
+        t.restart();
+        if (!q.exec(QStringLiteral("select nr from wd_wd where id=2")) || !q.next())
+            fail(q.lastError().text());
+        const qsizetype size = q.value(0).toByteArray().size();
+        line(QByteArray(label + " bare select of the bytes").constData(), t.elapsed(), "ms");
+        if (size != bytes.size())
+            fail(kind + QStringLiteral(": the bare select gave another size"));
+    }
+    pelora::cnMain().Close();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 50;
+    if (megabytes <= 0)
+        fail(QStringLiteral("usage: bench_documents [megabytes]"));
+    // A failure shows as a message box: printed, never waited on.
+    platform::setMsgBoxHook([](const platform::MsgBoxCall &c) {
+        std::fprintf(stderr, "message: %s\n", c.text.toUtf8().constData());
+        return int(platform::vbOK);
+    });
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail(dir.errorString());
+    const QByteArray bytes = document(megabytes * 1024 * 1024);
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const QString source = dir.filePath(QStringLiteral("big.doc"));
+    platform::writeDocumentFile(source, bytes);
+    line("document size", bytes.size(), "bytes");
+
+    // The floor: the same file read and written on disk.
+    QElapsedTimer t;
+    t.start();
+    platform::writeDocumentFile(dir.filePath(QStringLiteral("copy.doc")), platform::readDocumentFile(source));
+    line("bare file copy (read, write, rename)", t.elapsed(), "ms");
+
+    try {
+        run(QStringLiteral("sqlite"), QStringLiteral("Driver=SQLite;Database=") + dir.filePath(QStringLiteral("bench.db")),
+            source, dir, hash);
+        const QByteArray host = qgetenv("PELORA_BENCH_PGHOST");
+        const QByteArray port = qgetenv("PELORA_BENCH_PGPORT");
+        if (!host.isEmpty() && !port.isEmpty()) {
+            const QByteArray user = qEnvironmentVariable("PELORA_BENCH_PGUSER", QStringLiteral("pelora")).toUtf8();
+            const QString cs = QStringLiteral("Driver=PostgreSQL;Server=%1;Port=%2;Database=bench_documents_%3;Uid=%4")
+                                   .arg(QString::fromUtf8(host), QString::fromUtf8(port))
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QString::fromUtf8(user));
+            try {
+                run(QStringLiteral("postgres"), cs, source, dir, hash);
+            } catch (...) {
+                pelora::cnMain().Close();
+                dbsetup::dropPostgresDatabase(cs);
+                throw;
+            }
+            dbsetup::dropPostgresDatabase(cs);
+        } else {
+            std::printf("postgres: skipped (PELORA_BENCH_PGHOST and PELORA_BENCH_PGPORT not set)\n");
+        }
+    } catch (const dbsetup::SetupError &e) {
+        fail(e.message());
+    } catch (const platform::ado::Error &e) {
+        fail(e.description() + QStringLiteral(" ") + e.detail());
+    } catch (const platform::DocumentError &e) {
+        fail(e.description());
+    }
+    return 0;
+}
