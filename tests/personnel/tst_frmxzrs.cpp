@@ -313,6 +313,71 @@ private Q_SLOTS:
         }
     }
 
+    // Empty registers: the employee fields cleared (a man, today's dates)
+    // and only add usable; an empty tab switched to is cleared as well.
+    void emptyRegisters()
+    {
+        Desk d({2, 2, 2}, {});
+        frmxzrs *w = d.w;
+        QCOMPARE(d.buttons(), kViewNoRows);
+        QVERIFY(w->txtGH->text().isEmpty());
+        QCOMPARE(w->CMBXB->currentText(), QStringLiteral("男"));
+        for (const QDateEdit *date : {w->DTPCSRQ, w->DTPBYRQ, w->DTPRZRQ, w->DTPZZRQ})
+            QCOMPARE(date->date(), QDate::currentDate());
+        d.clickTab(1);
+        QCOMPARE(d.buttons(), kViewNoRows);
+        QCOMPARE(w->txtPXFY->text(), QStringLiteral("0"));
+        d.clickTab(2);
+        QCOMPARE(w->DTPBDRQ->date(), QDate::currentDate());
+    }
+
+    // A row chosen while a record is added drops the input and shows the row.
+    void aRowChosenWhileAddingDropsTheInput()
+    {
+        Desk d;
+        d.press(1);
+        QTest::keyClick(d.w->txtGH, Qt::Key_Return);
+        QCOMPARE(d.focus(), d.w->TXTXM);
+        enterAll(d.w, {{"txtGH", "Q1"}, {"TXTXM", "丢弃"}});
+        d.clickRow(0, 2);
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.w->txtGH->text(), d.w->GD1->CellAt(2, 2));
+        QVERIFY(!d.w->txtGH->isEnabled());
+        QVERIFY(d.w->Image1->isEnabled());
+        QCOMPARE(d.count(QStringLiteral("select count(*) from rs_yg")), 4);
+    }
+
+    // A table whose largest id is the last a record id holds takes no new
+    // record; the window stays in add mode.
+    void noIdPastTheLast_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<Inputs>("inputs");
+        QTest::newRow("employee") << 0 << Inputs{{"txtGH", "C01"}, {"TXTXM", "孙九"}};
+        QTest::newRow("training") << 1 << Inputs{{"txtGH1", "001"}};
+        QTest::newRow("position change") << 2 << Inputs{{"txtGH2", "001"}};
+    }
+    void noIdPastTheLast()
+    {
+        QFETCH(int, tab);
+        QFETCH(Inputs, inputs);
+        Desk d({2, 2, 2}, [](const TestDatabase &db) {
+            standardData(db);
+            addEmployee(db, 32767, QStringLiteral("Z99"), QStringLiteral("末号"), QStringLiteral("办公室"));
+            addTraining(db, 32767, QStringLiteral("001"));
+            addChange(db, 32767, QStringLiteral("001"));
+        });
+        const QString table = tab == 0 ? QStringLiteral("rs_yg") : tab == 1 ? QStringLiteral("rs_px") : QStringLiteral("rs_gb");
+        const int before = d.count(QStringLiteral("select count(*) from ") + table);
+        d.clickTab(tab);
+        d.press(1);
+        enterAll(d.w, inputs);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("溢出")});
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.count(QStringLiteral("select count(*) from ") + table), before);
+    }
+
     // An employee added, changed and deleted through the toolbar: every
     // column stored trimmed, dates as "yyyy-mm-dd".
     void employeeCycle()
