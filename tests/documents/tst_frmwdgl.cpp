@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -654,6 +655,47 @@ private Q_SLOTS:
         QCOMPARE(d.stored(1).toByteArray(), kFirstDocument);
         QCOMPARE(d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=1")).toString(), QStringLiteral("新主题"));
         QVERIFY(!d.copyExists());
+    }
+
+    // A save that fails stores nothing and keeps the working copy, so the
+    // edited document is not lost with it.
+    void saveThatFailsKeepsTheCopy_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("the database refuses the record") << true;
+        QTest::newRow("the working copy cannot be read") << false;
+    }
+    void saveThatFailsKeepsTheCopy()
+    {
+        QFETCH(bool, adding);
+        Desk d;
+        const QString copy = d.w->view->workingCopy().path();
+        if (adding) {
+            d.press(1);
+            d.openView();
+            d.import(d.file(QStringLiteral("imp.txt"), "imported"));
+            d.viewButton(1);
+            d.fillNew();
+            d.db.refuse(QStringLiteral("insert"), QStringLiteral("wd_wd"), QString(), QStringLiteral("refused"));
+        } else {
+            d.press(2);
+            retype(d.w->TXTwjzt, QStringLiteral("新主题"));
+            QVERIFY(QDir().mkdir(copy));
+            d.boxes.answer(platform::vbOK);
+        }
+        d.press(5);
+        QCOMPARE(d.buttons(), kEditing);
+        QVERIFY(!d.boxes.calls.isEmpty());
+        if (adding) {
+            QCOMPARE(d.copy(), QByteArray("imported"));
+        } else {
+            QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("SAVEPIC\r\n%1 是文件夹，不是文件。")
+                                                                        .arg(QDir::toNativeSeparators(copy))}));
+            QVERIFY(QFileInfo(copy).isDir());
+        }
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 3);
+        QCOMPARE(d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=1")).toString(), QStringLiteral("停水通知"));
+        QCOMPARE(d.stored(1).toByteArray(), kFirstDocument);
     }
 
     void importThatTakesNothing_data()
