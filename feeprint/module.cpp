@@ -1,2 +1,13 @@
-// The entry through which the main window opens this module's window.
-#include "shell/modulewindows.h"
+// The fee window's print button opens the fee print dialog once this
+// module is part of the program.
+#include "feeprint/frmfydy.h"
+#include "fees/frmfygl.h"
+
+namespace pelora {
+namespace {
+const bool installed = [] {
+    frmfygl::openFeePrinting = [](frmfygl *window) { frmfydy::showFor(window); };
+    return true;
+}();
+} // namespace
+} // namespace pelora

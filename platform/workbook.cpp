@@ -804,6 +804,25 @@ void Workbook::setSheetCell(int row, int col, const QString &text)
     m_sheet->cell(row, col).text = text;
 }
 
+void Workbook::renderSheet(QPainter &painter, const QRectF &target) const
+{
+    const QPageLayout layout = pageLayoutOf(*m_sheet);
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    const QSizeF size(mmToUnits(paper.width()), mmToUnits(paper.height()));
+    if (size.isEmpty() || target.isEmpty())
+        return;
+    const double fit = std::min(target.width() / size.width(), target.height() / size.height());
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(fit, fit);
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    painter.setPen(Qt::black);
+    painter.translate(mmToUnits(paint.left()), mmToUnits(paint.top()));
+    drawSheet(painter, *m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    painter.restore();
+}
+
 void Workbook::PrintSheet()
 {
     print();

@@ -21,6 +21,9 @@
 #include <memory>
 #include <stdexcept>
 
+class QPainter;
+class QRectF;
+
 namespace platform {
 
 // Every failure of the workbook: a template that is missing, unreadable or
@@ -57,6 +60,11 @@ public:
     // and prints alike whatever it is.
     void PrintSheet();
     void PrintSheetDirect(bool showDialog);
+
+    // Draws the sheet as its page would print, paper included, fitted into
+    // `target` of the painter: a window that shows the page before it is
+    // printed.
+    void renderSheet(QPainter &painter, const QRectF &target) const;
 
     // A print job. Sheets printed after BeginJob are pages of one document
     // that EndJob completes (a job without pages writes nothing); AbortJob

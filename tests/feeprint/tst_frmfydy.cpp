@@ -1,0 +1,716 @@
+// The fee print dialog against both databases: the conditions it gathers
+// and the fee lines they select, the payment and dunning notice and the
+// payment summary read back from their PDFs, the fee lists laid out on a
+// report control reached only by member name and printed or exported, and
+// the batch notices' window.
+
+#include "feeprint/feelists.h"
+#include "feeprint/frmfydy.h"
+#include "feeprint/listsets.h"
+#include "feeprint/noticereport.h"
+#include "fees/frmfygl.h"
+#include "shell/frmMainten.h"
+#include "shell/helpers/levels.h"
+#include "shell/helpers/module1.h"
+#include "support/testsupport.h"
+#include "support/windowdriver.h"
+
+#include "platform/com.h"
+#include "platform/program.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace pelora;
+using feeprint::Criteria;
+using feeprint::PrintKind;
+using platform::com::Dispatch;
+using testsupport::MsgBoxRecorder;
+using testsupport::TestDatabase;
+
+namespace {
+
+const QString kHuaxin = QStringLiteral("华信");
+const QString kHuaxinTech = QStringLiteral("华信科技有限公司");
+const QString kXinghe = QStringLiteral("星河贸易");
+
+QString day(int fromToday)
+{
+    return QDate::currentDate().addDays(fromToday).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+struct Fee {
+    QString customer;
+    QString month;
+    QString item;
+    QVariant amount;
+    QString status = QStringLiteral("未交");
+    QString deadline = day(5);
+    bool metered = false;
+    QVariant lateFee = 0;
+    QVariant multiplier = -999;
+    QVariant rate = 1;
+};
+
+void addFee(const TestDatabase &db, int id, const Fee &f)
+{
+    db.exec(QStringLiteral("insert into SF_ST (ID,SSYF,fylx,GSMC,XMmc,bmc,SYDS,BYDS,sjyl,FYJE,ZNJ,cl,hl,JFQK,JFXQ) "
+                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {id, f.month, f.metered ? QStringLiteral("走表类费用") : QStringLiteral("常规类费用"), f.customer, f.item,
+             f.metered ? QStringLiteral("电表") : QString(), f.metered ? 1200 : -999, f.metered ? 1350.5 : -999,
+             f.metered ? 150.5 : -999, f.amount, f.lateFee, f.multiplier, f.rate, f.status, f.deadline});
+}
+
+// The records most cases read: two customers whose names hold one another,
+// a third, paid and unpaid fees, deadlines on either side of today.
+void seed(const TestDatabase &db)
+{
+    int id = 0;
+    for (const QString &name : {kHuaxin, kHuaxinTech, kXinghe})
+        db.exec(QStringLiteral("insert into kg_kh (id, zwmc) values (?, ?)"), {++id, name});
+    db.exec(QStringLiteral("insert into SF_SX (ID,XMMC,BZDJ,DJFS) values (1,'管理费',12.5,'美元'),(2,'电费',0.8,'人民币')"));
+    const QList<Fee> fees{
+        {kHuaxin, "200304", "管理费", QStringLiteral("100.10")},
+        {kHuaxin, "200304", "电费", QStringLiteral("0.20"), "未交", day(5), true, 0, 2},
+        {kHuaxin, "200304", "水费", QVariant(), "未交", day(0)},
+        {kHuaxin, "200304", "清洁费", QStringLiteral("30"), "未交", day(-3)},
+        {kHuaxinTech, "200304", "管理费", QStringLiteral("200"), "未交", day(2)},
+        {kHuaxinTech, "200303", "管理费", QStringLiteral("120"), "已交", day(-40), false, QStringLiteral("3.5")},
+        {kXinghe, "200302", "管理费", QStringLiteral("50"), "未交", day(-60)},
+        {kXinghe, "200305", "管理费", QStringLiteral("60"), "未交", day(20)},
+    };
+    for (const Fee &f : fees)
+        addFee(db, ++id, f);
+}
+
+// The text of each page of the PDFs in the folder, files in name order.
+QStringList printedPages(const QString &folder)
+{
+    QStringList pages;
+    for (const QString &f : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        for (const QString &page : QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts))
+            if (!page.trimmed().isEmpty())
+                pages << page.simplified();
+    }
+    return pages;
+}
+
+int pdfCount(const QString &folder)
+{
+    return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+}
+
+// "customer item" of every row of a fee-line set, in its order.
+QStringList lineKeys(const platform::ado::RecordsetPtr &rs)
+{
+    QStringList keys;
+    for (int r = 0; r < rs->rowCount(); ++r)
+        keys << rs->cell(r, 0).toString().trimmed() + QLatin1Char(' ') + rs->cell(r, 1).toString().trimmed()
+                    + QLatin1Char(' ') + rs->cell(r, 3).toString().trimmed();
+    return keys;
+}
+
+struct Desk {
+    TestDatabase db;
+    MsgBoxRecorder boxes;
+    QTemporaryDir out;
+    std::unique_ptr<frmfydy> w;
+
+    Desk()
+    {
+        seed(db);
+        db.openMain();
+        // The templates the build puts beside the program.
+        platform::setProgramFolder(QCoreApplication::applicationDirPath());
+        qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
+        w = std::make_unique<frmfydy>();
+        w->show();
+    }
+    ~Desk()
+    {
+        qunsetenv("PELORA_PRINT_DIR");
+        platform::setProgramFolder(QString());
+    }
+
+    void choose(QRadioButton *option) { QTest::mouseClick(option, Qt::LeftButton); }
+    void firstMonth(int year, int month)
+    {
+        w->UpDown3->setValue(year);
+        w->UpDown4->setValue(month);
+    }
+    void lastMonth(int year, int month)
+    {
+        w->UpDown5->setValue(year);
+        w->UpDown6->setValue(month);
+    }
+    void customer(const QString &name) { w->cGSMC->setEditText(name); }
+    QStringList pages() const { return printedPages(out.path()); }
+};
+
+// Answers the modal window the next event turn opens: `inspect` runs while
+// it is shown, then it is closed.
+void whenModal(const std::function<void(QWidget *)> &inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            inspect(modal);
+            modal->close();
+        }
+    });
+}
+
+} // namespace
+
+class TstFrmfydy : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase()
+    {
+        // The report library registers into a private registry, as the
+        // program's set-up registers it for the user.
+        qputenv("PELORA_COM_REGISTRY", m_config.filePath(QStringLiteral("registry.json")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        QProcess reg;
+        reg.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vellium-register"),
+                  {QCoreApplication::applicationDirPath() + QStringLiteral("/libVellium.so")});
+        QVERIFY(reg.waitForFinished(60000));
+        QCOMPARE(reg.exitCode(), 0);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    }
+
+    // The fee window's print button opens the dialog in its first state.
+    void opensFromTheFeeWindow()
+    {
+        TestDatabase db;
+        seed(db);
+        db.openMain();
+        MsgBoxRecorder boxes;
+        strCurUser = kAdminUser;
+        frmMainten main;
+        main.show();
+        main.menuItem(QStringLiteral("sfgl"))->trigger();
+        auto *fees = qobject_cast<frmfygl *>(main.openWindow(QStringLiteral("sfgl")));
+        QVERIFY(fees);
+        fees->stbSB->setTab(1);
+        testsupport::pressButton(fees->Toolbar1, 8);
+        auto *w = fees->findChild<frmfydy *>();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isWindow());
+        QCOMPARE(w->windowTitle(), QStringLiteral("收费管理打印"));
+        QVERIFY(w->Option1->isChecked());
+        QVERIFY(w->cGSMC->currentText().isEmpty());
+        QCOMPARE(w->cGSMC->count(), 3);
+        QCOMPARE(w->cJFQK->currentText(), QStringLiteral("未交"));
+        QVERIFY(!w->cJFQK->isEnabled());
+        QVERIFY(w->chkssyf->isChecked() && !w->chkssyf->isEnabled());
+        QVERIFY(w->fYYYY->isVisible() && !w->tYYYY->isVisible() && !w->lb0->isVisible());
+        // A second press shows the same dialog.
+        testsupport::pressButton(fees->Toolbar1, 8);
+        QCOMPARE(fees->findChildren<frmfydy *>().size(), 1);
+        QVERIFY(boxes.calls.isEmpty());
+        strCurUser.clear();
+    }
+
+    // Each print kind sets its fields, and the print button hands on what
+    // they then hold.
+    void printKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("statusOpen");
+        QTest::addColumn<bool>("monthTicked");
+        QTest::addColumn<bool>("lastMonthShown");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("payment notice") << 0 << "未交" << false << true << false
+                                        << QStringList{"华信", "未交", "200305", "200307"};
+        QTest::newRow("payment summary") << 1 << "" << true << false << true
+                                         << QStringList{"cancel", "cancel", "cancel", "cancel"};
+        QTest::newRow("dunning notice") << 2 << "未交" << false << true << false
+                                        << QStringList{"华信", "未交", "200305", "200307"};
+    }
+    void printKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, status);
+        QFETCH(bool, statusOpen);
+        QFETCH(bool, monthTicked);
+        QFETCH(bool, lastMonthShown);
+        QFETCH(QStringList, arguments);
+        Desk d;
+        // Start from another kind with text typed, so the switch sets all.
+        d.choose(kind == 1 ? d.w->Option3 : d.w->Option2);
+        d.w->cJFQK->setEditText(QStringLiteral("已交"));
+        d.choose(QList<QRadioButton *>{d.w->Option1, d.w->Option2, d.w->Option3}[kind]);
+        QVERIFY(d.w->cGSMC->currentText().isEmpty());
+        QCOMPARE(d.w->cJFQK->currentText(), status);
+        QCOMPARE(d.w->cJFQK->isEnabled(), statusOpen);
+        QCOMPARE(d.w->chkssyf->isChecked(), monthTicked);
+        QCOMPARE(d.w->tYYYY->isVisible(), lastMonthShown);
+        QCOMPARE(d.w->UpDown3->isEnabled(), monthTicked);
+        d.customer(kind == 1 ? QString() : kHuaxin);
+        d.firstMonth(2003, 5);
+        d.lastMonth(2003, 7);
+        QCOMPARE(d.w->fMM->text(), QStringLiteral("5"));
+        const Criteria c = d.w->conditions();
+        QCOMPARE((QStringList{c.customer, c.status, c.firstMonth, c.lastMonth}), arguments);
+    }
+
+    // The conditions select the fee lines: the customer by containment, the
+    // status, the months, and the deadline by print kind.
+    void feeLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("criteria");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("total");
+        const QStringList huaxin{"华信 200304 管理费", "华信 200304 电费", "华信 200304 水费"};
+        QTest::newRow("notice: deadline today or later")
+            << 0 << QStringList{"华信", "未交", "200304", "200304"} << false
+            << QStringList{"华信 200304 管理费", "华信 200304 电费", "华信 200304 水费", "华信科技有限公司 200304 管理费"}
+            << "330.3";
+        QTest::newRow("notice by the exact customer")
+            << 0 << QStringList{"华信", "未交", "200304", "200304"} << true << huaxin << "130.3";
+        QTest::newRow("dunning: deadline passed") << 2 << QStringList{"华信", "未交", "200304", "200304"} << true
+                                                  << QStringList{"华信 200304 清洁费"} << "130.3";
+        QTest::newRow("summary: every record")
+            << 1 << QStringList{"cancel", "cancel", "cancel", "cancel"} << false
+            << QStringList{"华信 200304 管理费", "华信 200304 电费", "华信 200304 水费", "华信 200304 清洁费",
+                           "华信科技有限公司 200303 管理费", "华信科技有限公司 200304 管理费", "星河贸易 200302 管理费",
+                           "星河贸易 200305 管理费"}
+            << "560.3";
+        QTest::newRow("summary: months Feb to Apr, paid")
+            << 1 << QStringList{"cancel", "已交", "200302", "200304"} << false
+            << QStringList{"华信科技有限公司 200303 管理费"} << "120";
+        QTest::newRow("summary: months Feb to Apr of one customer")
+            << 1 << QStringList{"星河", "cancel", "200302", "200304"} << false << QStringList{"星河贸易 200302 管理费"}
+            << "50";
+        QTest::newRow("no record") << 1 << QStringList{"无此客户", "cancel", "cancel", "cancel"} << false << QStringList{}
+                                   << "0";
+        QTest::newRow("an apostrophe is plain text")
+            << 1 << QStringList{"cancel", "未'交", "cancel", "cancel"} << false << QStringList{} << "0";
+    }
+    void feeLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, criteria);
+        QFETCH(bool, exact);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, total);
+        TestDatabase db;
+        seed(db);
+        db.openMain();
+        const Criteria c{criteria[0], criteria[1], criteria[2], criteria[3]};
+        const auto match = exact ? feeprint::CustomerMatch::Exact : feeprint::CustomerMatch::Contains;
+        const platform::ado::RecordsetPtr rs = feeprint::Sfymx(PrintKind(kind), c, match);
+        QCOMPARE(rs->fieldCount(), 14);
+        QCOMPARE(rs->fieldInfo(13).name.toUpper(), QStringLiteral("JFXQ"));
+        QStringList got = lineKeys(rs);
+        // The order is customer, then month; within a month the database's.
+        QStringList sorted = got;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+            return a.section(u' ', 0, 1) < b.section(u' ', 0, 1);
+        });
+        QCOMPARE(got, sorted);
+        std::sort(got.begin(), got.end());
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(got, lines);
+        QCOMPARE(feeprint::SSum(c, match).toString(), total);
+    }
+
+    void lookups()
+    {
+        TestDatabase db;
+        seed(db);
+        db.openMain();
+        QCOMPARE(feeprint::GetBZDJ(QStringLiteral("管理费")), QStringLiteral("$12.5"));
+        QCOMPARE(feeprint::GetBZDJ(QStringLiteral("电费")), QStringLiteral("￥0.8"));
+        QCOMPARE(feeprint::GetBZDJ(QStringLiteral("水费")), QStringLiteral("0"));
+        QStringList all = feeprint::recGsmc(QStringLiteral("200304"), QString());
+        std::sort(all.begin(), all.end());
+        QCOMPARE(all, (QStringList{kHuaxin, kHuaxinTech}));
+        QCOMPARE(feeprint::recGsmc(QStringLiteral("200304"), kHuaxin), QStringList{kHuaxin});
+        QVERIFY(feeprint::recGsmc(QStringLiteral("200304"), QStringLiteral("华")).isEmpty());
+    }
+
+    // The notice lists only its own customer's lines, with their total; the
+    // summary keeps every name that holds the text.
+    void noticeAndSummaryOnPaper()
+    {
+        Desk d;
+        d.customer(kHuaxin);
+        d.firstMonth(2003, 4);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts().join(u'|'), QStringLiteral("您确定要打印吗"));
+        QCOMPARE(d.boxes.calls[0].title, QStringLiteral("收费管理打印"));
+        QStringList pages = d.pages();
+        QCOMPARE(pages.size(), 1);
+        const QString notice = pages[0];
+        QVERIFY2(notice.contains(QStringLiteral("交 款 通 知 单")), qPrintable(notice));
+        QVERIFY(notice.contains(QStringLiteral("华信：")));
+        QVERIFY(!notice.contains(kHuaxinTech));
+        QVERIFY(notice.contains(QStringLiteral("管理费 $12.5 100.1 1 ") + day(5)));
+        // A metered line: meter, readings, multiplier, yuan price, amount.
+        QVERIFY(notice.contains(QStringLiteral("电费 电表 1200 1350.5 2 ￥0.8 0.2 1 ") + day(5)));
+        // Empty amount, no unit price for an unknown item.
+        QVERIFY(notice.contains(QStringLiteral("水费 0 1 ") + day(0)));
+        QVERIFY(!notice.contains(QStringLiteral("清洁费")));
+        QVERIFY(notice.contains(QStringLiteral("打印日期：") + day(0)));
+        QVERIFY(notice.contains(QStringLiteral("200304")));
+        QVERIFY2(notice.contains(QStringLiteral("100.3")), qPrintable(notice));
+        QVERIFY(!notice.contains(QStringLiteral("-999")));
+
+        // The dunning notice of the same customer: only the overdue line.
+        QDir(d.out.path()).removeRecursively();
+        QDir().mkpath(d.out.path());
+        d.choose(d.w->Option3);
+        d.customer(kHuaxin);
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        pages = d.pages();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains(QStringLiteral("催 款 通 知 单")));
+        QVERIFY(pages[0].contains(QStringLiteral("清洁费")));
+        QVERIFY(!pages[0].contains(QStringLiteral("管理费")));
+
+        // The summary of "华信": both customers, all months, one page.
+        QDir(d.out.path()).removeRecursively();
+        QDir().mkpath(d.out.path());
+        d.choose(d.w->Option2);
+        d.customer(kHuaxin);
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        pages = d.pages();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains(QStringLiteral("第：1 页")));
+        QVERIFY(pages[0].contains(kHuaxinTech));
+        QVERIFY(pages[0].contains(QStringLiteral("已交 120")));
+        QVERIFY2(pages[0].contains(QStringLiteral("合计金额(￥)：450.3")), qPrintable(pages[0]));
+    }
+
+    // What stops a notice or the summary leaves nothing printed.
+    void refusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("pdfPages");
+        const QString ask = QStringLiteral("您确定要打印吗");
+        QTest::newRow("notice of 38 lines") << 0 << 38 << int(platform::vbOK) << QStringList{ask} << 1;
+        QTest::newRow("notice of 39 lines") << 0 << 39 << 0 << QStringList{"本月所交费类超出本页！"} << 0;
+        QTest::newRow("notice without records") << 0 << 0 << 0 << QStringList{"没有符合条件的记录！"} << 0;
+        QTest::newRow("notice cancelled") << 0 << 3 << int(platform::vbCancel) << QStringList{ask} << 0;
+        QTest::newRow("summary of 32") << 1 << 32 << int(platform::vbOK) << QStringList{ask} << 1;
+        QTest::newRow("summary of 33") << 1 << 33 << int(platform::vbOK) << QStringList{ask} << 2;
+        QTest::newRow("summary of 64") << 1 << 64 << int(platform::vbOK) << QStringList{ask} << 2;
+        QTest::newRow("summary without records") << 1 << 0 << 0 << QStringList{"没有符合条件的记录！"} << 0;
+    }
+    void refusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, records);
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(int, pdfPages);
+        Desk d;
+        for (int i = 0; i < records; ++i)
+            addFee(d.db, 100 + i, {QStringLiteral("远航物流"), "200306", QStringLiteral("项目%1").arg(i, 2, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1.5").arg(i)});
+        d.choose(kind == 0 ? d.w->Option1 : d.w->Option2);
+        d.customer(QStringLiteral("远航物流"));
+        d.w->chkssyf->setChecked(true);
+        d.firstMonth(2003, 6);
+        d.lastMonth(2003, 6);
+        if (answer)
+            d.boxes.answer(answer);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), messages);
+        const QStringList pages = d.pages();
+        QCOMPARE(pages.size(), pdfPages);
+        QCOMPARE(pdfCount(d.out.path()), pdfPages ? 1 : 0);
+        if (pdfPages == 0)
+            return;
+        QVERIFY(pages.last().contains(QStringLiteral("项目%1").arg(records - 1, 2, 10, QLatin1Char('0'))));
+        // n lines of i + 0.5 yuan: n(n-1)/2 + n/2.
+        const QString total = QString::number(records * (records - 1) / 2 + records / 2.0);
+        if (kind == 1) {
+            QVERIFY2(pages.last().contains(QStringLiteral("合计金额(￥)：") + total), qPrintable(pages.last()));
+            QVERIFY(pages.last().contains(QStringLiteral("第：%1 页").arg(pdfPages)));
+            QVERIFY(!pages.first().contains(QStringLiteral("合计金额")) || pdfPages == 1);
+        } else {
+            QVERIFY2(pages.last().contains(total), qPrintable(pages.last()));
+        }
+    }
+
+    // The list record sets: readings that do not apply empty, the late fee
+    // and the total only for paid fees, the deadline a date.
+    void listRecordSets()
+    {
+        TestDatabase db;
+        seed(db);
+        db.exec(QStringLiteral("update SF_ST set JFQK=' 已交 ' where GSMC=? and SSYF='200303'"), {kHuaxinTech});
+        db.openMain();
+        const platform::ado::RecordsetPtr lines = feeprint::Sfymx(PrintKind::Summary, {kHuaxin, "cancel", "200303", "200304"});
+        const platform::ado::RecordsetPtr list = feeprint::MakeFeeTotalRs(*lines);
+        QVERIFY(lines->isEOF());
+        QCOMPARE(list->fieldCount(), 11);
+        QCOMPARE(list->fieldInfo(6).type, int(platform::ado::adDate));
+        QCOMPARE(list->fieldInfo(0).definedSize, 40);
+        QStringList rows;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 11; ++c)
+                cells << (c == 6 ? list->cell(r, c).toDate().toString(Qt::ISODate) : list->cell(r, c).toString());
+            rows << cells.join(u'|');
+        }
+        QCOMPARE(rows.size(), 6);
+        QVERIFY(rows.contains(QStringLiteral("华信科技有限公司|200303|管理费||||%1| 已交 |120|3.5|123.5").arg(day(-40))));
+        QVERIFY(rows.contains(QStringLiteral("华信|200304|电费|电表|1200|1350.5|%1|未交|0.2|||").arg(day(5)).chopped(1)));
+        QVERIFY(rows.contains(QStringLiteral("华信|200304|水费||||%1|未交||||").arg(day(0)).chopped(1)));
+
+        // The short shape: nine columns, the plain builder and the list one.
+        const platform::ado::RecordsetPtr shortShape = OpenRs(
+            QStringLiteral("select GSMC,SSYF,XMmc,bmc,SYDS,BYDS,FYJE,JFXQ,JFQK from SF_ST where SSYF='200303'"));
+        const platform::ado::RecordsetPtr plain = feeprint::MakeFeePlainRs(*shortShape);
+        QCOMPARE(plain->rowCount(), 1);
+        QCOMPARE(plain->cell(0, 4).toString(), QString());
+        QCOMPARE(plain->cell(0, 8).toString(), QStringLiteral("120"));
+        QCOMPARE(plain->cell(0, 10).toString(), QString());
+        // A builder leaves its source at the end, where the next finds nothing.
+        QVERIFY(shortShape->isEOF());
+        QCOMPARE(feeprint::MakeFeeListRs(*shortShape)->rowCount(), 0);
+        shortShape->MoveFirst();
+        const platform::ado::RecordsetPtr eight = feeprint::MakeFeeListRs(*shortShape);
+        QCOMPARE(eight->fieldCount(), 8);
+        QCOMPARE(eight->rowCount(), 1);
+        QCOMPARE(eight->cell(0, 6).toString(), QStringLiteral("120"));
+        QCOMPARE(eight->cell(0, 7).toDate(), QDate::currentDate().addDays(-40));
+    }
+
+    void splitting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("three") << "A#B#C" << QStringList{"A", "B", "C"};
+        QTest::newRow("an empty item") << "A##B" << QStringList{"A", "", "B"};
+        QTest::newRow("one") << "A" << QStringList{"A"};
+        QTest::newRow("none") << "" << QStringList{};
+    }
+    void splitting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, items);
+        QCOMPARE(feeprint::splitList(text), items);
+    }
+
+    // The lists drive a control created by programmatic id, by member name:
+    // the summary list printed with its page total, the dunning list grouped
+    // and previewed, the list exported; bad layouts stop before the control.
+    void feeListsThroughTheControl()
+    {
+        Desk d;
+        d.choose(d.w->Option2);
+        d.customer(kHuaxin);
+        d.w->chkssyf->click();
+        d.firstMonth(2003, 3);
+        d.lastMonth(2003, 4);
+        QCOMPARE(d.w->monthRangeSuffix(), QStringLiteral("(2003/03—2003/04)"));
+        QTest::mouseClick(d.w->cmdlist, Qt::LeftButton);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const Dispatch report = d.w->reportControl();
+        QCOMPARE(QString::fromLatin1(report.object()->metaObject()->className()), QStringLiteral("vellium::Report"));
+        QCOMPARE(report.get(QStringLiteral("DataMode")).toInt(), 0);
+        QCOMPARE(report.get(QStringLiteral("PrintOrientation")).toBool(), true);
+        QCOMPARE(report.get(QStringLiteral("ReportTitle")).toString(), QStringLiteral("收费情况汇总表"));
+        const Dispatch fields = report.getObject(QStringLiteral("Detail")).getObject(QStringLiteral("Fields"));
+        QCOMPARE(fields.get(QStringLiteral("Count")).toInt(), 11);
+        const Dispatch amount = Dispatch::from(fields.call(QStringLiteral("Item"), {8}));
+        QCOMPARE(amount.get(QStringLiteral("FieldCaption")).toString(), QStringLiteral("合计金额(￥)"));
+        QCOMPARE(amount.get(QStringLiteral("Width")).toInt(), 1500);
+        QCOMPARE(amount.get(QStringLiteral("Alignment")).toInt(), 2);
+        const Dispatch late = Dispatch::from(fields.call(QStringLiteral("Item"), {9}));
+        QCOMPARE(late.get(QStringLiteral("FieldCaption")).toString(), QString());
+        QCOMPARE(late.get(QStringLiteral("Width")).toInt(), 1000);
+        QStringList pages = d.pages();
+        QCOMPARE(pdfCount(d.out.path()), 1);
+        QVERIFY(!pages.isEmpty());
+        const QString printed = pages.join(u' ');
+        QVERIFY2(printed.contains(QStringLiteral("Tarnwick物业管理系统(2003/03—2003/04)")), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("收费情况汇总表")));
+        QVERIFY(printed.contains(QStringLiteral("页次:1")));
+        QVERIFY(printed.contains(kHuaxinTech));
+        QVERIFY(printed.contains(QStringLiteral("合计")));
+        // The page total of the amounts: 100.1 + 0.2 + 30 + 120 + 200.
+        QVERIFY2(printed.contains(QStringLiteral("450.3")), qPrintable(printed));
+
+        // The list exported through the control to a text file.
+        const QString exported = d.out.filePath(QStringLiteral("fees.txt"));
+        QTimer::singleShot(0, [exported] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(exported);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        report.call(QStringLiteral("Export"));
+        QFile text(exported);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QString body = QString::fromUtf8(text.readAll());
+        QVERIFY2(body.contains(kHuaxinTech) && body.contains(QStringLiteral("123.5")), qPrintable(body));
+
+        // The dunning list: grouped by customer, a group total, previewed
+        // after the question.
+        d.choose(d.w->Option3);
+        d.firstMonth(2003, 4);
+        report.set(QStringLiteral("PreviewStyle"), 1);
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdlist, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您确定要打印吗?")});
+        const Dispatch group = Dispatch::from(report.getObject(QStringLiteral("Groups")).call(QStringLiteral("Item"), {0}));
+        QCOMPARE(group.get(QStringLiteral("GroupField")).toString(), QStringLiteral("gsmc"));
+        QVERIFY(group.get(QStringLiteral("NewPager")).toBool());
+        const Dispatch header = report.getObject(QStringLiteral("PageHeader")).getObject(QStringLiteral("Labels"));
+        QCOMPARE(Dispatch::from(header.call(QStringLiteral("Item"), {0})).get(QStringLiteral("Caption")).toString(),
+                 QStringLiteral("催款通知单") + QString(24, u' '));
+        QCOMPARE(d.w->boundList()->rowCount(), 1);
+        QWidget *preview = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QString::fromLatin1(top->metaObject()->className()) == QStringLiteral("vellium::PreviewForm") && top->isVisible())
+                preview = top;
+        QVERIFY(preview);
+        QCOMPARE(preview->windowTitle(), QStringLiteral("催款通知单"));
+        preview->close();
+
+        // A list with no record says so and leaves the control as it was.
+        d.customer(QStringLiteral("无此客户"));
+        d.boxes.clear();
+        QTest::mouseClick(d.w->cmdlist, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有符合条件的记录，请确认条件重新查询！")});
+        QCOMPARE(report.getObject(QStringLiteral("Groups")).get(QStringLiteral("Count")).toInt(), 1);
+
+        // 52 captions stop before the record set or the control is touched;
+        // so does a width that is no number.
+        for (const auto &[captions, widths] : {std::pair{QStringLiteral("#").repeated(51) + QStringLiteral("x"), QStringLiteral("1")},
+                                               std::pair{QStringLiteral("a"), QStringLiteral("wide")}}) {
+            platform::ado::RecordsetPtr lines = feeprint::Sfymx(PrintKind::Summary, {});
+            lines->MoveLast();
+            feeprint::ListLayout layout = feeprint::summaryListLayout();
+            layout.strFieldName = captions;
+            layout.strFieldLong = widths;
+            QVERIFY_THROWS_EXCEPTION(platform::com::Error, feeprint::RunPrint2(report, *lines, layout, QString()));
+            QCOMPARE(lines->AbsolutePosition(), lines->rowCount());
+            QCOMPARE(report.getObject(QStringLiteral("Groups")).get(QStringLiteral("Count")).toInt(), 1);
+        }
+    }
+
+    // One notice per customer of the month, each with its own lines only,
+    // shown a page each and printed as one PDF; the limit of 15 lines.
+    void batchNotices()
+    {
+        Desk d;
+        d.firstMonth(2003, 4);
+        d.w->txtbh->setText(QStringLiteral("NO-17"));
+        int pageCount = 0;
+        QStringList firstPage, secondPage;
+        QString caption;
+        bool lateRateShown = false, dunningTextShown = true;
+        whenModal([&](QWidget *modal) {
+            auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
+            if (!report)
+                return;
+            caption = report->windowTitle();
+            pageCount = report->pageCount();
+            auto rowText = [report](int row) {
+                QStringList cells;
+                for (int c = 1; c <= 10; ++c)
+                    cells << report->cellText(row, c);
+                return cells.join(u'|');
+            };
+            firstPage << report->cellText(4, 1) << report->cellText(3, 1) << report->cellText(4, 8)
+                      << report->cellText(23, 7) << report->cellText(24, 7) << rowText(8) << rowText(9) << rowText(11);
+            lateRateShown = report->cellText(25, 7) == QStringLiteral("0");
+            dunningTextShown = !report->cellText(2, 1).isEmpty();
+            QTest::mouseClick(report->cmdNext, Qt::LeftButton);
+            secondPage << report->cellText(4, 1) << report->cellText(24, 7);
+            QVERIFY(!report->cmdNext->isEnabled());
+            QTest::mouseClick(report->cmdPrint, Qt::LeftButton);
+        });
+        QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(caption, QStringLiteral("交款通知单"));
+        QCOMPARE(pageCount, 2);
+        QCOMPARE(firstPage.mid(0, 5), (QStringList{"华信：", "(2003年04月)", "NO-17", "100.3", "100.3"}));
+        QCOMPARE(firstPage[5], QStringLiteral("管理费|||||$12.5|100.1|1|") + day(5) + QStringLiteral("|"));
+        QCOMPARE(firstPage[6], QStringLiteral("电费|电表|1200|1350.5|2|￥0.8|0.2|1|") + day(5) + QStringLiteral("|"));
+        QCOMPARE(firstPage[7], QStringLiteral("|||||||||"));
+        QVERIFY(lateRateShown);
+        QVERIFY(!dunningTextShown);
+        QCOMPARE(secondPage, (QStringList{"华信科技有限公司：", "200"}));
+        const QStringList pages = d.pages();
+        QCOMPARE(pdfCount(d.out.path()), 1);
+        QCOMPARE(pages.size(), 2);
+        QVERIFY(pages[0].contains(QStringLiteral("华信：")) && !pages[0].contains(kHuaxinTech));
+        QVERIFY(pages[1].contains(kHuaxinTech) && pages[1].contains(QStringLiteral("200")));
+
+        // The dunning notices hide the payment texts and the first total.
+        d.choose(d.w->Option3);
+        d.firstMonth(2003, 4);
+        d.customer(kHuaxin);
+        QStringList dunning;
+        whenModal([&](QWidget *modal) {
+            auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
+            if (!report)
+                return;
+            dunning << report->windowTitle() << QString::number(report->pageCount()) << report->cellText(1, 1)
+                    << report->cellText(23, 7) << report->cellText(24, 7) << report->cellText(8, 1);
+        });
+        QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
+        QCOMPARE(dunning, (QStringList{"催款通知单", "1", "", "", "30", "清洁费"}));
+
+        // A customer of 16 lines stops the run before anything is shown.
+        for (int i = 0; i < 16; ++i)
+            addFee(d.db, 200 + i, {kXinghe, "200304", QStringLiteral("项目%1").arg(i), 1});
+        d.choose(d.w->Option1);
+        d.firstMonth(2003, 4);
+        d.boxes.clear();
+        bool shown = false;
+        whenModal([&](QWidget *modal) { shown = qobject_cast<feeprint::NoticeReport *>(modal); });
+        QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{kXinghe + QStringLiteral("本月费用记录超出极限，请检查！")});
+        QVERIFY(!shown);
+        QCoreApplication::sendPostedEvents();
+
+        // A name with no record in the month.
+        d.customer(QStringLiteral("无此客户"));
+        d.boxes.clear();
+        QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有符合条件的记录！")});
+    }
+};
+
+QTEST_MAIN(TstFrmfydy)
+#include "tst_frmfydy.moc"
