@@ -143,6 +143,13 @@ frmBAXF::frmBAXF(QWidget *parent) : DataWindow(parent)
     buildParkingTab(parking);
     buildFireTab(fire);
 
+    // The captions of fields and criteria are a size larger than the rest.
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy()) {
+            label->setFont(songti(10.5));
+            label->adjustSize();
+        }
+
     setTabControl(BATab);
     setTabGrid(0, FG_DB, true);
     setTabGrid(1, FG_TC, true);
