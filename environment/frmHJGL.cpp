@@ -93,14 +93,16 @@ frmHJGL::frmHJGL(QWidget *parent) : DataWindow(parent)
     setObjectName(QStringLiteral("frmHJGL"));
     setWindowTitle(QStringLiteral("环境管理"));
     setFont(songti(9));
-    setSizeTwips(9330, 7800);
+    // The toolbar is tall enough to show its captions under the pictures;
+    // the tabs and the window grow by the same amount.
+    setSizeTwips(9330, 8040);
 
-    createToolbar(9330, 555);
+    createToolbar(9330);
     createCancelButton();
 
     HJTab = new TabControl(this);
     HJTab->setObjectName(QStringLiteral("HJTab"));
-    HJTab->setGeometry(twipsRect(0, 600, 9315, 7200));
+    HJTab->setGeometry(twipsRect(0, 840, 9315, 7200));
     auto *areas = new QWidget;
     auto *greening = new QWidget;
     auto *agreements = new QWidget;
