@@ -510,6 +510,93 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // What each box lets through of the keys typed into it.
+    void keyFilters_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("guard name: apostrophe dropped") << 0 << "txtDBXM" << "o'k" << "ok" << 0;
+        QTest::newRow("duty search: apostrophe dropped") << 0 << "Text1" << "o'k" << "ok" << 0;
+        QTest::newRow("customer: apostrophe dropped") << 1 << "Company_name" << "o'k" << "ok" << 0;
+        QTest::newRow("customer search: apostrophe dropped") << 1 << "Search_company" << "o'k" << "ok" << 0;
+        // Digits and one point, two decimals at most; other keys beep.
+        QTest::newRow("months") << 1 << "Months" << "1a.5.37" << "1.53" << 1;
+        QTest::newRow("late fee") << 1 << "Late_fee" << "12.345" << "12.34" << 0;
+        QTest::newRow("spaces: digits only") << 1 << "CP_total_nums" << "3.5x" << "35" << 2;
+        QTest::newRow("spaces: eight at most") << 1 << "CP_total_nums" << "1234567890" << "12345678" << 0;
+        QTest::newRow("event type: no typing") << 2 << "cmbXFSJLX" << "abc" << "" << 0;
+        QTest::newRow("recorder: apostrophe dropped") << 2 << "txtJLR" << "o'k" << "ok" << 0;
+    }
+    void keyFilters()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, beeps);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        QWidget *box = d.field(field);
+        box->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(box))
+            e->clear();
+        else if (auto *c = qobject_cast<QComboBox *>(box); c && !c->lineEdit()->isReadOnly())
+            c->lineEdit()->clear();
+        const int before = d.program.beeps;
+        testsupport::typeText(box, typed);
+        const QString text = qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->text()
+                                                            : qobject_cast<QComboBox *>(box)->currentText();
+        // An emptied price box shows 0 selected: the first key replaces it.
+        QCOMPARE(text, shown);
+        QCOMPARE(d.program.beeps - before, beeps);
+    }
+
+    // The database refuses a write: its description is shown, nothing is
+    // half-written and the window stays as it was.
+    void refusedWrites_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("duty insert") << 0 << "insert";
+        QTest::newRow("parking insert") << 1 << "insert";
+        QTest::newRow("fire insert") << 2 << "insert";
+        QTest::newRow("duty delete") << 0 << "delete";
+        QTest::newRow("parking delete") << 1 << "delete";
+        QTest::newRow("fire delete") << 2 << "delete";
+    }
+    void refusedWrites()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, event);
+        Desk d({2, 2, 2}, [&](const TestDatabase &db) {
+            standardData(db);
+            db.refuse(event, kTables[tab], QString(), QStringLiteral("不许写入"));
+        });
+        d.clickTab(tab);
+        const int rows = d.grid(tab)->RowCount();
+        if (event == u"insert") {
+            d.press(1);
+            for (const auto &[name, value] : goodInputs(tab))
+                d.enter(name, value);
+            d.press(5);
+            QCOMPARE(d.boxes.calls.size(), 1);
+            QVERIFY2(d.boxes.last().contains(QStringLiteral("不许写入")), qPrintable(d.boxes.last()));
+            QCOMPARE(d.buttons(), kEditing);
+        } else {
+            d.press(3);
+            QCOMPARE(d.boxes.calls.size(), 2);
+            QCOMPARE(d.boxes.calls[0].text, kDeleteQuestion);
+            QVERIFY2(d.boxes.last().contains(QStringLiteral("不许写入")), qPrintable(d.boxes.last()));
+            QCOMPARE(d.buttons(), kViewRows);
+        }
+        QCOMPARE(d.count(tab), rows - 1);
+        QCOMPARE(d.grid(tab)->RowCount(), rows);
+    }
+
     // The months and the total follow the period and the price as they are
     // edited; what the boxes show is what is stored.
     void charges()
