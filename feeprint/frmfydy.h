@@ -33,6 +33,10 @@ class Workbook;
 
 namespace pelora {
 
+// Makes the fee window's print button open the dialog; done when the
+// program loads.
+void installFeePrinting();
+
 class frmfydy : public QDialog {
     Q_OBJECT
 public:

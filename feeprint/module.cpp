@@ -4,10 +4,17 @@
 #include "fees/frmfygl.h"
 
 namespace pelora {
+
+void installFeePrinting()
+{
+    frmfygl::openFeePrinting = [](frmfygl *window) { frmfydy::showFor(window); };
+}
+
 namespace {
 const bool installed = [] {
-    frmfygl::openFeePrinting = [](frmfygl *window) { frmfydy::showFor(window); };
+    installFeePrinting();
     return true;
 }();
 } // namespace
+
 } // namespace pelora

@@ -1,5 +1,6 @@
 #include "fees/feecalc.h"
 #include "fees/frmfygl.h"
+#include "feeprint/frmfydy.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
 #include "support/testsupport.h"
@@ -1597,6 +1598,8 @@ private Q_SLOTS:
     {
         Desk d;
         d.clickTab(1);
+        // Without the fee printouts the button says so.
+        frmfygl::openFeePrinting = {};
         d.press(8);
         QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("收费管理打印模块尚未安装。")});
         frmfygl *seen = nullptr;
@@ -1609,6 +1612,14 @@ private Q_SLOTS:
         QVERIFY(!d.w->Toolbar1->Buttons(8).Enabled());
         d.press(6);
         QVERIFY(d.w->Toolbar1->Buttons(8).Enabled());
+        // With them, as the program loads them, it opens the fee print dialog.
+        installFeePrinting();
+        d.press(8);
+        auto *dialog = d.w->findChild<frmfydy *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("收费管理打印"));
+        QCOMPARE(d.boxes.calls.size(), 1);
     }
 
     // The month arrows stop at the ends of their ranges.
