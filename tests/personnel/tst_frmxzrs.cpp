@@ -557,6 +557,66 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // Another desk acts while this one answers its question: the staff
+    // number is looked at again when the record is written, so no record is
+    // left naming nobody and no number in use goes.
+    void anotherDeskActsDuringTheQuestion_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("unchanged");
+        QTest::newRow("training names an employee deleted meanwhile")
+            << 1 << 2 << Inputs{{"txtGH1", "B20"}} << "delete from rs_yg where gh='B20'" << kNoSuchNumber
+            << "select GH from rs_px where ID=1" << "001";
+        QTest::newRow("position change names an employee deleted meanwhile")
+            << 2 << 2 << Inputs{{"txtGH2", "B20"}} << "delete from rs_yg where gh='B20'"
+            << "没有此工号信息,请检查后从新输入!" << "select GH from rs_gb where ID=1" << "A01";
+        QTest::newRow("employee renumbered as a training record names it")
+            << 0 << 2 << Inputs{{"txtGH", "B21"}} << "insert into rs_px (ID,GH) values (9,'B20')"
+            << "已有与此工号对应的培训记录，不能改动工号（除非先删除对应培训记录）！"
+            << "select count(*) from rs_yg where gh='B20'" << "1";
+        QTest::newRow("employee deleted as a position change names it")
+            << 0 << 3 << Inputs{} << "insert into rs_gb (ID,GH) values (9,'B20')"
+            << "已有与此工号对应的岗位变动记录，请先删除对应岗位变动记录！"
+            << "select count(*) from rs_yg where gh='B20'" << "1";
+    }
+    void anotherDeskActsDuringTheQuestion()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, button);
+        QFETCH(Inputs, inputs);
+        QFETCH(QString, other);
+        QFETCH(QString, message);
+        QFETCH(QString, check);
+        QFETCH(QString, unchanged);
+        Desk d;
+        d.clickTab(tab);
+        d.clickRow(tab, tab == 0 ? d.rowOf(0, 2, QStringLiteral("B20")) : 1);
+        QStringList shown;
+        platform::setMsgBoxHook([&](const platform::MsgBoxCall &call) {
+            shown << call.text;
+            if (call.text == kModifyQuestion || call.text == kDeleteQuestion)
+                d.db.exec(other);
+            return int(platform::vbOK);
+        });
+        if (button == 2) {
+            d.press(2);
+            enterAll(d.w, inputs);
+            d.press(5);
+        } else {
+            d.press(3);
+        }
+        QCOMPARE(shown, (QStringList{button == 2 ? kModifyQuestion : kDeleteQuestion, message}));
+        QCOMPARE(d.text(check), unchanged);
+        QCOMPARE(d.buttons(), button == 2 ? kEditing : kViewRows);
+        // The grid keeps its rows: four employees, two training records, one change.
+        QCOMPARE(d.grid(tab)->RowCount(), tab == 0 ? 5 : tab == 1 ? 3 : 2);
+    }
+
     // A training record and a position change: added for an existing staff
     // number (the name found at save), changed, deleted.
     void namingRecordCycle_data()
