@@ -17,7 +17,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
+
+#include <functional>
 
 using namespace platform;
 
@@ -76,6 +79,26 @@ QCheckBox *dateSwitch(QWidget *parent, const char *name, const QString &caption,
     return c;
 }
 
+// Runs an action on every mouse click that an enabled control receives.
+class ClickWatcher : public QObject {
+public:
+    ClickWatcher(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->isEnabled() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                m_action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 void chain(std::initializer_list<QWidget *> order)
 {
     QWidget *previous = nullptr;
@@ -125,10 +148,14 @@ frmHJGL::frmHJGL(QWidget *parent) : DataWindow(parent)
     connect(Label21, &SearchPicture::Click, this, &frmHJGL::Label21_Click);
     connect(Image1, &SearchPicture::Click, this, &frmHJGL::Image1_Click);
 
-    // Only a choice from the list looks up the lease; a name typed into the
-    // owner's box is left as typed.
+    // A click on the owner's picker, on its text, its button or an entry of
+    // its list, looks up the owner's room; a name typed and confirmed with
+    // Enter is left as typed.
     activateOnChoiceOnly(Company_name);
     connect(Company_name, &QComboBox::activated, this, [this] { Company_name_Click(); });
+    auto *ownerClicks = new ClickWatcher(Company_name, [this] { Company_name_Click(); });
+    Company_name->installEventFilter(ownerClicks);
+    Company_name->lineEdit()->installEventFilter(ownerClicks);
     connect(Room_id, &QComboBox::activated, this, [this] { Room_id_Click(); });
     // Every change counts, the program's own too: showing a record fills the
     // computed boxes after the boxes they come from.

@@ -662,10 +662,13 @@ private Q_SLOTS:
         QCOMPARE(w->Company_name->currentText(), QStringLiteral("远东贸易"));
         choose(w->Room_id, QStringLiteral("C301"));
         QCOMPARE(w->Company_name->currentText(), QString());
-        // A name typed, not chosen, looks nothing up.
+        // A name typed, not chosen, looks nothing up; a click on it does.
         choose(w->Room_id, QStringLiteral("B201"));
-        retype(w->Company_name, QStringLiteral("华夏公司"));
+        retype(w->Company_name, QStringLiteral("新星科技"));
+        QTest::keyClick(w->Company_name, Qt::Key_Return);
         QCOMPARE(w->Room_id->currentText(), QStringLiteral("B201"));
+        QTest::mouseClick(w->Company_name->lineEdit(), Qt::LeftButton);
+        QCOMPARE(w->Room_id->currentText(), QString());
         QVERIFY(d.boxes.calls.isEmpty());
     }
 
