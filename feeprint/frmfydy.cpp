@@ -1,6 +1,7 @@
 #include "feeprint/frmfydy.h"
 
 #include "fees/feecalc.h"
+#include "shell/accessibility.h"
 #include "shell/childwindow.h"
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
@@ -91,6 +92,7 @@ frmfydy::frmfydy(QWidget *parent) : QDialog(parent)
     setFont(songti(10.5));
     F1Book1 = new Workbook(this);
     buildLayout();
+    makeAccessible(this);
     Form_Load();
 }
 
@@ -149,6 +151,13 @@ void frmfydy::buildLayout()
     tMM = textBox(Frame1, "tMM", 4530, top, 450, kRowHeight);
     UpDown6 = spinnerFor(tMM, "UpDown6", 4980, top, 1, 12, 4);
     lb3 = label(Frame1, "lb3", QStringLiteral("月"), 5280, top);
+    // The month boxes stand between short captions of their own; the names
+    // say which end of the range each is.
+    const std::pair<QWidget *, const char *> names[] = {
+        {fYYYY, "从年"}, {fMM, "从月"}, {tYYYY, "到年"}, {tMM, "到月"},
+        {UpDown3, "从年"}, {UpDown4, "从月"}, {UpDown5, "到年"}, {UpDown6, "到月"}};
+    for (const auto &[w, name] : names)
+        w->setAccessibleName(QString::fromUtf8(name));
     for (QLineEdit *e : {fYYYY, fMM, tYYYY, tMM}) {
         e->setAlignment(Qt::AlignCenter);
         e->setReadOnly(true);

@@ -275,6 +275,44 @@ private slots:
         QCOMPARE((QStringList{c.customer, c.status, c.firstMonth, c.lastMonth}), arguments);
     }
 
+    // The customer box drops the apostrophe; the status box keeps it, and
+    // every field has a name.
+    void keysAndNames()
+    {
+        Desk d;
+        QTest::keyClicks(d.w->cGSMC, QStringLiteral("Sun's"));
+        QCOMPARE(d.w->cGSMC->currentText(), QStringLiteral("Suns"));
+        d.choose(d.w->Option2);
+        QTest::keyClicks(d.w->cJFQK, QStringLiteral("it's"));
+        QCOMPARE(d.w->conditions().status, QStringLiteral("it's"));
+        QCOMPARE(d.w->txtbh->maxLength(), 8);
+        for (QWidget *field : d.w->findChildren<QWidget *>())
+            if (qobject_cast<QLineEdit *>(field) || qobject_cast<QSpinBox *>(field))
+                if (field->objectName() != QLatin1String("qt_spinbox_lineedit"))
+                    QVERIFY2(!field->accessibleName().isEmpty() || field->parentWidget()->inherits("QComboBox"),
+                             qPrintable(field->objectName()));
+        QCOMPARE(d.w->cGSMC->lineEdit()->accessibleName(), QStringLiteral("业主名称"));
+    }
+
+    // A template that cannot be read ends the notice with its message and
+    // nothing printed.
+    void missingTemplate()
+    {
+        Desk d;
+        QTemporaryDir empty;
+        platform::setProgramFolder(empty.path());
+        d.customer(kHuaxin);
+        d.firstMonth(2003, 4);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        QCOMPARE(d.boxes.calls.size(), 2);
+        QVERIFY2(d.boxes.last().contains(QStringLiteral("JFTZ.vts")), qPrintable(d.boxes.last()));
+        QCOMPARE(d.boxes.calls.last().icon(), int(platform::vbInformation));
+        QCOMPARE(pdfCount(d.out.path()), 0);
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(d.w->cGSMC->currentText(), kHuaxin);
+    }
+
     // The conditions select the fee lines: the customer by containment, the
     // status, the months, and the deadline by print kind.
     void feeLines_data()
