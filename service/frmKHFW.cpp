@@ -219,7 +219,7 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     // The application keeps the ids of its room and customer, found by the save.
     applications.field(txtFJH).stored = [this] { return QVariant(int(m_roomId)); };
     applications.field(cmbQYMC).stored = [this] { return QVariant(int(m_customerId)); };
-    applications.insertBy = [this](const FieldTable::Statement &s) { insertNumbered(0, s); };
+    applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
     placeCaptions(page, applications.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
         caption(p, t, x, y, b);
     });
@@ -482,7 +482,7 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     dispatches.field(txtPGDH).neverUnlocked = true;
     dispatches.field(txtFJH_PG).stored = [this] { return QVariant(int(m_roomId)); };
     dispatches.field(cmbKHMC_PG).stored = [this] { return QVariant(int(m_customerId)); };
-    dispatches.insertBy = [this](const FieldTable::Statement &s) { insertNumbered(3, s); };
+    dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
     placeCaptions(page, dispatches.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
         caption(p, t, x, y, b);
     });
@@ -554,7 +554,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
                        static_cast<QWidget *>(txtDH_DJ)})
         complaints.field(w).neverUnlocked = true;
     complaints.field(cmbKHMC_DJ).stored = [this] { return QVariant(int(m_customerId)); };
-    complaints.insertBy = [this](const FieldTable::Statement &s) { insertNumbered(4, s); };
+    complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
     placeCaptions(page, complaints.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
         caption(p, t, x, y, b);
     });

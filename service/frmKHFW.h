@@ -18,8 +18,9 @@ namespace platform {
 class Grid;
 class TabControl;
 namespace ado {
+class Connection;
 class Recordset;
-}
+} // namespace ado
 } // namespace platform
 
 namespace pelora {
@@ -187,6 +188,11 @@ public:
 
     // A document number: the prefix and the id in six digits.
     static QString documentNumber(const QString &prefix, int id);
+    // A new application (tab 0), dispatch (3) or complaint (4) written
+    // under the id its statement starts with, whatever number the tab
+    // showed: the number stored is made from that id, and returned.
+    // Throws platform::ado::Error.
+    static QString insertNumbered(platform::ado::Connection &cn, int tab, const FieldTable::Statement &s);
 
     // The fee-line grid: its line commands, its key filter, its right
     // button, and the row before the first line with a blank cell.
@@ -277,9 +283,6 @@ private:
     void contactOf(const QString &customer, QLineEdit *contact, QLineEdit *phone);
     // The five editing buttons off.
     void editingOff();
-    // A new application, dispatch or complaint under the id the insert
-    // takes, its number made from that id.
-    void insertNumbered(int tab, const FieldTable::Statement &s);
 
     // The ids a save found, for the columns that keep them.
     qint16 m_roomId = -1;

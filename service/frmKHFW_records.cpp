@@ -15,12 +15,14 @@
 #include "platform/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <stdexcept>
 #include <tuple>
 
 using namespace platform;
@@ -268,22 +270,23 @@ bool frmKHFW::findApplication(QWidget *number)
     return m_applicationId != -1;
 }
 
-void frmKHFW::insertNumbered(int tab, const FieldTable::Statement &s)
+QString frmKHFW::insertNumbered(ado::Connection &cn, int tab, const FieldTable::Statement &s)
 {
     // Another desk may have taken the id the tab showed the number of: the
     // stored number is always the one of the id stored with it.
     static const struct {
         const char16_t *table, *column, *prefix;
     } numbering[] = {{u"kf_zx", u"sqbh", u"ZX-"}, {}, {}, {u"kf_pg", u"fwbh", u"PG-"}, {u"kf_wz", u"gh", u"TS-"}};
+    if (tab != 0 && tab != 3 && tab != 4)
+        throw std::invalid_argument("only applications, dispatches and complaints are numbered");
     const auto &n = numbering[tab];
     FieldTable::Statement numbered = s;
     const QString number = documentNumber(QString::fromUtf16(n.prefix), s.values.at(0).toInt());
     const qsizetype at = numbered.columns.indexOf(QString::fromUtf16(n.column));
     if (at >= 0)
         numbered.values[at] = number;
-    FieldTable::insertRow(cnMain(), QString::fromUtf16(n.table), numbered);
-    QLineEdit *box = tab == 0 ? txtSQDH : tab == 3 ? txtPGDH : txtDJH_DJ;
-    box->setText(number);
+    FieldTable::insertRow(cn, QString::fromUtf16(n.table), numbered);
+    return number;
 }
 
 bool frmKHFW::Add_record(int tab)
@@ -876,7 +879,11 @@ void frmKHFW::FG_FY_EditKeyPress(int, int, int &key)
     // A fee name takes any key; an amount only what makes an amount.
     if (FG_FY->CurrentCol() != 2)
         return;
-    const QString text = FG_FY->CellAt(FG_FY->CurrentRow(), 2).trimmed();
+    // The text before the key is what the open cell editor holds.
+    QString text = FG_FY->CellAt(FG_FY->CurrentRow(), 2);
+    if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); editor && FG_FY->isAncestorOf(editor))
+        text = editor->text();
+    text = text.trimmed();
     key = Key_Num(key, QStringLiteral("DBL"), text, 2, int(text.size()), FG_FY);
 }
 

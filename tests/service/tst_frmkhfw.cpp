@@ -1,0 +1,877 @@
+// The customer-service window driven as a clerk drives it: opened from the
+// main window, its six tabs by level, each record kind's cycle, the
+// acceptance with its fee lines, document numbers, the checks' messages,
+// tab switching and the look-ups, on a real database.
+
+#include "service/frmKHFW.h"
+#include "shell/frmMainten.h"
+#include "shell/helpers/module1.h"
+#include "support/testsupport.h"
+#include "support/windowdriver.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace pelora;
+using platform::Grid;
+using testsupport::MsgBoxRecorder;
+using testsupport::ProgramRecorder;
+using testsupport::TestDatabase;
+using testsupport::choose;
+using testsupport::kDeleteQuestion;
+using testsupport::kEditing;
+using testsupport::kModifyQuestion;
+using testsupport::kReadOnly;
+using testsupport::kViewNoRows;
+using testsupport::kViewRows;
+using testsupport::retype;
+using testsupport::typeText;
+
+namespace {
+
+const QString kClerk = QStringLiteral("客服员");
+const QString kHuatai = QStringLiteral("华泰贸易有限公司");
+const QString kXinghe = QStringLiteral("星河科技");
+const QString kBeifang = QStringLiteral("北方物流");
+
+// Two buildings, three rooms, three customers; 华泰 leases A101, 星河 B201.
+// Application 1 (华泰, A101) has no acceptance; application 2 (星河, B201)
+// has acceptance 1 with two fee lines. One commissioned service (星河), one
+// dispatch order, one complaint (华泰), and the complaint value lists.
+void standardData(const TestDatabase &db)
+{
+    db.exec(QStringLiteral("insert into fc_zy (id,dlmc) values (1,'东方大厦'),(2,'西湖大楼')"));
+    db.exec(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (1,'东方大厦','A101'),(2,'东方大厦','A102'),(3,'西湖大楼','B201')"));
+    db.exec(QStringLiteral("insert into kg_kh (id,zwmc,lxr,dh) values (1,?,'王强','60001'),(2,?,'李明','60002'),(3,?,'赵刚','60003')"),
+            {kHuatai, kXinghe, kBeifang});
+    db.exec(QStringLiteral("insert into kg_zl (id,kssj,khid,fjid) values (1,'2003-05-07',1,1),(2,'2003-05-07',2,3)"));
+    db.exec(QStringLiteral("insert into kf_zx (id,sqbh,fhid,khid,xm,ksrq,wcrq,sqrq,gcsp,gcyj,wysp,wyyj) values "
+                           "(1,'ZX-000001',1,1,'吊顶','2024-03-02','2024-03-20','2024-03-01','张工','同意','刘经理','同意'),"
+                           "(2,'ZX-000002',3,2,'刷墙','2024-04-02','2024-04-20','2024-04-01','张工','','刘经理','')"));
+    db.exec(QStringLiteral("insert into kf_ys (id,yssj,xzid,ysxm,ysjg,bz) values (1,'2024-04-21',2,'刷墙','合格','')"));
+    db.exec(QStringLiteral("insert into kf_sf (id,xzid,fymc,je) values (2,1,'垃圾清运',80.5),(1,1,'押金',500)"));
+    db.exec(QStringLiteral("insert into wt_fw (ID,Company_name,Room_ID,Service_content,Plight_time,Finish_date,"
+                           "Inform_department,Inform_date,Unit_price,Total_price,Capture_date,Late_fee,Capture_man) "
+                           "values (1,?,'B201','修空调','2024-05-01','2024-05-03','工程部','2024-04-30',100,200,'2024-05-04',null,'李明')"),
+            {kXinghe});
+    db.exec(QStringLiteral("insert into kf_pg (id,fwbh,fhid,khid,xm,ksrq,wcrq,jdrq,wxr,jlr,wlf,fwf,wlmc,yhys,bz) values "
+                           "(1,'PG-000001',2,3,'换灯管','2024-06-02','2024-06-03','2024-06-01','小陈','小王',12.5,30,'灯管','满意','')"));
+    db.exec(QStringLiteral("insert into kf_wz (id,gh,khid,tsrq,tsfs,tslx,tsbm,tsnr,jbr,bz) values "
+                           "(1,'TS-000001',1,'2024-07-01','电话','噪音','工程部','夜间施工','小王','')"));
+    db.exec(QStringLiteral("insert into csz (id,csz) values (11,'电话'),(11,'来访'),(12,'噪音'),(12,'卫生')"));
+}
+
+void clerk(const TestDatabase &db, const QList<std::pair<int, int>> &levels)
+{
+    db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
+    for (const auto &[code, level] : levels)
+        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {code, level});
+}
+
+// A signed-in clerk, the main window, and the customer-service window
+// opened from it.
+struct Desk {
+    TestDatabase db;
+    MsgBoxRecorder boxes;
+    ProgramRecorder program;
+    std::unique_ptr<frmMainten> main;
+    QPointer<frmKHFW> w;
+
+    explicit Desk(const QList<std::pair<int, int>> &levels = {{5, 2}, {7, 2}, {8, 2}, {10, 2}},
+                  const std::function<void(const TestDatabase &)> &prepare = standardData)
+    {
+        clerk(db, levels);
+        if (prepare)
+            prepare(db);
+        db.openMain();
+        strCurUser = kClerk;
+        main.reset(new frmMainten);
+        main->resize(1100, 860);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        main->menuItem(QStringLiteral("khfw"))->trigger();
+        w = qobject_cast<frmKHFW *>(main->openWindow(QStringLiteral("khfw")));
+    }
+    ~Desk()
+    {
+        main.reset();
+        strCurUser.clear();
+    }
+
+    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
+    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
+    void clickTab(int tab)
+    {
+        testsupport::clickTab(w->KFTab_T, tab);
+        QCOMPARE(w->KFTab_T->Tab(), tab);
+    }
+    void clickRow(Grid *g, int row) { testsupport::clickGridRow(g, row); }
+    QStringList column(Grid *g, int col) const { return testsupport::gridColumn(g, col); }
+    int count(const QString &table, const QString &where = QString(), const QVariantList &params = {}) const
+    {
+        return db.scalar(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+                         params).toInt();
+    }
+    QString text(const QString &sql, const QVariantList &params = {}) const
+    {
+        return db.scalar(sql, params).toString().trimmed();
+    }
+    // Types into a cell of the fee-line grid and leaves the cell.
+    void typeCell(int row, int col, const QString &value)
+    {
+        Grid *g = w->FG_FY;
+        g->setCurrentRow(row);
+        g->setCurrentCol(col);
+        g->setFocus();
+        for (const QChar c : value)
+            typeText(QApplication::focusWidget(), QString(c));
+        g->setCurrentCol(col == 1 ? 2 : 1);
+    }
+    // The right button on the fee-line grid and, when offered, a command.
+    void rightClickLines()
+    {
+        Grid *g = w->FG_FY;
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, QPoint(g->viewport()->width() / 2, g->viewport()->height() - 4));
+    }
+    void addLine(const QString &name, const QString &amount)
+    {
+        rightClickLines();
+        QVERIFY(w->mnuLines->isVisible());
+        QTest::mouseClick(w->mnuLines, Qt::LeftButton, {}, w->mnuLines->actionGeometry(w->mnuAddLine).center());
+        const int line = w->FG_FY->RowCount() - 1;
+        if (!name.isEmpty())
+            typeCell(line, 1, name);
+        if (!amount.isEmpty())
+            typeCell(line, 2, amount);
+    }
+    QStringList gridLines() const
+    {
+        QStringList out;
+        for (int r = 1; r < w->FG_FY->RowCount(); ++r)
+            out << w->FG_FY->CellAt(r, 1) + u'=' + w->FG_FY->CellAt(r, 2);
+        return out;
+    }
+    QStringList storedLines(int acceptance) const
+    {
+        platform::ado::Connection cn;
+        cn.Open(db.connectionString());
+        platform::ado::Recordset rs;
+        rs.Open(QStringLiteral("select id, fymc, je from kf_sf where xzid=? order by id"), cn, platform::ado::adOpenKeyset,
+                platform::ado::adLockReadOnly, -1, {acceptance});
+        QStringList out;
+        for (int r = 0; r < rs.rowCount(); ++r)
+            out << rs.cell(r, 0).toString() + u':' + rs.cell(r, 1).toString() + u'='
+                       + QString::number(rs.cell(r, 2).toDouble());
+        return out;
+    }
+    QWidget *focusField() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        if (f && qobject_cast<QComboBox *>(f->parentWidget()))
+            return f->parentWidget();
+        return f;
+    }
+    // Enters tab 1 from tab 0 on the application of the given row.
+    void acceptanceOf(int applicationRow)
+    {
+        clickTab(0);
+        clickRow(w->FG_ZXSQ, applicationRow);
+        clickTab(1);
+    }
+};
+
+QString repeat(const QString &s, int n)
+{
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+} // namespace
+
+class TstFrmKHFW : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The window opens with the four record grids and the lists filled and
+    // each tab's first record shown.
+    void opensWithItsGridsAndLists()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("客户服务"));
+        QCOMPARE(w->KFTab_T->Tab(), 0);
+        QCOMPARE(d.column(w->FG_ZXSQ, 1), (QStringList{"ZX-000001", "ZX-000002"}));
+        QCOMPARE(w->FG_ZXSQ->CellAt(1, 2), QStringLiteral("东方大厦"));
+        QCOMPARE(w->FG_ZXSQ->CellAt(1, 5), QStringLiteral("王强"));
+        QCOMPARE(w->FG_ZXSQ->CellAt(1, 15), QStringLiteral("1"));
+        QCOMPARE(d.column(w->FG_WT, 1), QStringList{kXinghe});
+        QCOMPARE(d.column(w->FG_FWPG, 4), QStringList{kBeifang});
+        QCOMPARE(d.column(w->FG_TSDJ, 3), QStringList{QStringLiteral("王强")});
+        QCOMPARE(w->txtSQDH->text(), QStringLiteral("ZX-000001"));
+        QCOMPARE(w->dtKSSJ->date(), QDate(2024, 3, 2));
+        QCOMPARE(w->txtPGDH->text(), QStringLiteral("PG-000001"));
+        QCOMPARE(w->cmbTSFS_DJ->count(), 2);
+        QCOMPARE(w->cmbDLMC->count(), 2);
+        QCOMPARE(w->txtFJH->count(), 0);
+        QCOMPARE(w->Room_id->count(), 3);
+        QCOMPARE(w->Combo1->count(), 3);
+        QCOMPARE(d.buttons(), kViewRows);
+        QVERIFY(!w->Toolbar1->Buttons(8).Enabled());
+        QVERIFY(!w->txtZXXM->isEnabled());
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // The tabs follow the levels of codes 5, 10, 7 and 8: level 0 hides,
+    // level 1 leaves the tab read-only; the first visible tab is current.
+    void levels_data()
+    {
+        QTest::addColumn<int>("code5");
+        QTest::addColumn<int>("code10");
+        QTest::addColumn<int>("code7");
+        QTest::addColumn<int>("code8");
+        QTest::addColumn<QList<int>>("visible");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("buttons");
+        const QList<int> all{0, 1, 2, 3, 4, 5};
+        QTest::newRow("all read-write") << 2 << 2 << 2 << 2 << all << 0 << kViewRows;
+        QTest::newRow("applications read-only") << 1 << 2 << 2 << 2 << all << 0 << kReadOnly;
+        QTest::newRow("no applications") << 0 << 2 << 2 << 2 << QList<int>{2, 3, 4, 5} << 2 << kViewRows;
+        QTest::newRow("no applications, services read-only") << 0 << 1 << 2 << 2 << QList<int>{2, 3, 4, 5} << 2 << kReadOnly;
+        QTest::newRow("dispatches only, read-only") << 0 << 0 << 1 << 0 << QList<int>{3} << 3 << kReadOnly;
+        QTest::newRow("complaints only") << 0 << 0 << 0 << 2 << QList<int>{4, 5} << 4 << kViewRows;
+        QTest::newRow("no complaints") << 2 << 2 << 2 << 0 << QList<int>{0, 1, 2, 3} << 0 << kViewRows;
+    }
+    void levels()
+    {
+        QFETCH(int, code5);
+        QFETCH(int, code10);
+        QFETCH(int, code7);
+        QFETCH(int, code8);
+        QFETCH(QList<int>, visible);
+        QFETCH(int, current);
+        QFETCH(QList<int>, buttons);
+        Desk d({{5, code5}, {10, code10}, {7, code7}, {8, code8}, {6, 2}, {9, 2}});
+        QVERIFY(d.w);
+        QList<int> shown;
+        for (int t = 0; t < 6; ++t)
+            if (d.w->KFTab_T->TabVisible(t))
+                shown << t;
+        QCOMPARE(shown, visible);
+        QCOMPARE(d.w->KFTab_T->Tab(), current);
+        QCOMPARE(d.buttons(), buttons);
+    }
+
+    // Without a level for any of the four codes the window does not open.
+    void noLevelNoWindow()
+    {
+        Desk d({{6, 2}, {9, 2}, {1, 2}});
+        QVERIFY(!d.w);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您没有进入客户服务模块的权限，对不起！")});
+    }
+
+    // Each record kind is added, shown, edited and deleted through the
+    // toolbar; the stored row and the grid agree.
+    void recordCycle_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("application") << 0;
+        QTest::newRow("commissioned service") << 2;
+        QTest::newRow("dispatch order") << 3;
+        QTest::newRow("complaint") << 4;
+    }
+    void recordCycle()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(tab);
+        Grid *g = tab == 0 ? w->FG_ZXSQ : tab == 2 ? w->FG_WT : tab == 3 ? w->FG_FWPG : w->FG_TSDJ;
+        const QString table = tab == 0 ? "kf_zx" : tab == 2 ? "wt_fw" : tab == 3 ? "kf_pg" : "kf_wz";
+        const int rows = g->RowCount();
+        d.press(1);
+        QCOMPARE(d.buttons(), kEditing);
+        for (int t = 0; t < 6; ++t)
+            QCOMPARE(w->KFTab_T->TabSelectable(t), t == tab);
+        switch (tab) {
+        case 0:
+            QCOMPARE(w->txtSQDH->text(), QStringLiteral("ZX-000003"));
+            QCOMPARE(d.focusField(), w->cmbDLMC);
+            choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+            QCOMPARE(w->txtFJH->count(), 2);
+            choose(w->cmbQYMC, kHuatai);
+            QCOMPARE(w->txtLXR->text(), QStringLiteral("王强"));
+            QCOMPARE(w->txtFJH->currentText(), QStringLiteral("A101"));
+            retype(w->txtZXXM, QStringLiteral("  铺地毯 "));
+            break;
+        case 2:
+            typeText(w->company_name, kHuatai);
+            choose(w->Room_id, QStringLiteral("A101"));
+            QCOMPARE(w->company_name->currentText(), kHuatai);
+            retype(w->Service_content, QStringLiteral("清洗地毯"));
+            retype(w->Unit_price, QStringLiteral("12.5"));
+            retype(w->Capture_man, QStringLiteral("王强"));
+            break;
+        case 3:
+            QCOMPARE(w->txtPGDH->text(), QStringLiteral("PG-000002"));
+            choose(w->cmbDLMC_PG, QStringLiteral("西湖大楼"));
+            choose(w->txtFJH_PG, QStringLiteral("B201"));
+            QCOMPARE(w->cmbKHMC_PG->currentText(), kXinghe);
+            retype(w->txtWXXM_PG, QStringLiteral("修门锁"));
+            break;
+        case 4:
+            QCOMPARE(w->txtDJH_DJ->text(), QStringLiteral("TS-000002"));
+            choose(w->cmbKHMC_DJ, kXinghe);
+            QCOMPARE(w->txtLXR_DJ->text(), QStringLiteral("李明"));
+            choose(w->cmbTSFS_DJ, QStringLiteral("来访"));
+            retype(w->txtTSNR_DJ, QStringLiteral("电梯故障"));
+            break;
+        }
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(g->RowCount(), rows + 1);
+        QCOMPARE(g->CurrentRow(), g->RowCount() - 1);
+        const int id = g->CellAt(g->CurrentRow(), tab == 0 ? 15 : tab == 2 ? 13 : tab == 3 ? 18 : 12).toInt();
+        switch (tab) {
+        case 0:
+            QCOMPARE(d.text("select xm from kf_zx where id=?", {id}), QStringLiteral("铺地毯"));
+            QCOMPARE(d.text("select sqbh from kf_zx where id=?", {id}), QStringLiteral("ZX-000003"));
+            QCOMPARE(d.db.scalar("select fhid from kf_zx where id=?", {id}).toInt(), 1);
+            QCOMPARE(d.db.scalar("select khid from kf_zx where id=?", {id}).toInt(), 1);
+            QCOMPARE(g->CellAt(g->CurrentRow(), 7), QStringLiteral("铺地毯"));
+            retype(w->txtGCSP, QStringLiteral("李工"));
+            break;
+        case 2:
+            QCOMPARE(d.text("select Company_name from wt_fw where ID=?", {id}), kHuatai);
+            QVERIFY(d.db.scalar("select Total_price from wt_fw where ID=?", {id}).isNull());
+            QCOMPARE(d.db.scalar("select Unit_price from wt_fw where ID=?", {id}).toDouble(), 12.5);
+            break;
+        case 3:
+            QCOMPARE(d.db.scalar("select wlf from kf_pg where id=?", {id}).toDouble(), 0.0);
+            QCOMPARE(d.db.scalar("select khid from kf_pg where id=?", {id}).toInt(), 2);
+            QCOMPARE(g->CellAt(g->CurrentRow(), 13), QString());
+            break;
+        case 4:
+            QCOMPARE(d.text("select tsfs from kf_wz where id=?", {id}), QStringLiteral("来访"));
+            QVERIFY(d.db.scalar("select clbm from kf_wz where id=?", {id}).isNull());
+            break;
+        }
+        // An edit, confirmed, rewrites the row and the grid row.
+        d.press(2);
+        QCOMPARE(d.buttons(), kEditing);
+        QLineEdit *edited = tab == 0 ? w->txtGCSP : tab == 2 ? w->Capture_man : tab == 3 ? w->txtWXY_PG : w->txtJLR_DJ;
+        const QString column = tab == 0 ? "gcsp" : tab == 2 ? "Capture_man" : tab == 3 ? "wxr" : "jbr";
+        retype(edited, QStringLiteral("新人"));
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.text(QStringLiteral("select %1 from %2 where %3=?").arg(column, table, tab == 2 ? "ID" : "id"), {id}),
+                 QStringLiteral("新人"));
+        QCOMPARE(d.buttons(), kViewRows);
+        // A delete, confirmed, removes the row; the record before is shown.
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});
+        QCOMPARE(d.count(table, tab == 2 ? "ID=?" : "id=?", {id}), 0);
+        QCOMPARE(g->RowCount(), rows);
+        QCOMPARE(g->CurrentRow(), rows - 1);
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
+    // An acceptance is added with its fee lines through the line commands,
+    // written with them, edited with its lines renumbered, and deleted with
+    // them.
+    void acceptanceWithFeeLines()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        QCOMPARE(w->txtSQDH_YS->text(), QStringLiteral("ZX-000001"));
+        QCOMPARE(w->txtLXR_YS->text(), QStringLiteral("王强"));
+        QCOMPARE(w->FG_ZXYS->RowCount(), 2);
+        QCOMPARE(w->FG_ZXYS->CellAt(1, 1), QStringLiteral("ZX-000001"));
+        QCOMPARE(w->FG_FY->RowCount(), 1);
+        QCOMPARE(d.buttons(), (QList<int>{1, 10}));
+        QVERIFY(!w->Toolbar1->Buttons(8).Visible());
+        // View mode: the right button offers nothing.
+        d.rightClickLines();
+        QVERIFY(!w->mnuLines->isVisible());
+        d.press(1);
+        QCOMPARE(w->Grid_lock, qint16(0));
+        QCOMPARE(w->FG_FY->EditingMode(), 2);
+        retype(w->txtYSXM, QStringLiteral("吊顶验收"));
+        d.addLine(QStringLiteral("押金"), QStringLiteral("300"));
+        d.addLine(QStringLiteral("电费"), QStringLiteral("12.345"));
+        d.addLine(QStringLiteral("水费"), QStringLiteral("8"));
+        QCOMPARE(d.gridLines(), (QStringList{"押金=300", "电费=12.34", "水费=8"}));
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const int id = w->FG_ZXYS->CellAt(1, 6).toInt();
+        QVERIFY(id > 1);
+        QCOMPARE(w->FG_ZXYS->RowCount(), 2);
+        QCOMPARE(d.db.scalar("select xzid from kf_ys where id=?", {id}).toInt(), 1);
+        QCOMPARE(d.storedLines(id), (QStringList{"1:押金=300", "2:电费=12.34", "3:水费=8"}));
+        QCOMPARE(d.buttons(), (QList<int>{2, 3, 10}));
+        // The edit renumbers the lines in grid order.
+        d.press(2);
+        w->FG_FY->setCurrentRow(1);
+        d.boxes.answer(platform::vbOK);
+        w->Delete_line();
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您确定要删除第1行吗?")});
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.storedLines(id), (QStringList{"1:电费=12.34", "2:水费=8"}));
+        // Back on tab 1 from tab 0 the stored lines show in line order.
+        d.acceptanceOf(1);
+        QCOMPARE(d.gridLines(), (QStringList{"电费=12.34", "水费=8"}));
+        // The application is in use while its acceptance stands.
+        d.clickTab(0);
+        d.clickRow(w->FG_ZXSQ, 1);
+        d.boxes.clear();
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("本申请信息已被验收信息使用，您可先删除其相应的验收信息！")});
+        QCOMPARE(d.count("kf_zx", "id=1"), 1);
+        // Deleting the acceptance takes its lines; the tab offers add again.
+        d.clickTab(1);
+        d.boxes.clear();
+        d.boxes.answer(platform::vbOK);
+        d.press(3);
+        QCOMPARE(d.count("kf_ys", "id=?", {id}), 0);
+        QCOMPARE(d.count("kf_sf", "xzid=?", {id}), 0);
+        QCOMPARE(w->FG_FY->RowCount(), 1);
+        QCOMPARE(d.buttons(), (QList<int>{1, 10}));
+        // Another application's lines stay.
+        QCOMPARE(d.storedLines(1), (QStringList{"1:押金=500", "2:垃圾清运=80.5"}));
+    }
+
+    // A fee line the database refuses leaves neither the acceptance nor any
+    // line, on a new acceptance and on an edited one; the window stays in
+    // its mode with the lines as typed.
+    void acceptanceRolledBack_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("new acceptance") << true;
+        QTest::newRow("edited acceptance") << false;
+    }
+    void acceptanceRolledBack()
+    {
+        QFETCH(bool, adding);
+        Desk d({{5, 2}, {7, 2}, {8, 2}, {10, 2}}, [](const TestDatabase &db) {
+            standardData(db);
+            db.refuse(QStringLiteral("insert"), QStringLiteral("kf_sf"), QStringLiteral("new.fymc = '坏费用'"),
+                      QStringLiteral("line refused"));
+        });
+        frmKHFW *w = d.w;
+        d.acceptanceOf(adding ? 1 : 2);
+        d.press(adding ? 1 : 2);
+        retype(w->txtYSXM, QStringLiteral("改过"));
+        d.addLine(QStringLiteral("电费"), QStringLiteral("5"));
+        d.addLine(QStringLiteral("坏费用"), QStringLiteral("1"));
+        if (!adding)
+            d.boxes.answer(platform::vbOK);
+        d.press(5);
+        const QStringList texts = d.boxes.texts();
+        QVERIFY2(texts.last().contains(QStringLiteral("line refused")), qPrintable(texts.join(u'|')));
+        QCOMPARE(d.count("kf_ys"), 1);
+        QCOMPARE(d.text("select ysxm from kf_ys where id=1"), QStringLiteral("刷墙"));
+        QCOMPARE(d.storedLines(1), (QStringList{"1:押金=500", "2:垃圾清运=80.5"}));
+        QCOMPARE(d.count("kf_sf"), 2);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(w->Grid_lock, qint16(99));
+    }
+
+    // The handling of a complaint is loaded from tab 4 and written into the
+    // same row; before, its columns are empty and its dates today.
+    void complaintHandling()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(4);
+        d.clickTab(5);
+        QCOMPARE(w->txtDJH_CL->text(), QStringLiteral("TS-000001"));
+        QCOMPARE(w->txtKHMC_CL->text(), kHuatai);
+        QCOMPARE(w->FG_TSCL->RowCount(), 2);
+        QCOMPARE(w->FG_TSCL->CellAt(1, 15), QStringLiteral("1"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(w->FG_TSCL->CellAt(1, 7), today);
+        QCOMPARE(w->txtCLBM_CL->text(), QString());
+        QCOMPARE(d.buttons(), (QList<int>{2, 10}));
+        d.press(2);
+        retype(w->txtCLBM_CL, QStringLiteral("工程部"));
+        retype(w->txtMYD_CL, QStringLiteral("满意"));
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.text("select clbm from kf_wz where id=1"), QStringLiteral("工程部"));
+        QCOMPARE(d.text("select clrq from kf_wz where id=1"), today);
+        QCOMPARE(d.text("select tsnr from kf_wz where id=1"), QStringLiteral("夜间施工"));
+        QCOMPARE(w->FG_TSCL->CellAt(1, 5), QStringLiteral("工程部"));
+        QCOMPARE(d.buttons(), (QList<int>{2, 10}));
+        // Entered from another tab the handling tab offers nothing.
+        d.clickTab(3);
+        w->KFTab_T->setTab(5);
+        QVERIFY(!w->KFTab_T->TabSelectable(5));
+        QCOMPARE(d.buttons(), kReadOnly);
+    }
+
+    // A number is the table's next id: the first of an empty table is
+    // 000001, and the stored number always follows the id stored with it,
+    // also when another desk took the id shown.
+    void numbering_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("application") << 0 << "kf_zx" << "sqbh" << "ZX-";
+        QTest::newRow("dispatch order") << 3 << "kf_pg" << "fwbh" << "PG-";
+        QTest::newRow("complaint") << 4 << "kf_wz" << "gh" << "TS-";
+    }
+    void numbering()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, prefix);
+        Desk d({{5, 2}, {7, 2}, {8, 2}, {10, 2}}, [&](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("delete from ") + table);
+        });
+        frmKHFW *w = d.w;
+        d.clickTab(tab);
+        QLineEdit *number = tab == 0 ? w->txtSQDH : tab == 3 ? w->txtPGDH : w->txtDJH_DJ;
+        QCOMPARE(number->text(), prefix + "000001");
+        d.press(1);
+        QCOMPARE(number->text(), prefix + "000001");
+        // Another desk takes id 1 while this desk fills the tab.
+        d.db.exec(QStringLiteral("insert into %1 (id, %2) values (1, ?)").arg(table, column), {prefix + "000001"});
+        if (tab == 0) {
+            choose(w->cmbDLMC, QStringLiteral("东方大厦"));
+            choose(w->cmbQYMC, kHuatai);
+            retype(w->txtZXXM, QStringLiteral("吊顶"));
+        } else if (tab == 3) {
+            choose(w->cmbDLMC_PG, QStringLiteral("东方大厦"));
+            choose(w->txtFJH_PG, QStringLiteral("A101"));
+            QCOMPARE(w->cmbKHMC_PG->currentText(), kHuatai);
+            retype(w->txtWXXM_PG, QStringLiteral("换灯"));
+        } else {
+            choose(w->cmbKHMC_DJ, kBeifang);
+            retype(w->txtTSNR_DJ, QStringLiteral("噪音"));
+        }
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(QStringLiteral("select %1 from %2 where id=2").arg(column, table)), prefix + "000002");
+        QCOMPARE(number->text(), prefix + "000002");
+        Grid *g = tab == 0 ? w->FG_ZXSQ : tab == 3 ? w->FG_FWPG : w->FG_TSDJ;
+        QCOMPARE(g->CellAt(g->CurrentRow(), 1), prefix + "000002");
+        // Two desks adding at once, each through the window's numbered
+        // insert, never store one number twice.
+        const QStringList failures = d.db.atOnce(2, 5, [&](platform::ado::Connection &cn, int desk, int round) {
+            insertWithNewId(cn, table, QStringLiteral("id"), [&](qint16 next) {
+                // Each desk shows the number of the id it saw, maybe stale.
+                FieldTable::Statement s{{QStringLiteral("id"), column},
+                                        {int(next), frmKHFW::documentNumber(prefix, desk * 100 + round)}, {}};
+                frmKHFW::insertNumbered(cn, tab, s);
+            });
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'|')));
+        QCOMPARE(d.count(table), 12);
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(distinct %1) from %2").arg(column, table)).toInt(), 12);
+        // Clearing shows the next number each time, without reserving it.
+        for (int id = 1; id <= 12; ++id)
+            QCOMPARE(d.text(QStringLiteral("select %1 from %2 where id=?").arg(column, table), {id}),
+                     frmKHFW::documentNumber(prefix, id));
+        d.press(1);
+        QCOMPARE(number->text(), prefix + "000013");
+    }
+
+    // Each check refuses with its message, in the order the checks run,
+    // and leaves the window in add mode with the focus on the field.
+    void checks_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("typed");   // "field=value", in order
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString x10 = repeat("x", 10);
+        // A list entry chosen runs its look-up; "field!value" only shows the
+        // value, as the program may.
+        QTest::newRow("tab 0 building empty") << 0 << QStringList{} << "大楼名称不能为空!" << "cmbDLMC";
+        QTest::newRow("tab 0 item too long")
+            << 0 << QStringList{"txtZXXM=" + repeat("装", 26)} << "装修项目不能超过 50 个字符!" << "txtZXXM";
+        QTest::newRow("tab 0 approver too long, before the required fields")
+            << 0 << QStringList{"txtWYSP=" + x10 + "x"} << "物业审批人不能超过 10 个字符!" << "txtWYSP";
+        QTest::newRow("tab 0 item empty")
+            << 0 << QStringList{"cmbDLMC=东方大厦", "cmbQYMC=" + kHuatai} << "装修项目不能为空!" << "txtZXXM";
+        QTest::newRow("tab 0 dates")
+            << 0 << QStringList{"cmbQYMC=" + kHuatai, "txtZXXM=吊顶", "dtSQRQ=2024-05-02", "dtKSSJ=2024-05-01"}
+            << "“申请日期”不能大于“开始日期”!" << "dtSQRQ";
+        QTest::newRow("tab 0 start after completion")
+            << 0 << QStringList{"cmbQYMC=" + kHuatai, "txtZXXM=吊顶", "dtSQRQ=2024-05-01", "dtKSSJ=2024-05-03", "dtWCSJ=2024-05-02"}
+            << "“开始日期”不能大于“完成日期”!" << "dtKSSJ";
+        QTest::newRow("tab 0 equal dates, room not leased")
+            << 0 << QStringList{"cmbQYMC=" + kHuatai, "txtFJH!A102", "txtZXXM=吊顶", "dtSQRQ=2024-05-01", "dtKSSJ=2024-05-01", "dtWCSJ=2024-05-01"}
+            << "该房间号与委托业主不对应，请到租赁信息中查询！" << "txtFJH";
+        QTest::newRow("tab 2 room missing")
+            << 2 << QStringList{"company_name=" + kHuatai} << "您要租赁的房间不存在，或房间信息已被改动！" << "";
+        QTest::newRow("tab 2 customer missing")
+            << 2 << QStringList{"Room_id=A102"} << "您要添加的客户不存在，或客户信息已经被改动！" << "";
+        QTest::newRow("tab 2 price too long")
+            << 2 << QStringList{"Room_id=A101", "Unit_price=123456789"} << "单价不能超过 8 个字符!" << "Unit_price";
+        QTest::newRow("tab 2 dates")
+            << 2 << QStringList{"Room_id=A101", "Plight_time=2024-05-02", "Finish_date=2024-05-01"}
+            << "“约定服务日期”不能大于“要求完成日期”!" << "Plight_time";
+        QTest::newRow("tab 2 payer empty")
+            << 2 << QStringList{"Room_id=A101", "Service_content=修"} << "缴费人不能为空!" << "Capture_man";
+        QTest::newRow("tab 2 customer has one")
+            << 2 << QStringList{"Room_id=B201", "Service_content=修", "Capture_man=李"} << "您输入的委托业主已经存在!" << "company_name";
+        QTest::newRow("tab 2 room not the customer's")
+            << 2 << QStringList{"Room_id=B201", "company_name=" + kBeifang, "Service_content=修", "Capture_man=李"}
+            << "该房间号与委托业主不对应，请到租赁信息中查询！" << "Room_id";
+        QTest::newRow("tab 3 repair item empty")
+            << 3 << QStringList{"cmbDLMC_PG=东方大厦", "txtFJH_PG=A101"} << "维修项目不能为空!" << "txtWXXM_PG";
+        QTest::newRow("tab 3 remark too long")
+            << 3 << QStringList{"txtPGBZ=" + repeat("备", 101)} << "备注不能超过 200 个字符!" << "txtPGBZ";
+        QTest::newRow("tab 3 customer empty")
+            << 3 << QStringList{"cmbDLMC_PG=东方大厦", "txtFJH_PG=A102"} << "客户名称不能为空!" << "cmbKHMC_PG";
+        QTest::newRow("tab 4 text empty") << 4 << QStringList{"cmbKHMC_DJ=" + kBeifang} << "投诉内容不能为空!" << "txtTSNR_DJ";
+        QTest::newRow("tab 4 customer empty") << 4 << QStringList{"txtTSNR_DJ=吵"} << "客户名称不能为空!" << "cmbKHMC_DJ";
+        QTest::newRow("tab 5 nothing required") << 5 << QStringList{} << kModifyQuestion << "";
+    }
+    void checks()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        Desk d;
+        frmKHFW *w = d.w;
+        if (tab == 5) {
+            d.clickTab(4);
+            d.clickTab(5);
+            d.boxes.answer(platform::vbCancel);
+        }
+        d.clickTab(tab);
+        d.press(tab == 5 ? 2 : 1);
+        for (const QString &entry : typed) {
+            const qsizetype at = entry.indexOf(QRegularExpression(QStringLiteral("[=!]")));
+            QWidget *field = w->findChild<QWidget *>(entry.left(at));
+            QVERIFY2(field, qPrintable(entry));
+            const QString value = entry.mid(at + 1);
+            auto *list = qobject_cast<QComboBox *>(field);
+            if (auto *date = qobject_cast<QDateEdit *>(field))
+                date->setDate(QDate::fromString(value, Qt::ISODate));
+            else if (entry[at] == u'!' && list)
+                list->setEditText(value);
+            else if (list && list->lineEdit()->isReadOnly())
+                choose(list, value);
+            else
+                retype(field, value);
+        }
+        const int rows = w->FG_ZXSQ->RowCount() + w->FG_WT->RowCount() + w->FG_FWPG->RowCount() + w->FG_TSDJ->RowCount();
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{message});
+        if (!focus.isEmpty())
+            QCOMPARE(d.focusField()->objectName(), focus);
+        // The handling passed its checks; its save question was declined.
+        QCOMPARE(d.buttons(), (tab == 5 ? QList<int>{2, 10} : kEditing));
+        QCOMPARE(w->FG_ZXSQ->RowCount() + w->FG_WT->RowCount() + w->FG_FWPG->RowCount() + w->FG_TSDJ->RowCount(), rows);
+    }
+
+    // The fee lines' checks: an empty name or amount names its line; an
+    // amount too long makes its cell current.
+    void feeLineChecks_data()
+    {
+        QTest::addColumn<QStringList>("lines"); // "name=amount"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("currentRow");
+        QTest::newRow("name empty") << QStringList{"押金=1", "=2"} << "费用名称(第2行)为空！" << -1;
+        QTest::newRow("amount empty") << QStringList{"押金=1", "电=2", "水="} << "金额(第3行)为空！" << -1;
+        QTest::newRow("amount nine digits") << QStringList{"押金=123456789"} << "金额(第1行)不能超过 8 个字符!" << 1;
+        QTest::newRow("name too long") << QStringList{"电=1", repeat("费", 11) + "=1"} << "费用名称(第2行)不能超过 20 个字符!" << 2;
+    }
+    void feeLineChecks()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        QFETCH(int, currentRow);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        d.press(1);
+        for (const QString &l : lines) {
+            const qsizetype eq = l.indexOf(u'=');
+            d.addLine(l.left(eq), l.mid(eq + 1));
+        }
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{message});
+        if (currentRow > 0)
+            QCOMPARE(w->FG_FY->CurrentRow(), currentRow);
+        QCOMPARE(d.count("kf_ys"), 1);
+        QCOMPARE(d.buttons(), kEditing);
+        // The row before the first line with a blank cell, 0 without one.
+        qsizetype blank = 0;
+        while (blank < lines.size() && !lines[blank].startsWith(u'=') && !lines[blank].endsWith(u'='))
+            ++blank;
+        QCOMPARE(w->Get_Row(w->FG_FY, 1, 2), qint16(blank < lines.size() ? blank : 0));
+    }
+
+    // An edit of a record another desk changed or deleted since it was
+    // shown is refused; nothing is written and the window stays in edit.
+    void editOfChangedRecord_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("application changed") << 0 << "update kf_zx set xm='别人改的' where id=1";
+        QTest::newRow("service deleted") << 2 << "delete from wt_fw where ID=1";
+        QTest::newRow("dispatch changed") << 3 << "update kf_pg set wxr='别人' where id=1";
+        QTest::newRow("complaint changed") << 4 << "update kf_wz set tsnr='别人改的' where id=1";
+        QTest::newRow("acceptance line changed") << 1 << "update kf_sf set je=1 where xzid=1 and id=1";
+    }
+    void editOfChangedRecord()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, other);
+        Desk d;
+        frmKHFW *w = d.w;
+        if (tab == 1)
+            d.acceptanceOf(2);
+        else
+            d.clickTab(tab);
+        d.press(2);
+        d.db.exec(other);
+        QLineEdit *edited = tab == 0 ? w->txtGCSP : tab == 1 ? w->txtYSBZ : tab == 2 ? w->Capture_man : tab == 3 ? w->txtJLR_PG : w->txtJLR_DJ;
+        retype(edited, QStringLiteral("本桌"));
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.boxes.texts().size(), 2);
+        QCOMPARE(d.boxes.texts().first(), kModifyQuestion);
+        QCOMPARE(d.boxes.texts().last(), DataWindow::kRowVanished);
+        QCOMPARE(w->Grid_lock, qint16(99));
+        QCOMPARE(d.buttons(), kEditing);
+        const QString table = tab == 0 ? "kf_zx" : tab == 1 ? "kf_ys" : tab == 2 ? "wt_fw" : tab == 3 ? "kf_pg" : "kf_wz";
+        const QString column = tab == 0 ? "gcsp" : tab == 1 ? "bz" : tab == 2 ? "Capture_man" : tab == 3 ? "jlr" : "jbr";
+        QCOMPARE(d.count(table, column + "='本桌'"), 0);
+    }
+
+    // Tab switching: a dependent tab loads only from its parent; print is
+    // shown on the record tabs and disabled after every switch.
+    void tabSwitching()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(3);
+        QVERIFY(w->Toolbar1->Buttons(8).Visible());
+        QVERIFY(!w->Toolbar1->Buttons(8).Enabled());
+        w->KFTab_T->setTab(1);
+        QVERIFY(!w->KFTab_T->TabSelectable(1));
+        QVERIFY(!w->Toolbar1->Buttons(8).Visible());
+        QCOMPARE(d.buttons(), kReadOnly);
+        // From tab 0 the application with an acceptance offers edit and
+        // delete, and its lines in line order.
+        d.acceptanceOf(2);
+        QCOMPARE(d.gridLines(), (QStringList{"押金=500", "垃圾清运=80.5"}));
+        QCOMPARE(w->txtYSXM->text(), QStringLiteral("刷墙"));
+        QCOMPARE(d.buttons(), (QList<int>{2, 3, 10}));
+        QCOMPARE(w->Grid_lock, qint16(99));
+        // Cancelling an edit shows the stored lines again.
+        d.press(2);
+        d.addLine(QStringLiteral("临时"), QStringLiteral("1"));
+        d.press(6);
+        QCOMPARE(d.gridLines(), (QStringList{"押金=500", "垃圾清运=80.5"}));
+        QCOMPARE(d.buttons(), (QList<int>{2, 3, 10}));
+        // Add empties the fee lines on any tab.
+        d.clickTab(0);
+        d.press(1);
+        QCOMPARE(w->FG_FY->RowCount(), 1);
+        d.press(6);
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
+    // Read-only at code 5: tab 1 offers nothing, whether or not an
+    // acceptance exists; other tabs follow their own levels.
+    void readOnlyAcceptance()
+    {
+        Desk d({{5, 1}, {7, 2}, {8, 2}, {10, 2}});
+        d.acceptanceOf(1);
+        QCOMPARE(d.buttons(), kReadOnly);
+        d.acceptanceOf(2);
+        QCOMPARE(d.buttons(), kReadOnly);
+        d.clickTab(3);
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
+    // The loading tells of a dispatch whose room or customer is gone, and
+    // of a complaint whose customer is gone, emptying its number.
+    void brokenRecordsAtLoad()
+    {
+        Desk d({{5, 2}, {7, 2}, {8, 2}, {10, 2}}, [](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("update kf_pg set fhid=99"));
+            db.exec(QStringLiteral("update kf_wz set khid=99"));
+            db.exec(QStringLiteral("update kf_zx set khid=99 where id=1"));
+        });
+        QCOMPARE(d.boxes.texts(), (QStringList{"房间信息已被破坏！", "客户信息已被破坏！"}));
+        QCOMPARE(d.w->FG_FWPG->CellAt(1, 2), QString());
+        QCOMPARE(d.w->FG_FWPG->CellAt(1, 1), QStringLiteral("PG-000001"));
+        QCOMPARE(d.w->FG_TSDJ->CellAt(1, 1), QString());
+        // An application's missing customer leaves its cells empty, unannounced.
+        const int row = int(d.column(d.w->FG_ZXSQ, 15).indexOf(QStringLiteral("1"))) + 1;
+        QVERIFY(row > 0);
+        QCOMPARE(d.w->FG_ZXSQ->CellAt(row, 4), QString());
+        QCOMPARE(d.w->FG_ZXSQ->CellAt(row, 2), QStringLiteral("东方大厦"));
+    }
+
+    // Key filters: amounts take two decimals and no letters; choose-only
+    // lists take no typing; free text drops the apostrophe.
+    void keyFilters_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("amount decimals") << "Unit_price" << "12.345" << "12.34";
+        QTest::newRow("amount letters") << "Late_fee" << "1a-2" << "12";
+        QTest::newRow("amount second point") << "Total_price" << "1.2.3" << "1.23";
+        QTest::newRow("fee eight characters") << "txtWLF_PG" << "1234567890" << "12345678";
+        QTest::newRow("free text apostrophe") << "txtZXXM" << "a'b" << "ab";
+    }
+    void keyFilters()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Desk d;
+        auto *box = d.w->findChild<QLineEdit *>(field);
+        QVERIFY(box);
+        const int tab = field == u"txtZXXM" ? 0 : field == u"txtWLF_PG" ? 3 : 2;
+        d.clickTab(tab);
+        d.press(1);
+        box->setFocus();
+        typeText(box, typed);
+        QCOMPARE(box->text(), kept);
+    }
+};
+
+QTEST_MAIN(TstFrmKHFW)
+#include "tst_frmkhfw.moc"
