@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QMap<QString, QString> windows{
             {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")}, {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")},
             {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")}, {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")},
-            {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")},
+            {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")}, {QStringLiteral("xzrs"), QStringLiteral("pelora::frmxzrs")},
         };
         QCOMPARE(ModuleWindow::items(), QStringList(windows.keys()));
         for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
@@ -148,7 +148,7 @@ private Q_SLOTS:
             std::unique_ptr<ChildWindow> w(create());
             QCOMPARE(QString::fromLatin1(w->metaObject()->className()), it.value());
         }
-        for (const char *item : {"khfw", "hjgl", "baxf", "gcsb", "xzrs", "wdzl", "tc", "gy"})
+        for (const char *item : {"khfw", "hjgl", "baxf", "gcsb", "wdzl", "tc", "gy"})
             QVERIFY2(!ModuleWindow::find(QString::fromLatin1(item)), item);
     }
 
