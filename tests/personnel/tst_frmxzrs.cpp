@@ -837,6 +837,19 @@ private Q_SLOTS:
         }
     }
 
+    // Enter in a search box moves on and does not search.
+    void enterInASearchBoxMovesOn()
+    {
+        Desk d;
+        retype(d.w->Cgh, QStringLiteral("B"));
+        QTest::keyClick(d.w->Cgh, Qt::Key_Return);
+        QCOMPARE(d.focus(), d.w->Cxm);
+        QTest::keyClick(d.w->Cxm, Qt::Key_Return);
+        QCOMPARE(d.focus(), d.w->Cbm);
+        QCOMPARE(d.w->GD1->RowCount(), 5);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     // A read-only user finds and prints, and changes nothing; a tab switch
     // disables printing again.
     void readOnlySearch()
