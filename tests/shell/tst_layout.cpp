@@ -4,6 +4,8 @@
 // out of its container, and locked fields stay readable. The data windows
 // come from the module register, so a window added later is checked too.
 
+#include "feeprint/frmfydy.h"
+#include "feeprint/noticereport.h"
 #include "shell/childwindow.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLogin.h"
@@ -322,6 +324,8 @@ private Q_SLOTS:
         QTest::newRow("password") << QStringLiteral("frmPSW");
         QTest::newRow("about") << QStringLiteral("frmAbout");
         QTest::newRow("main window") << QStringLiteral("frmMainten");
+        QTest::newRow("fee print") << QStringLiteral("frmfydy");
+        QTest::newRow("batch notices") << QStringLiteral("NoticeReport");
     }
     void dialogs()
     {
@@ -330,6 +334,7 @@ private Q_SLOTS:
         d.db.writeConnectIni();
         std::unique_ptr<frmLogin> login;
         std::unique_ptr<frmPSW> password;
+        std::unique_ptr<QWidget> printing;
         QWidget *w = nullptr;
         if (dialog == QLatin1String("frmLogin") || dialog == QLatin1String("frmPSW")) {
             login.reset(new frmLogin);
@@ -340,6 +345,17 @@ private Q_SLOTS:
                 password->show();
                 w = password.get();
             }
+        } else if (dialog == QLatin1String("frmfydy")) {
+            // With the payment summary chosen, every condition field shows.
+            auto *fees = new frmfydy;
+            fees->Option2->setChecked(true);
+            printing.reset(fees);
+            printing->show();
+            w = fees;
+        } else if (dialog == QLatin1String("NoticeReport")) {
+            printing = std::make_unique<feeprint::NoticeReport>();
+            printing->show();
+            w = printing.get();
         } else if (dialog == QLatin1String("frmAbout")) {
             w = frmAbout::showAbout();
         } else {
