@@ -538,6 +538,47 @@ private Q_SLOTS:
         }
     }
 
+    // Cancel puts back the record shown before the add, or clears an empty tab.
+    void cancelOnAgreements_data()
+    {
+        QTest::addColumn<bool>("records");
+        QTest::newRow("with records") << true;
+        QTest::newRow("without") << false;
+    }
+    void cancelOnAgreements()
+    {
+        QFETCH(bool, records);
+        Desk d({2, 2, 2}, records ? standardData : [](const TestDatabase &db) { leases(db); });
+        frmHJGL *w = d.w;
+        d.clickTab(2);
+        const QString shown = w->service_content->text();
+        d.press(1);
+        retype(w->service_content, QStringLiteral("未保存"));
+        retype(w->months, QStringLiteral("7"));
+        d.press(6);
+        QCOMPARE(w->service_content->text(), shown);
+        QCOMPARE(w->months->text(), records ? QStringLiteral("5") : QStringLiteral("0"));
+        QCOMPARE(d.buttons(), records ? kViewRows : kViewNoRows);
+        QVERIFY(!w->service_content->isEnabled());
+        QVERIFY(w->HJTab->TabSelectable(0));
+        QCOMPARE(d.count("qj_fw"), records ? 2 : 0);
+    }
+
+    // The agreement's own key column names the record deleted.
+    void deletesAnAgreement()
+    {
+        Desk d;
+        d.clickTab(2);
+        const QString key = d.w->FG3->CellAt(1, 16);
+        const QString other = d.w->FG3->CellAt(2, 1);
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});
+        QCOMPARE(d.text("select count(*) from qj_fw where Q_ID=?", {key.toInt()}), QStringLiteral("0"));
+        QCOMPARE(d.count("qj_fw"), 1);
+        QCOMPARE(d.w->FG3->RowCount(), 2);
+        QCOMPARE(d.w->Company_name->currentText(), other);
+    }
+
     // --------------------------------------------------------------- checks
 
     void checks_data()
