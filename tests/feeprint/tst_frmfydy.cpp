@@ -665,6 +665,96 @@ private slots:
         }
     }
 
+    // The column description and the orientation as the control takes them.
+    void listLayouts_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QString>("alignments");
+        QTest::addColumn<QString>("orientation");
+        QTest::addColumn<QList<int>>("expected"); // alignment of fields 0 to 3
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("letters") << 4 << "l#c#r#c" << "h" << QList<int>{0, 2, 1, 2} << false;
+        QTest::newRow("capitals and empty items stay left") << 4 << "L#C##R" << "H" << QList<int>{0, 0, 0, 0} << true;
+        QTest::newRow("fields beyond the count keep the defaults") << 2 << "r#r#r#r" << "c" << QList<int>{1, 1, 0, 0} << true;
+        QTest::newRow("no field described") << 0 << "r#r#r#r" << "" << QList<int>{0, 0, 0, 0} << true;
+    }
+    void listLayouts()
+    {
+        QFETCH(int, fields);
+        QFETCH(QString, alignments);
+        QFETCH(QString, orientation);
+        QFETCH(QList<int>, expected);
+        QFETCH(bool, landscape);
+        Desk d;
+        const Dispatch report = d.w->reportControl();
+        QVERIFY(!report.isNothing());
+        platform::ado::RecordsetPtr lines = feeprint::Sfymx(PrintKind::Summary, {});
+        const platform::ado::RecordsetPtr list = feeprint::MakeFeeTotalRs(*lines);
+        feeprint::ListLayout layout = feeprint::dunningListLayout();
+        layout.intFieldNum = fields;
+        layout.strFieldAlignment = alignments;
+        layout.strHV = orientation;
+        feeprint::RunPrint3(report, *list, layout, feeprint::ListEnding::Nothing);
+        QCOMPARE(report.get(QStringLiteral("PrintOrientation")).toBool(), landscape);
+        const Dispatch items = report.getObject(QStringLiteral("Detail")).getObject(QStringLiteral("Fields"));
+        for (int i = 0; i < 4; ++i) {
+            const Dispatch field = Dispatch::from(items.call(QStringLiteral("Item"), {i}));
+            QCOMPARE(field.get(QStringLiteral("Alignment")).toInt(), expected[i]);
+            QCOMPARE(field.get(QStringLiteral("Width")).toInt(), i < fields ? (i == 0 ? 2000 : i == 1 ? 1200 : 1500) : 1000);
+            QCOMPARE(field.get(QStringLiteral("FieldCaption")).toString().isEmpty(), i >= fields);
+        }
+        for (const char *margin : {"LeftMargin", "RightMargin"})
+            QCOMPARE(report.get(QString::fromLatin1(margin)).toInt(), 800);
+        QCOMPARE(report.get(QStringLiteral("TopMargin")).toInt(), 1000);
+        const Dispatch footer = Dispatch::from(report.getObject(QStringLiteral("Groups")).call(QStringLiteral("Item"), {0}))
+                                    .getObject(QStringLiteral("GroupFooter")).getObject(QStringLiteral("Functions"));
+        const Dispatch total = Dispatch::from(footer.call(QStringLiteral("Item"), {0}));
+        QCOMPARE(total.get(QStringLiteral("DataFieldIndex")).toInt(), 8);
+        QCOMPARE(total.get(QStringLiteral("Site")).toInt(), 4);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // The plain list asks before its preview; Cancel shows nothing.
+    void plainListPreview()
+    {
+        Desk d;
+        const Dispatch report = d.w->reportControl();
+        report.set(QStringLiteral("PreviewStyle"), 1);
+        platform::ado::RecordsetPtr lines = feeprint::Sfymx(PrintKind::Summary, {});
+        const platform::ado::RecordsetPtr list = feeprint::MakeFeeTotalRs(*lines);
+        feeprint::ListLayout layout = feeprint::summaryListLayout();
+        layout.strReportName = QStringLiteral("收费清单");
+        layout.strFormName = QStringLiteral("收费清单预览");
+        auto previews = [] {
+            QList<QWidget *> found;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (QString::fromLatin1(top->metaObject()->className()) == QStringLiteral("vellium::PreviewForm") && top->isVisible())
+                    found << top;
+            return found;
+        };
+        d.boxes.answer(platform::vbCancel);
+        feeprint::RunPrint1(report, *list, layout);
+        QVERIFY(previews().isEmpty());
+        const Dispatch header = report.getObject(QStringLiteral("ReportHeader")).getObject(QStringLiteral("Labels"));
+        QCOMPARE(header.get(QStringLiteral("Count")).toInt(), 2);
+        const Dispatch name = Dispatch::from(header.call(QStringLiteral("Item"), {1}));
+        QCOMPARE(name.get(QStringLiteral("Caption")).toString(), QStringLiteral("收费清单"));
+        QCOMPARE(name.get(QStringLiteral("LineLevel")).toInt(), 1);
+        QCOMPARE(name.getObject(QStringLiteral("Font")).get(QStringLiteral("Size")).toInt(), 18);
+        const Dispatch page = Dispatch::from(
+            report.getObject(QStringLiteral("PageHeader")).getObject(QStringLiteral("Labels")).call(QStringLiteral("Item"), {1}));
+        QCOMPARE(page.get(QStringLiteral("LabelType")).toInt(), 1);
+        QCOMPARE(page.get(QStringLiteral("Site")).toInt(), 1);
+
+        d.boxes.answer(platform::vbOK);
+        feeprint::RunPrint1(report, *list, layout);
+        QCOMPARE(d.boxes.texts(), (QStringList{QStringLiteral("您确定要打印吗?"), QStringLiteral("您确定要打印吗?")}));
+        const QList<QWidget *> shown = previews();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0]->windowTitle(), QStringLiteral("收费清单预览"));
+        shown[0]->close();
+    }
+
     // One notice per customer of the month, each with its own lines only,
     // shown a page each and printed as one PDF; the limit of 15 lines.
     void batchNotices()
