@@ -27,46 +27,6 @@ namespace pelora {
 
 namespace {
 
-// Times of day are kept as "hh:mm", seconds dropped.
-const QString kTimeFormat = QStringLiteral("HH:mm");
-
-QTime nowToTheMinute()
-{
-    const QTime t = QTime::currentTime();
-    return QTime(t.hour(), t.minute());
-}
-
-QTimeEdit *timePicker(QWidget *parent, const char *name, int left, int top, int width, int height = 300)
-{
-    auto *t = new QTimeEdit(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setGeometry(twipsRect(left, top, width, height));
-    t->setDisplayFormat(kTimeFormat);
-    t->setTime(nowToTheMinute());
-    keepTextReadable(t);
-    return t;
-}
-
-// A time picker's row of a field table. The table knows dates only, so the
-// picker's value, its grid text and the showing of a cell are the row's
-// own: "hh:mm" both ways. A cell that holds no time shows the current one,
-// as a new record would.
-Field timeField(QTimeEdit *picker, const char *column, int gridColumn, const QString &caption)
-{
-    Field f(picker, QLatin1String(column), gridColumn, FieldKind::Date, caption);
-    f.stored = [picker] { return QVariant(picker->time().toString(kTimeFormat)); };
-    f.cell = [picker] { return picker->time().toString(kTimeFormat); };
-    f.show = [picker](const QString &cell) {
-        QTime t = QTime::fromString(cell, kTimeFormat);
-        if (!t.isValid())
-            t = QTime::fromString(cell, QStringLiteral("H:mm"));
-        if (!t.isValid())
-            t = QTime::fromString(cell.left(8), QStringLiteral("HH:mm:ss"));
-        picker->setTime(t.isValid() ? QTime(t.hour(), t.minute()) : nowToTheMinute());
-    };
-    return f;
-}
-
 Grid *makeGrid(QWidget *page, const char *name, const QRect &place, const QStringList &headers,
                const QList<int> &widths, const QList<int> &centred)
 {
@@ -189,13 +149,13 @@ void frmBAXF::buildDutyTab(QWidget *page)
 
     using K = FieldKind;
     FieldTable duty(QStringLiteral("ba_db"), FG_DB, kDutyIdCol, {
-        // widget     column  grid kind     caption
+        // widget     column  grid kind     caption (pickers of dates and of times)
         {txtDBXM,   "xm",    1,  K::Text,  "当班人姓名"},
         {txtDBWZ,   "dbwz",  2,  K::Text,  "当班位置"},
         {dtDBRQ,    "dbrq",  3,  K::Date,  "当班日期"},
-        timeField(dtDBQSSJ, "qssj", 4, QStringLiteral("当班起始时间")),
-        timeField(dtDBZZSJ, "zzsj", 5, QStringLiteral("当班终止时间")),
-        timeField(dtDBSJSJ, "sjsj", 6, QStringLiteral("事件时间")),
+        {dtDBQSSJ,  "qssj",  4,  K::Date,  "当班起始时间"},
+        {dtDBZZSJ,  "zzsj",  5,  K::Date,  "当班终止时间"},
+        {dtDBSJSJ,  "sjsj",  6,  K::Date,  "事件时间"},
         {txtDBSJMS, "sjms",  7,  K::Text,  "事件描述"},
         {txtDBBZ,   "bz",    8,  K::Text,  "备    注"},
     });
@@ -319,7 +279,7 @@ void frmBAXF::buildFireTab(QWidget *page)
     FieldTable fire(QStringLiteral("ba_xf"), FG_XF, kFireIdCol, {
         // widget      column  grid kind      caption
         {dtXFSJRQ,   "sjrq",  1,  K::Date,   "事件日期"},
-        timeField(dtXFSJSJ, "sjsj", 2, QStringLiteral("事件时间")),
+        {dtXFSJSJ,   "sjsj",  2,  K::Date,   "事件时间"},
         {cmbXFSJLX,  "sjlx",  3,  K::Choice, "事件类型"},
         {txtXXDZ,    "xxdz",  4,  K::Text,   "详细地址"},
         {txtFSYY,    "fsyy",  5,  K::Text,   "发生原因"},

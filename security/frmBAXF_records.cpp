@@ -12,21 +12,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QTimeEdit>
 
 using namespace platform;
 
 namespace pelora {
-
-namespace {
-
-QTime nowToTheMinute()
-{
-    const QTime t = QTime::currentTime();
-    return QTime(t.hour(), t.minute());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Charges of a car-park agreement
@@ -82,22 +71,11 @@ void frmBAXF::Clear_fields(int tab)
 {
     m_chargesQuiet = tab == 1;
     DataWindow::Clear_fields(tab);
-    switch (tab) {
-    case 0:
-        for (QTimeEdit *t : {dtDBQSSJ, dtDBZZSJ, dtDBSJSJ})
-            t->setTime(nowToTheMinute());
-        break;
-    case 1:
+    if (tab == 1) {
         // A new agreement starts at no months and no price, without a total.
         Months->setText(QStringLiteral("0"));
         Unit_price->setText(QStringLiteral("0"));
         Total_price->clear();
-        break;
-    case 2:
-        dtXFSJSJ->setTime(nowToTheMinute());
-        break;
-    default:
-        break;
     }
     m_chargesQuiet = false;
 }

@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimeEdit>
 
 #include <stdexcept>
 
@@ -173,6 +174,8 @@ QString FieldTable::text(const Field &f)
     case FieldKind::Date:
         if (auto *d = qobject_cast<const QDateEdit *>(f.widget))
             return dateText(d);
+        if (auto *t = qobject_cast<const QTimeEdit *>(f.widget))
+            return t->time().toString(kTimeFormat);
         return QString();
     case FieldKind::Check:
         if (auto *c = qobject_cast<const QCheckBox *>(f.widget))
@@ -279,6 +282,8 @@ void FieldTable::showRow(int row) const
         case FieldKind::Date:
             if (auto *d = qobject_cast<QDateEdit *>(f.widget))
                 setDateFromCell(d, cell);
+            else if (auto *t = qobject_cast<QTimeEdit *>(f.widget))
+                setTimeFromCell(t, cell);
             break;
         case FieldKind::Check:
             if (auto *c = qobject_cast<QCheckBox *>(f.widget))
@@ -309,6 +314,8 @@ void FieldTable::clear() const
             DataWindow::setChoiceText(c, QString());
         else if (auto *d = qobject_cast<QDateEdit *>(f.widget))
             d->setDate(QDate::currentDate());
+        else if (auto *t = qobject_cast<QTimeEdit *>(f.widget))
+            t->setTime(currentMinute());
         else if (auto *k = qobject_cast<QCheckBox *>(f.widget))
             k->setChecked(false);
         if (f.initial.isEmpty())

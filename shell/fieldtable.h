@@ -35,7 +35,7 @@ namespace pelora {
 enum class FieldKind {
     Text,   // a text box, or an editable list that takes typed text
     Number, // a text box for figures
-    Date,   // a date picker, stored as "yyyy-mm-dd"
+    Date,   // a date picker, stored as "yyyy-mm-dd"; a time picker, as "hh:mm"
     Choice, // a list whose text changes only by choosing an entry
     Check,  // a check box, stored as 1 or 0
 };

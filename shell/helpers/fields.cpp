@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QTimeEdit>
 
 namespace pelora {
 
@@ -79,6 +80,17 @@ QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int 
     return d;
 }
 
+QTimeEdit *timePicker(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *t = new QTimeEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setGeometry(platform::twipsRect(left, top, width, height));
+    t->setDisplayFormat(kTimeFormat);
+    t->setTime(currentMinute());
+    keepTextReadable(t);
+    return t;
+}
+
 void setFieldColour(QWidget *field, const QColor &colour)
 {
     QPalette p = field->palette();
@@ -105,6 +117,23 @@ void setDateFromCell(QDateEdit *picker, const QString &cell)
 {
     const QDate d = cellDate(cell);
     picker->setDate(d.isValid() ? d : QDate::currentDate());
+}
+
+QTime currentMinute()
+{
+    const QTime now = QTime::currentTime();
+    return QTime(now.hour(), now.minute());
+}
+
+void setTimeFromCell(QTimeEdit *picker, const QString &cell)
+{
+    const QString text = cell.trimmed();
+    QTime t = QTime::fromString(text, kTimeFormat);
+    if (!t.isValid())
+        t = QTime::fromString(text, QStringLiteral("H:mm"));
+    if (!t.isValid())
+        t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
+    picker->setTime(t.isValid() ? QTime(t.hour(), t.minute()) : currentMinute());
 }
 
 QVariant numberValue(const QWidget *box, bool signAllowed)

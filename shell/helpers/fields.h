@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 
 #include <optional>
@@ -15,6 +16,7 @@ class QColor;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QTimeEdit;
 class QWidget;
 
 namespace platform {
@@ -26,6 +28,9 @@ namespace pelora {
 
 // Dates reach the database as this text.
 inline const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// Times of day reach the database as this text, seconds dropped.
+inline const QString kTimeFormat = QStringLiteral("HH:mm");
 
 // "宋体" at the given size: the font the forms were laid out in.
 QFont songti(qreal points);
@@ -42,6 +47,9 @@ QComboBox *typedList(QWidget *parent, const char *name, int left, int top, int w
 // today at first.
 QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
 
+// A time picker showing hours and minutes, the current minute at first.
+QTimeEdit *timePicker(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+
 // A field's background in every state, the disabled one too, so that a
 // locked field shows its grey.
 void setFieldColour(QWidget *field, const QColor &colour);
@@ -55,6 +63,11 @@ QString dateText(const QDateEdit *picker);
 // back). A cell that holds no date shows today, as a new record would,
 // rather than the date of the record shown before.
 void setDateFromCell(QDateEdit *picker, const QString &cell);
+// The current time of day to the minute.
+QTime currentMinute();
+// A cell written as "hh:mm" (seconds, if any, dropped). A cell that holds
+// no time shows the current minute, as a new record would.
+void setTimeFromCell(QTimeEdit *picker, const QString &cell);
 // The date a cell holds, read as setDateFromCell reads it; invalid when it
 // holds none.
 QDate cellDate(const QString &cell);

@@ -762,18 +762,37 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select count(distinct Company_name) from ba_tc")).toInt(), rounds);
     }
 
+    // Another desk changed or deleted the record this desk edits: the save
+    // is refused, nothing is written and the edit goes on.
+    void anotherDesksChangeIsNotUndone_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("duty: a time changed") << 0 << "txtDBWZ" << "dbwz" << "update ba_db set qssj='09:00' where id=1";
+        QTest::newRow("agreement: a figure changed") << 1 << "Capture_log" << "Capture_log"
+                                                     << "update ba_tc set Late_fee='9' where id=1";
+        QTest::newRow("fire record deleted") << 2 << "txtCLJG" << "cljg" << "delete from ba_xf where id=1";
+    }
     void anotherDesksChangeIsNotUndone()
     {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        QFETCH(QString, other);
         Desk d;
-        d.clickTab(1);
+        d.clickTab(tab);
+        QCOMPARE(d.grid(tab)->CellAt(1, Desk::idColumn(tab)), QStringLiteral("1"));
         d.press(2);
-        d.enter(QStringLiteral("Capture_log"), QStringLiteral("本机"));
-        d.db.exec(QStringLiteral("update ba_tc set Late_fee='9' where id=1"));
+        d.enter(field, QStringLiteral("本机"));
+        d.db.exec(other);
         d.press(5);
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
-        QCOMPARE(d.db.scalar(QStringLiteral("select Capture_log from ba_tc where id=1")).toString(),
-                 QStringLiteral("情况1"));
+        QVERIFY(d.db.scalar(QStringLiteral("select %1 from %2 where id=1").arg(column, kTables[tab])).toString()
+                != QStringLiteral("本机"));
         QCOMPARE(d.buttons(), kEditing);
+        QVERIFY(d.gridRow(tab, 1).indexOf(QStringLiteral("本机")) < 0);
     }
 
     // Selecting a row while adding drops the new record; a tab switch
