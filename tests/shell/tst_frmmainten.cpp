@@ -138,6 +138,7 @@ private Q_SLOTS:
     {
         const QMap<QString, QString> windows{
             {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")}, {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")},
+            {QStringLiteral("hjgl"), QStringLiteral("pelora::frmHJGL")},
             {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")}, {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")},
             {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")}, {QStringLiteral("xzrs"), QStringLiteral("pelora::frmxzrs")},
         };
