@@ -455,6 +455,9 @@ private Q_SLOTS:
         QTest::newRow("late fee too long and no number: both speak")
             << 1 << 1 << "update ba_tc set Late_fee='一二三四五' where id=1" << Inputs{}
             << QStringList{"滞纳金不能超过 8 个字符!", "滞纳金必须用数字填写!"} << "Late_fee";
+        // 12 months at 99999.99 make 1199999.88, ten characters.
+        QTest::newRow("total too long") << 1 << 0 << "" << Inputs{{"End_date", "2025-01-01"}, {"Unit_price", "99999.99"}}
+                                        << QStringList{"总价不能超过 8 个字符!"} << "Total_price";
         QTest::newRow("payer of 12 bytes") << 1 << 0 << "" << Inputs{{"Capture_man", six}}
                                           << QStringList{"缴费人不能超过 10 个字符!"} << "Capture_man";
         QTest::newRow("start after end")
