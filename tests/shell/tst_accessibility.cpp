@@ -6,6 +6,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
+#include "shell/modulewindows.h"
 #include "shell/helpers/module1.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
@@ -182,11 +183,10 @@ void TestAccessibility::namesWhereQtFindsNone()
 void TestAccessibility::everyFieldIsNamed_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("property window") << "fczy";
-    QTest::newRow("customer window") << "khxx";
-    QTest::newRow("fee window") << "sfgl";
-    QTest::newRow("users and permissions") << "qxgl";
-    QTest::newRow("parameters") << "cswh";
+    // Every window the modules give the main window, so a window added
+    // later is checked too.
+    for (const QString &item : ModuleWindow::items())
+        QTest::newRow(qPrintable(item)) << item;
 }
 
 void TestAccessibility::everyFieldIsNamed()
@@ -240,9 +240,10 @@ void TestAccessibility::namesFromCaptions()
 void TestAccessibility::gridsNamedAfterTheirTab_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("property window") << "fczy";
-    QTest::newRow("customer window") << "khxx";
-    QTest::newRow("fee window") << "sfgl";
+    // Every module window with tabs of records.
+    for (const QString &item : ModuleWindow::items())
+        if (item != QLatin1String("qxgl") && item != QLatin1String("cswh"))
+            QTest::newRow(qPrintable(item)) << item;
 }
 
 void TestAccessibility::gridsNamedAfterTheirTab()
@@ -250,6 +251,13 @@ void TestAccessibility::gridsNamedAfterTheirTab()
     QFETCH(QString, item);
     Desk d(item);
     platform::TabControl *tabs = tabsOf(d.w);
+    if (!tabs) {
+        // A window of one record kind: its grid takes the window's name.
+        const auto grids = d.w->findChildren<platform::Grid *>();
+        QVERIFY(!grids.isEmpty());
+        QCOMPARE(accessibleName(grids.first()), d.w->windowTitle());
+        return;
+    }
     for (int t = 0; t < tabs->count(); ++t) {
         const auto grids = tabs->widget(t)->findChildren<platform::Grid *>();
         QVERIFY(!grids.isEmpty());

@@ -137,10 +137,11 @@ private Q_SLOTS:
     void modulesRegisterTheirWindows()
     {
         const QMap<QString, QString> windows{
-            {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")}, {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")},
-            {QStringLiteral("hjgl"), QStringLiteral("pelora::frmHJGL")},
-            {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")}, {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")},
-            {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")}, {QStringLiteral("xzrs"), QStringLiteral("pelora::frmxzrs")},
+            {QStringLiteral("baxf"), QStringLiteral("pelora::frmBAXF")}, {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")},
+            {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")}, {QStringLiteral("hjgl"), QStringLiteral("pelora::frmHJGL")},
+            {QStringLiteral("khfw"), QStringLiteral("pelora::frmKHFW")}, {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")},
+            {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")}, {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")},
+            {QStringLiteral("wdzl"), QStringLiteral("pelora::frmwdgl")}, {QStringLiteral("xzrs"), QStringLiteral("pelora::frmxzrs")},
         };
         QCOMPARE(ModuleWindow::items(), QStringList(windows.keys()));
         for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
@@ -149,7 +150,7 @@ private Q_SLOTS:
             std::unique_ptr<ChildWindow> w(create());
             QCOMPARE(QString::fromLatin1(w->metaObject()->className()), it.value());
         }
-        for (const char *item : {"khfw", "hjgl", "baxf", "gcsb", "wdzl", "tc", "gy"})
+        for (const char *item : {"gcsb", "tc", "gy"})
             QVERIFY2(!ModuleWindow::find(QString::fromLatin1(item)), item);
     }
 
