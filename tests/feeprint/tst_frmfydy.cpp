@@ -449,6 +449,39 @@ private slots:
         QVERIFY2(pages[0].contains(QStringLiteral("合计金额(￥)：450.3")), qPrintable(pages[0]));
     }
 
+    // Without a customer the notice goes to the first customer in name
+    // order and lists that customer's lines only.
+    void noticeWithoutCustomer()
+    {
+        Desk d;
+        d.firstMonth(2003, 4);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        const QStringList pages = d.pages();
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages[0].contains(QStringLiteral("华信：")));
+        QVERIFY(!pages[0].contains(kHuaxinTech));
+        // The total of its own lines; the other customer's 200 is not in it.
+        QVERIFY2(pages[0].contains(QStringLiteral("合计(￥)： 100.3")), qPrintable(pages[0]));
+    }
+
+    // Where the report library is not registered, the list says so and the
+    // dialog stays as it was.
+    void listWithoutTheLibrary()
+    {
+        Desk d;
+        QTemporaryDir elsewhere;
+        const QByteArray registry = qgetenv("PELORA_COM_REGISTRY");
+        qputenv("PELORA_COM_REGISTRY", elsewhere.filePath(QStringLiteral("none.json")).toUtf8());
+        d.choose(d.w->Option2);
+        QTest::mouseClick(d.w->cmdlist, Qt::LeftButton);
+        qputenv("PELORA_COM_REGISTRY", registry);
+        QCOMPARE(d.boxes.calls.size(), 1);
+        QVERIFY2(d.boxes.last().contains(QStringLiteral("Vellium.Report")), qPrintable(d.boxes.last()));
+        QCOMPARE(pdfCount(d.out.path()), 0);
+        QVERIFY(d.w->isVisible());
+    }
+
     // What stops a notice or the summary leaves nothing printed.
     void refusals_data()
     {
