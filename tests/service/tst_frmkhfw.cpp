@@ -843,6 +843,76 @@ private Q_SLOTS:
         QCOMPARE(d.w->FG_ZXSQ->CellAt(row, 2), QStringLiteral("东方大厦"));
     }
 
+    // Choosing an entry fills what depends on it; nothing else changes.
+    void lookups_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("chosen");   // "list=entry", in order
+        QTest::addColumn<QStringList>("expected"); // "box=text"
+        QTest::newRow("building fills the rooms")
+            << 0 << QStringList{"cmbDLMC=西湖大楼"} << QStringList{"txtFJH#B201", "txtFJH=", "cmbQYMC="};
+        QTest::newRow("customer without lease")
+            << 0 << QStringList{"cmbQYMC=" + kBeifang} << QStringList{"txtLXR=赵刚", "txtDH=60003", "txtFJH=", "cmbDLMC="};
+        QTest::newRow("customer with lease")
+            << 0 << QStringList{"cmbQYMC=" + kXinghe} << QStringList{"txtLXR=李明", "txtFJH=B201", "cmbDLMC=西湖大楼"};
+        QTest::newRow("room without lease keeps the contact")
+            << 0 << QStringList{"cmbQYMC=" + kHuatai, "cmbDLMC=东方大厦", "txtFJH=A102"}
+            << QStringList{"cmbQYMC=", "txtLXR=王强"};
+        QTest::newRow("service customer") << 2 << QStringList{"company_name=" + kXinghe} << QStringList{"Room_id=B201"};
+        QTest::newRow("service room") << 2 << QStringList{"Room_id=A101"} << QStringList{"company_name=" + kHuatai};
+        QTest::newRow("dispatch customer")
+            << 3 << QStringList{"cmbKHMC_PG=" + kXinghe} << QStringList{"txtFJH_PG=B201", "txtLXR_PG=", "cmbDLMC_PG="};
+        QTest::newRow("dispatch room")
+            << 3 << QStringList{"cmbDLMC_PG=东方大厦", "txtFJH_PG=A101"} << QStringList{"cmbKHMC_PG=" + kHuatai};
+        QTest::newRow("complaint customer")
+            << 4 << QStringList{"cmbKHMC_DJ=" + kXinghe} << QStringList{"txtLXR_DJ=李明", "txtDH_DJ=60002"};
+    }
+    void lookups()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, chosen);
+        QFETCH(QStringList, expected);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        for (const QString &c : chosen) {
+            const qsizetype eq = c.indexOf(u'=');
+            auto *list = d.w->findChild<QComboBox *>(c.left(eq));
+            QVERIFY2(list, qPrintable(c));
+            choose(list, c.mid(eq + 1));
+        }
+        for (const QString &e : expected) {
+            const qsizetype at = e.indexOf(QRegularExpression(QStringLiteral("[=#]")));
+            QWidget *box = d.w->findChild<QWidget *>(e.left(at));
+            QVERIFY2(box, qPrintable(e));
+            if (e[at] == u'#') {
+                auto *list = qobject_cast<QComboBox *>(box);
+                QStringList entries;
+                for (int i = 0; i < list->count(); ++i)
+                    entries << list->itemText(i);
+                QCOMPARE(entries.join(u','), e.mid(at + 1));
+            } else {
+                QCOMPARE(controlText(box), e.mid(at + 1));
+            }
+        }
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // Esc closes the window during input without saving it.
+    void escapeDropsTheEntry()
+    {
+        Desk d;
+        d.clickTab(4);
+        d.press(1);
+        choose(d.w->cmbKHMC_DJ, kBeifang);
+        retype(d.w->txtTSNR_DJ, QStringLiteral("未保存"));
+        QTest::keyClick(d.w->txtTSNR_DJ, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(d.w.isNull());
+        QCOMPARE(d.count("kf_wz"), 1);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     // Key filters: amounts take two decimals and no letters; choose-only
     // lists take no typing; free text drops the apostrophe.
     void keyFilters_data()
