@@ -96,7 +96,11 @@ frmfydy::frmfydy(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-frmfydy::~frmfydy() = default;
+frmfydy::~frmfydy()
+{
+    // The control ends before the list it holds a reference to.
+    delete m_report;
+}
 
 frmfydy *frmfydy::showFor(QWidget *owner)
 {

@@ -15,6 +15,7 @@
 #include "platform/com.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -110,7 +111,7 @@ private:
     // dropped whole.
     void guarded(const std::function<void()> &printout);
 
-    platform::com::ControlSite *m_report = nullptr;
+    QPointer<platform::com::ControlSite> m_report;
     platform::ado::RecordsetPtr m_boundList;
 };
 

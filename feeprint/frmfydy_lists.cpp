@@ -107,7 +107,7 @@ void frmfydy::BatchNotices(const QString &status, const QString &firstMonth, con
     notices->Open();
 
     const QString today = QDate::currentDate().toString(kDateFormat);
-    const QString number = trimmed(txtbh);
+    const QString noticeNumber = trimmed(txtbh);
     for (const QString &listed : customers) {
         const QString name = listed.trimmed();
         // Each notice takes its own customer's lines only, also where one
@@ -128,7 +128,7 @@ void frmfydy::BatchNotices(const QString &status, const QString &firstMonth, con
         notices->Fields(QStringLiteral("t01")).setValue(name + QStringLiteral("："));
         notices->Fields(QStringLiteral("t02")).setValue(total);
         notices->Fields(QStringLiteral("t03")).setValue(today);
-        notices->Fields(QStringLiteral("t04")).setValue(number);
+        notices->Fields(QStringLiteral("t04")).setValue(noticeNumber);
         notices->Fields(QStringLiteral("t05")).setValue(total);
         for (int k = 0; k < kBatchLines; ++k) {
             QStringList cells(kPositions);

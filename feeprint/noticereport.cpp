@@ -170,7 +170,6 @@ void NoticeReport::updateButtons()
 
 void NoticeReport::printAll()
 {
-    const int shown = m_page;
     std::optional<QString> failure;
     {
         Workbook printing;
@@ -194,7 +193,6 @@ void NoticeReport::printAll()
     }
     if (failure)
         MsgBox(*failure, vbInformation, windowTitle());
-    m_page = shown;
 }
 
 void NoticeReport::Show(int modal)
