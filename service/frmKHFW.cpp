@@ -143,14 +143,11 @@ frmKHFW::frmKHFW(QWidget *parent) : DataWindow(parent)
     connect(mnuDeleteLine, &QAction::triggered, this, &frmKHFW::Delete_line);
 }
 
-// The captions of a table's fields, each left of its box in the caption
-// place of its column.
-static void placeCaptions(QWidget *page, const QList<Field> &fields, const QHash<QWidget *, QPoint> &at,
-                          void (*make)(QWidget *, const QString &, int, int, QWidget *))
+void frmKHFW::captionFields(QWidget *page, const FieldTable &table, const QHash<QWidget *, QPoint> &at)
 {
-    for (const Field &f : fields)
+    for (const Field &f : table.fields)
         if (at.contains(f.widget))
-            make(page, f.caption, at[f.widget].x(), at[f.widget].y(), f.widget);
+            caption(page, f.caption, at[f.widget].x(), at[f.widget].y(), f.widget);
 }
 
 void frmKHFW::buildApplicationTab(QWidget *page)
@@ -220,9 +217,7 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     applications.field(txtFJH).stored = [this] { return QVariant(int(m_roomId)); };
     applications.field(cmbQYMC).stored = [this] { return QVariant(int(m_customerId)); };
     applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
-    placeCaptions(page, applications.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, applications, captionAt);
     setFieldTable(0, std::move(applications));
 
     QWidget *order[] = {txtSQDH, cmbDLMC, txtFJH, cmbQYMC, txtLXR, txtDH, txtZXXM, dtSQRQ, dtKSSJ, dtWCSJ,
@@ -318,9 +313,7 @@ void frmKHFW::buildAcceptanceTab(QWidget *page)
     acceptances.uniqueField = txtSQDH_YS;
     acceptances.field(txtSQDH_YS).stored = [this] { return QVariant(int(m_applicationId)); };
     acceptances.duplicateMessage = QStringLiteral("本申请已有验收信息！");
-    placeCaptions(page, acceptances.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, acceptances, captionAt);
     setFieldTable(1, std::move(acceptances));
 
     QWidget *order[] = {txtSQDH_YS, txtDLMC_YS, txtFJH_YS, txtQYMC, txtLXR_YS, txtDH_YS,
@@ -395,9 +388,7 @@ void frmKHFW::buildServiceTab(QWidget *page)
     services.uniqueColumn = QStringLiteral("Company_name");
     services.uniqueField = company_name;
     services.duplicateMessage = QStringLiteral("您输入的委托业主已经存在!");
-    placeCaptions(page, services.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, services, captionAt);
     setFieldTable(2, std::move(services));
     // Typing a name chooses nothing: only a pick runs the look-up.
     activateOnChoiceOnly(company_name);
@@ -483,9 +474,7 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     dispatches.field(txtFJH_PG).stored = [this] { return QVariant(int(m_roomId)); };
     dispatches.field(cmbKHMC_PG).stored = [this] { return QVariant(int(m_customerId)); };
     dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
-    placeCaptions(page, dispatches.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, dispatches, captionAt);
     setFieldTable(3, std::move(dispatches));
 
     QWidget *order[] = {txtPGDH,    cmbDLMC_PG, txtFJH_PG, cmbKHMC_PG, txtLXR_PG, txtDH_PG,   dtSQRQ_PG,
@@ -555,9 +544,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
         complaints.field(w).neverUnlocked = true;
     complaints.field(cmbKHMC_DJ).stored = [this] { return QVariant(int(m_customerId)); };
     complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
-    placeCaptions(page, complaints.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, complaints, captionAt);
     setFieldTable(4, std::move(complaints));
 
     QWidget *order[] = {txtDJH_DJ,  cmbKHMC_DJ, txtLXR_DJ,  txtDH_DJ, dtTSRQ_DJ, cmbTSFS_DJ, cmbTSLX_DJ,
@@ -619,9 +606,7 @@ void frmKHFW::buildHandlingTab(QWidget *page)
     for (QWidget *w : {static_cast<QWidget *>(txtDJH_CL), static_cast<QWidget *>(txtKHMC_CL),
                        static_cast<QWidget *>(txtLXR_CL), static_cast<QWidget *>(txtDH_CL)})
         handlings.field(w).neverUnlocked = true;
-    placeCaptions(page, handlings.fields, captionAt, [](QWidget *p, const QString &t, int x, int y, QWidget *b) {
-        caption(p, t, x, y, b);
-    });
+    captionFields(page, handlings, captionAt);
     setFieldTable(5, std::move(handlings));
 
     QWidget *order[] = {txtDJH_CL,  txtKHMC_CL, txtLXR_CL, txtDH_CL,  txtCLBM_CL, txtCLR_CL, dtCLRQ_CL, txtCLJG_CL,

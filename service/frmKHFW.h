@@ -2,7 +2,9 @@
 #include "service/servicestore.h"
 #include "shell/datawindow.h"
 
+#include <QHash>
 #include <QList>
+#include <QPoint>
 
 #include <optional>
 
@@ -243,7 +245,6 @@ public:
     // end of searches and printouts
 
 protected:
-    void Row_selected(int tab) override;
     void tabChanged(int previousTab) override;
     void Toolbar1_ButtonClick(int index) override;
     void Refresh_row(int tab) override;
@@ -260,6 +261,8 @@ private:
     void buildDispatchTab(QWidget *page);
     void buildComplaintTab(QWidget *page);
     void buildHandlingTab(QWidget *page);
+    // The captions of a table's fields, each at its place left of its box.
+    void captionFields(QWidget *page, const FieldTable &table, const QHash<QWidget *, QPoint> &at);
     // The load's fills of the four record grids.
     void fillApplications();
     void fillServices();
@@ -281,8 +284,6 @@ private:
     // The tenant of a room; empty when no lease names it.
     QString roomTenant(const QString &room);
     void contactOf(const QString &customer, QLineEdit *contact, QLineEdit *phone);
-    // The five editing buttons off.
-    void editingOff();
 
     // The ids a save found, for the columns that keep them.
     qint16 m_roomId = -1;

@@ -88,11 +88,6 @@ QString frmKHFW::documentNumber(const QString &prefix, int id)
     return prefix + QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0'));
 }
 
-void frmKHFW::editingOff()
-{
-    readOnlyRule();
-}
-
 // ---------------------------------------------------------------------------
 // Checks
 
@@ -473,11 +468,6 @@ void frmKHFW::Refresh_row(int tab)
 // ---------------------------------------------------------------------------
 // Display cycle and tab switching
 
-void frmKHFW::Row_selected(int tab)
-{
-    DataWindow::Row_selected(tab);
-}
-
 void frmKHFW::Cancel()
 {
     const int tab = currentTab();
@@ -529,7 +519,7 @@ void frmKHFW::KFTab_T_Click(int previousTab)
     const bool records = tab == 0 || tab == 2 || tab == 3 || tab == 4;
     if (records) {
         if (level(tab) == 1)
-            editingOff();
+            readOnlyRule();
         Toolbar1->Buttons(kPrint).setVisible(true);
     } else {
         Toolbar1->Buttons(kPrint).setVisible(false);
@@ -537,7 +527,7 @@ void frmKHFW::KFTab_T_Click(int previousTab)
         const int parent = tab == 1 ? 0 : 4;
         if (previousTab != parent) {
             KFTab_T->setTabSelectable(tab, false);
-            editingOff();
+            readOnlyRule();
             return;
         }
         if (tab == 1)
@@ -569,12 +559,12 @@ void frmKHFW::loadAcceptance()
 {
     QLineEdit *copies[] = {txtSQDH_YS, txtDLMC_YS, txtFJH_YS, txtQYMC, txtLXR_YS, txtDH_YS};
     if (!hasRows(0)) {
-        editingOff();
+        readOnlyRule();
         for (QLineEdit *e : copies)
             e->clear();
-        for (QWidget *w : {static_cast<QWidget *>(txtYSXM), static_cast<QWidget *>(txtYSBZ)})
-            static_cast<QLineEdit *>(w)->clear();
+        txtYSXM->clear();
         txtYSJG->clear();
+        txtYSBZ->clear();
         dtYSRQ->setDate(QDate::currentDate());
         FG_ZXYS->setRowCount(1);
         FG_FY->setRowCount(1);
@@ -616,13 +606,13 @@ void frmKHFW::loadAcceptance()
     Toolbar1->Buttons(kSave).setEnabled(false);
     Toolbar1->Buttons(kCancel).setEnabled(false);
     if (level(1) == 1)
-        editingOff();
+        readOnlyRule();
 }
 
 void frmKHFW::loadHandling()
 {
     if (!hasRows(4)) {
-        editingOff();
+        readOnlyRule();
         Clear_fields(5);
         FG_TSCL->setRowCount(1);
         return;
@@ -645,13 +635,13 @@ void frmKHFW::loadHandling()
     FG_TSCL->setCellAt(1, kHandlingIdCol, id);
     FG_TSCL->setCurrentRow(1);
     if (rs->isOpen() && rs->rowCount() > 0) {
-        QWidget *fields[] = {txtCLBM_CL, txtCLR_CL,  txtCLJG_CL, txtHFR_CL, txtHFFS_CL,
-                             txtMYD_CL,  txtZGYJ_CL, txtCLBZ};
+        QLineEdit *fields[] = {txtCLBM_CL, txtCLR_CL,  txtCLJG_CL, txtHFR_CL, txtHFFS_CL,
+                               txtMYD_CL,  txtZGYJ_CL, txtCLBZ};
         const int textColumns[] = {0, 1, 3, 4, 5, 7, 8, 9};
         const int textCells[] = {5, 6, 8, 9, 10, 12, 13, 14};
         for (int i = 0; i < 8; ++i) {
             const QString value = shown(rs->cell(0, textColumns[i]));
-            static_cast<QLineEdit *>(fields[i])->setText(value);
+            fields[i]->setText(value);
             FG_TSCL->setCellAt(1, textCells[i], value);
         }
         // A handling not yet stored shows today's dates.
@@ -664,7 +654,7 @@ void frmKHFW::loadHandling()
         }
     }
     if (level(5) == 1)
-        editingOff();
+        readOnlyRule();
 }
 
 // ---------------------------------------------------------------------------
