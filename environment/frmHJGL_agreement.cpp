@@ -1,4 +1,4 @@
-#include "environment/agreementcalc.h"
+#include "shell/helpers/charges.h"
 #include "environment/frmHJGL.h"
 
 #include "shell/helpers/fields.h"
@@ -37,7 +37,7 @@ void zeroWhenEmpty(QLineEdit *box)
 // it keeps what it shows.
 void setProduct(QLineEdit *box, const QString &a, const QString &b)
 {
-    if (const std::optional<QString> p = environment::productText(a, b))
+    if (const std::optional<QString> p = productText(a, b))
         box->setText(*p);
 }
 
@@ -77,7 +77,7 @@ void frmHJGL::Room_id_Click()
 
 void frmHJGL::dates_Change()
 {
-    months->setText(QString::number(environment::serviceMonths(start_date->date(), end_date->date())));
+    months->setText(periodMonths(start_date->date(), end_date->date()));
     zeroWhenEmpty(months);
     zeroWhenEmpty(per_price);
     setProduct(total_price, months->text(), per_price->text());

@@ -1,6 +1,6 @@
 #include "security/frmBAXF.h"
 
-#include "security/parkingcharges.h"
+#include "shell/helpers/charges.h"
 
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
@@ -25,7 +25,7 @@ void frmBAXF::periodChanged()
     if (m_chargesQuiet)
         return;
     // The months follow the period; the total follows the months.
-    Months->setText(security::monthsText(Start_date->date(), End_date->date()));
+    Months->setText(periodMonths(Start_date->date(), End_date->date()));
     priceChanged();
 }
 
@@ -44,7 +44,7 @@ void frmBAXF::priceChanged()
             return;
         }
     // A figure that is no number yet (a point alone) gives no total.
-    Total_price->setText(security::totalText(Months->text().trimmed(), Unit_price->text().trimmed()).value_or(QString()));
+    Total_price->setText(productText(Months->text().trimmed(), Unit_price->text().trimmed()).value_or(QString()));
 }
 
 // ---------------------------------------------------------------------------
