@@ -389,6 +389,21 @@ private slots:
         QCOMPARE(all, (QStringList{kHuaxin, kHuaxinTech}));
         QCOMPARE(feeprint::recGsmc(QStringLiteral("200304"), kHuaxin), QStringList{kHuaxin});
         QVERIFY(feeprint::recGsmc(QStringLiteral("200304"), QStringLiteral("华")).isEmpty());
+        QStringList items = feeprint::GetXMMC();
+        std::sort(items.begin(), items.end());
+        QCOMPARE(items, (QStringList{"电费", "管理费"}));
+        QVERIFY(feeprint::GetZNJBL().isZero());
+        // The dunning list: its own column order, the deadline passed.
+        const platform::ado::RecordsetPtr dunning =
+            feeprint::CCum(PrintKind::DunningNotice, {kHuaxin, "未交", "200304", "200304"});
+        QStringList columns;
+        for (int c = 0; c < dunning->fieldCount(); ++c)
+            columns << dunning->fieldInfo(c).name.toLower();
+        QCOMPARE(columns, (QStringList{"gsmc", "ssyf", "xmmc", "bmc", "syds", "byds", "sjyl", "fyje", "jfxq", "jfqk",
+                                       "hl", "fylx", "cl", "znj"}));
+        QCOMPARE(dunning->rowCount(), 1);
+        QCOMPARE(dunning->cell(0, 2).toString(), QStringLiteral("清洁费"));
+        QCOMPARE(feeprint::CCum(PrintKind::PaymentNotice, {kHuaxin, "未交", "200304", "200304"})->rowCount(), 5);
     }
 
     // The notice lists only its own customer's lines, with their total; the
