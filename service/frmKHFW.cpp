@@ -128,6 +128,10 @@ frmKHFW::frmKHFW(QWidget *parent) : DataWindow(parent)
     connect(FG_WT, &Grid::SelectionChanged, this, [this] { Row_selected(2); });
     connect(FG_FWPG, &Grid::SelectionChanged, this, [this] { Row_selected(3); });
     connect(FG_TSDJ, &Grid::SelectionChanged, this, [this] { Row_selected(4); });
+    connect(Label20, &SearchPicture::Click, this, &frmKHFW::Label20_Click);
+    connect(Image1, &SearchPicture::Click, this, &frmKHFW::Image1_Click);
+    connect(Label25, &SearchPicture::Click, this, &frmKHFW::Label25_Click);
+    connect(Label37, &SearchPicture::Click, this, &frmKHFW::Label37_Click);
     connect(cmbDLMC, &QComboBox::activated, this, [this] { cmbDLMC_Click(); });
     connect(cmbDLMC_PG, &QComboBox::activated, this, [this] { cmbDLMC_PG_Click(); });
     connect(cmbQYMC, &QComboBox::activated, this, [this] { cmbQYMC_Click(); });
