@@ -397,6 +397,32 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
+    // Deleting the only record of a grid leaves its header row and the
+    // fields cleared with the next number; add and cancel then offer add only.
+    void deletingTheOnlyRecord()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(3);
+        d.boxes.answer(platform::vbOK);
+        d.press(3);
+        QCOMPARE(w->FG_FWPG->RowCount(), 1);
+        QCOMPARE(d.count("kf_pg"), 0);
+        QCOMPARE(w->txtPGDH->text(), QStringLiteral("PG-000001"));
+        QCOMPARE(w->txtWXXM_PG->text(), QString());
+        QCOMPARE(d.buttons(), kViewNoRows);
+        d.press(1);
+        d.press(6);
+        QCOMPARE(d.buttons(), kViewNoRows);
+        QVERIFY(!w->txtWXXM_PG->isEnabled());
+        // Declining the question deletes nothing.
+        d.clickTab(4);
+        d.boxes.answer(platform::vbCancel);
+        d.press(3);
+        QCOMPARE(d.count("kf_wz"), 1);
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
     // An acceptance is added with its fee lines through the line commands,
     // written with them, edited with its lines renumbered, and deleted with
     // them.
