@@ -343,6 +343,8 @@ private slots:
         QTest::newRow("summary: months Feb to Apr of one customer")
             << 1 << QStringList{"星河", "cancel", "200302", "200304"} << false << QStringList{"星河贸易 200302 管理费"}
             << "50";
+        QTest::newRow("summary: an empty month range")
+            << 1 << QStringList{"cancel", "cancel", "200305", "200302"} << false << QStringList{} << "0";
         QTest::newRow("no record") << 1 << QStringList{"无此客户", "cancel", "cancel", "cancel"} << false << QStringList{}
                                    << "0";
         QTest::newRow("an apostrophe is plain text")
@@ -813,7 +815,7 @@ private slots:
         int pageCount = 0;
         QStringList firstPage, secondPage;
         QString caption;
-        bool lateRateShown = false, dunningTextShown = true;
+        bool lateRateShown = false, dunningTextShown = true, pageDrawnAnew = false;
         whenModal([&](QWidget *modal) {
             auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
             if (!report)
@@ -830,7 +832,17 @@ private slots:
                       << report->cellText(23, 7) << report->cellText(24, 7) << rowText(8) << rowText(9) << rowText(11);
             lateRateShown = report->cellText(25, 7) == QStringLiteral("0");
             dunningTextShown = !report->cellText(2, 1).isEmpty();
+            // The window draws the page it is on, below its buttons.
+            const auto page = [report] {
+                return report->grab(QRect(0, 40, report->width(), report->height() - 40)).toImage();
+            };
+            const QImage shown = page();
+            int ink = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    ink += qGray(shown.pixel(x, y)) < 64;
             QTest::mouseClick(report->cmdNext, Qt::LeftButton);
+            pageDrawnAnew = ink > 1000 && page() != shown;
             secondPage << report->cellText(4, 1) << report->cellText(24, 7);
             QVERIFY(!report->cmdNext->isEnabled());
             QTest::mouseClick(report->cmdPrint, Qt::LeftButton);
@@ -845,6 +857,7 @@ private slots:
         QCOMPARE(firstPage[7], QStringLiteral("|||||||||"));
         QVERIFY(lateRateShown);
         QVERIFY(!dunningTextShown);
+        QVERIFY(pageDrawnAnew);
         QCOMPARE(secondPage, (QStringList{"华信科技有限公司：", "200"}));
         const QStringList pages = d.pages();
         QCOMPARE(pdfCount(d.out.path()), 1);
