@@ -11,16 +11,16 @@ using platform::Decimal;
 
 namespace {
 
-struct FieldSpec {
+struct ListField {
     const char *name;
     int type;
     int width;
 };
 
-RecordsetPtr makeSet(std::initializer_list<FieldSpec> fields)
+RecordsetPtr makeSet(std::initializer_list<ListField> fields)
 {
     RecordsetPtr rs(new ado::Recordset);
-    for (const FieldSpec &f : fields)
+    for (const ListField &f : fields)
         rs->appendField(QString::fromLatin1(f.name), f.type, f.width);
     rs->Open();
     return rs;

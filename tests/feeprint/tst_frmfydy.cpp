@@ -163,16 +163,19 @@ struct Desk {
 };
 
 // Answers the modal window the next event turn opens: `inspect` runs while
-// it is shown, then it is closed.
-void whenModal(const std::function<void(QWidget *)> &inspect)
+// it is shown, then it is closed. The answer is dropped with the returned
+// guard, so a window that never opened leaves nothing waiting behind.
+[[nodiscard]] std::unique_ptr<QObject> whenModal(const std::function<void(QWidget *)> &inspect)
 {
-    QTimer::singleShot(0, [inspect] {
+    auto guard = std::make_unique<QObject>();
+    QTimer::singleShot(0, guard.get(), [inspect] {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal) {
             inspect(modal);
             modal->close();
         }
     });
+    return guard;
 }
 
 } // namespace
@@ -816,7 +819,7 @@ private slots:
         QStringList firstPage, secondPage;
         QString caption;
         bool lateRateShown = false, dunningTextShown = true, pageDrawnAnew = false;
-        whenModal([&](QWidget *modal) {
+        const auto answer1 = whenModal([&](QWidget *modal) {
             auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
             if (!report)
                 return;
@@ -870,7 +873,7 @@ private slots:
         d.firstMonth(2003, 4);
         d.customer(kHuaxin);
         QStringList dunning;
-        whenModal([&](QWidget *modal) {
+        const auto answer2 = whenModal([&](QWidget *modal) {
             auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
             if (!report)
                 return;
@@ -887,11 +890,10 @@ private slots:
         d.firstMonth(2003, 4);
         d.boxes.clear();
         bool shown = false;
-        whenModal([&](QWidget *modal) { shown = qobject_cast<feeprint::NoticeReport *>(modal); });
+        const auto answer3 = whenModal([&](QWidget *modal) { shown = qobject_cast<feeprint::NoticeReport *>(modal); });
         QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
         QCOMPARE(d.boxes.texts(), QStringList{kXinghe + QStringLiteral("本月费用记录超出极限，请检查！")});
         QVERIFY(!shown);
-        QCoreApplication::sendPostedEvents();
 
         // A name with no record in the month.
         d.customer(QStringLiteral("无此客户"));
