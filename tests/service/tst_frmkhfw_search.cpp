@@ -412,6 +412,23 @@ private Q_SLOTS:
             QVERIFY(!d.enabled(b));
     }
 
+    void failedSearchKeepsWhatItHadSet()
+    {
+        Desk d;
+        testsupport::clickTab(d.w->KFTab_T, 3);
+        const QStringList before = testsupport::gridColumn(d.w->FG_FWPG, 1);
+        QCOMPARE(before.size(), 5);
+        d.db.exec(QStringLiteral("alter table kf_pg rename to kf_pg_old"));
+        d.search(3, QStringLiteral("华泰"), QString());
+        QCOMPARE(d.boxes.calls.size(), 1);
+        QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbInformation));
+        // The kept query was set before the grid's query failed.
+        QCOMPARE(d.w->Print_sql.params, QVariantList{QStringLiteral("%华泰%")});
+        QVERIFY(d.w->Print_sql.text.contains(QStringLiteral("kf_pg.wxr")));
+        QCOMPARE(testsupport::gridColumn(d.w->FG_FWPG, 1), before);
+        QVERIFY(!d.enabled(8));
+    }
+
     // The id look-up that saves use: the compared values bound beside the
     // condition.
     void idLookup_data()
