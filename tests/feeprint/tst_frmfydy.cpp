@@ -660,7 +660,7 @@ private slots:
 
         // The list exported through the control to a text file.
         const QString exported = d.out.filePath(QStringLiteral("fees.txt"));
-        QTimer::singleShot(0, [exported] {
+        QTimer::singleShot(0, d.w.get(), [exported] {
             if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
                 dialog->selectFile(exported);
                 QMetaObject::invokeMethod(dialog, "accept");
