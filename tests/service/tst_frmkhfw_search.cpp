@@ -559,27 +559,30 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ cards
 
+    // A value the program never leaves Null (nulled before printing) prints
+    // as an empty cell rather than stopping the card.
     void renovationCard_data()
     {
         QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("nulled");
         QTest::addColumn<QStringList>("inOrder");
         QTest::addColumn<QStringList>("absent");
 
-        QTest::newRow("acceptance with three fee lines") << 2
+        QTest::newRow("acceptance with three fee lines") << 2 << QString()
             << QStringList{"ZX-000002", "东方大厦", "101", kHuatai, "联系人1", "60001", "2004-2-28", "装修项目2",
                            "2004-03-01", "2004-03-20", "物审2", "物业意见2", "工审2", "工程意见2", "2004-04-02",
                            "验收项目1", "验收合格1", "费用1", "101.5", "费用2", "102.5", "费用3", "103.5"}
             << QStringList{"验收备注不打印", "费用4"};
-        QTest::newRow("no acceptance") << 1
-            << QStringList{"ZX-000001", "10", kXinghe, "装修项目1"}
-            << QStringList{"验收合格", "费用1"};
-        QTest::newRow("customer gone, acceptance still printed") << 4
+        QTest::newRow("no acceptance, a Null opinion") << 1 << "gcyj"
+            << QStringList{"ZX-000001", "10", kXinghe, "装修项目1", "物审1", "物业意见1", "工审1"}
+            << QStringList{"工程意见1", "验收合格", "费用1"};
+        QTest::newRow("customer gone, acceptance still printed") << 4 << QString()
             << QStringList{"验收项目2", "验收合格2", "费用1", "101.5", "费用2", "102.5"}
             << QStringList{"ZX-000004", "305", "装修项目4"};
-        QTest::newRow("fifty fee lines") << 6
+        QTest::newRow("fifty fee lines") << 6 << QString()
             << QStringList{"ZX-000006", "费用1", "费用9", "费用10", "费用49", "费用50", "150.5"}
             << QStringList{"费用51"};
-        QTest::newRow("no such application") << 77
+        QTest::newRow("no such application") << 77 << QString()
             << QStringList{"二次装修申请及验收登记卡", "申请单号"}
             << QStringList{"ZX-", "费用1"};
     }
@@ -587,9 +590,12 @@ private Q_SLOTS:
     void renovationCard()
     {
         QFETCH(int, id);
+        QFETCH(QString, nulled);
         QFETCH(QStringList, inOrder);
         QFETCH(QStringList, absent);
         Desk d;
+        if (!nulled.isEmpty())
+            d.db.exec(QStringLiteral("update kf_zx set %1=null where id=?").arg(nulled), {id});
         PdfFolder pdf;
         d.w->Print_ZX(qint16(id));
         QCOMPARE(d.boxes.texts(), QStringList{});
@@ -603,18 +609,19 @@ private Q_SLOTS:
     void complaintCard_data()
     {
         QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("nulled");
         QTest::addColumn<QStringList>("inOrder");
         QTest::addColumn<QStringList>("absent");
 
-        QTest::newRow("handled") << 1
+        QTest::newRow("handled") << 1 << QString()
             << QStringList{"TS-000001", kXinghe, "联系人2", "60002", "2004-06-01", "电话", "噪音", "保安部", "登记人1",
                            "投诉内容1", "工程部", "处理人1", "2004-06-02", "已修好1", "回访人1", "上门", "2004-06-05",
                            "满意1", "加强巡查1", "处理备注1"}
             << QStringList{"登记备注1"};
-        QTest::newRow("not handled yet") << 2
-            << QStringList{"TS-000002", kHuatai, "投诉内容2"}
-            << QStringList{"工程部", "处理人2", "已修好2", "上门", "登记备注2"};
-        QTest::newRow("customer gone") << 4
+        QTest::newRow("not handled yet, a Null department") << 2 << "tsbm"
+            << QStringList{"TS-000002", kHuatai, "噪音", "登记人2", "投诉内容2"}
+            << QStringList{"保安部", "工程部", "处理人2", "已修好2", "上门", "登记备注2"};
+        QTest::newRow("customer gone") << 4 << QString()
             << QStringList{"违章投诉登记处理卡", "投诉登记号"}
             << QStringList{"TS-000004", "投诉内容4", "处理人4"};
     }
@@ -622,9 +629,12 @@ private Q_SLOTS:
     void complaintCard()
     {
         QFETCH(int, id);
+        QFETCH(QString, nulled);
         QFETCH(QStringList, inOrder);
         QFETCH(QStringList, absent);
         Desk d;
+        if (!nulled.isEmpty())
+            d.db.exec(QStringLiteral("update kf_wz set %1=null where id=?").arg(nulled), {id});
         PdfFolder pdf;
         d.w->Print_Ts(qint16(id));
         QCOMPARE(d.boxes.texts(), QStringList{});
