@@ -279,6 +279,9 @@ private:
     bool findRoomAndCustomer(QWidget *building, QWidget *room, QWidget *customer);
     bool findCustomer(QWidget *customer);
     bool findApplication(QWidget *number);
+    // Whether the id cell of the tab's record holds a number; false after
+    // the error's description.
+    bool idCellReadable(int tab);
     // What the customer's first leased room is, with its building.
     std::optional<std::pair<QString, QString>> firstLeasedRoom(const QString &customer);
     // The tenant of a room; empty when no lease names it.

@@ -320,8 +320,22 @@ bool frmKHFW::Add_record(int tab)
     return true;
 }
 
+bool frmKHFW::idCellReadable(int tab)
+{
+    // The record is named by its grid row's id cell: one that holds no
+    // number names none, and nothing may be written under another.
+    const int row = tab == 1 || tab == 5 ? 1 : tabGrid(tab)->CurrentRow();
+    bool ok = false;
+    tabGrid(tab)->CellAt(row, fieldTable(tab).idGridColumn).trimmed().toInt(&ok);
+    if (!ok)
+        ShowDbError(Error(QStringLiteral("类型不匹配"), 13), vbInformation);
+    return ok;
+}
+
 bool frmKHFW::Modify_record(int tab)
 {
+    if (validTab(tab) && !idCellReadable(tab))
+        return false;
     switch (tab) {
     case 0:
         if (!findRoomAndCustomer(cmbDLMC, txtFJH, cmbQYMC))
@@ -354,16 +368,14 @@ bool frmKHFW::Modify_record(int tab)
 
 bool frmKHFW::Delete_record(int tab)
 {
-    if (tab == 0 || (tab >= 2 && tab <= 4))
-        return DataWindow::Delete_record(tab);
-    if (tab != 1)
+    if (tab < 0 || tab > 4)
         return true;
+    if (!idCellReadable(tab))
+        return false;
+    if (tab != 1)
+        return DataWindow::Delete_record(tab);
     try {
-        bool ok = false;
-        const int id = FG_ZXYS->CellAt(1, kAcceptanceIdCol).trimmed().toInt(&ok);
-        if (!ok)
-            throw Error(QStringLiteral("类型不匹配"), 13);
-        ServiceStore().remove(id);
+        ServiceStore().remove(FG_ZXYS->CellAt(1, kAcceptanceIdCol).trimmed().toInt());
         FG_FY->setRowCount(1);
         return true;
     } catch (const Error &e) {

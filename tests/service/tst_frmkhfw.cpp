@@ -801,6 +801,46 @@ private Q_SLOTS:
         QCOMPARE(d.count(table, column + "='本桌'"), 0);
     }
 
+    // An id cell that holds no number names no record: the edit or the
+    // delete tells the error and writes nothing.
+    void unreadableIdCell_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("button");
+        QTest::newRow("edit an application") << 0 << 2;
+        QTest::newRow("delete a dispatch order") << 3 << 3;
+        QTest::newRow("delete an acceptance") << 1 << 3;
+        QTest::newRow("edit a handling") << 5 << 2;
+    }
+    void unreadableIdCell()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, button);
+        Desk d;
+        frmKHFW *w = d.w;
+        if (tab == 1)
+            d.acceptanceOf(2);
+        else if (tab == 5) {
+            d.clickTab(4);
+            d.clickTab(5);
+        } else {
+            d.clickTab(tab);
+        }
+        Grid *g = tab == 0 ? w->FG_ZXSQ : tab == 1 ? w->FG_ZXYS : tab == 3 ? w->FG_FWPG : w->FG_TSCL;
+        const int idColumn = tab == 0 ? 15 : tab == 1 ? 6 : tab == 3 ? 18 : 15;
+        const int row = tab == 1 || tab == 5 ? 1 : g->CurrentRow();
+        g->setCellAt(row, idColumn, QStringLiteral("x1"));
+        const int before = d.count("kf_zx") + d.count("kf_ys") + d.count("kf_sf") + d.count("kf_pg") + d.count("kf_wz");
+        d.press(button);
+        if (button == 2)
+            retype(tab == 0 ? w->txtGCSP : w->txtCLR_CL, QStringLiteral("新人"));
+        d.boxes.answer(platform::vbOK);
+        d.press(button == 2 ? 5 : 3);
+        QCOMPARE(d.boxes.texts().last(), QStringLiteral("类型不匹配"));
+        QCOMPARE(d.count("kf_zx") + d.count("kf_ys") + d.count("kf_sf") + d.count("kf_pg") + d.count("kf_wz"), before);
+        QCOMPARE(d.count("kf_zx", "gcsp='新人'") + d.count("kf_wz", "clr='新人'"), 0);
+    }
+
     // Tab switching: a dependent tab loads only from its parent; print is
     // shown on the record tabs and disabled after every switch.
     void tabSwitching()
