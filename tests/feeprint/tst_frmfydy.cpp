@@ -629,6 +629,12 @@ private slots:
         d.w->chkssyf->click();
         d.firstMonth(2003, 3);
         d.lastMonth(2003, 4);
+        d.lastMonth(2003, 3);
+        QCOMPARE(d.w->monthRangeSuffix(), QStringLiteral("(2003/03)"));
+        d.w->chkssyf->click();
+        QCOMPARE(d.w->monthRangeSuffix(), QString());
+        d.w->chkssyf->click();
+        d.lastMonth(2003, 4);
         QCOMPARE(d.w->monthRangeSuffix(), QStringLiteral("(2003/03—2003/04)"));
         QTest::mouseClick(d.w->cmdlist, Qt::LeftButton);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
