@@ -2,6 +2,7 @@
 #include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -113,47 +114,19 @@ void standardData(const TestDatabase &db)
 
 // A signed-in clerk with levels for codes 25 to 27, the main window, and the
 // environment window opened from its menu.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmHJGL> w;
-
-    explicit Desk(QList<int> levels = {2, 2, 2}, const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmHJGL> {
+    explicit Desk(QList<int> levels = {2, 2, 2}, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("hjgl"), .user = kClerk, .levels = testsupport::levelsFrom(25, levels),
+                      .prepare = prepare, .size = {1000, 800}})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        for (int t = 0; t < 3; ++t)
-            db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {25 + t, levels[t]});
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1000, 800);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("hjgl"))->trigger();
-        w = qobject_cast<frmHJGL *>(main->openWindow(QStringLiteral("hjgl")));
-        if (!w)
-            qFatal("the environment window did not open");
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab) { testsupport::clickTab(w->HJTab, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->FG1 : tab == 1 ? w->FG2 : w->FG3; }
     void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
     QStringList column(int tab, int col) const { return testsupport::gridColumn(grid(tab), col); }
     QString text(const QString &sql, const QVariantList &params = {}) const { return db.scalar(sql, params).toString(); }
     int count(const QString &table) const { return db.scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
-    QWidget *focus() const { return QApplication::focusWidget(); }
     QWidget *field(const QString &name) const { return w->findChild<QWidget *>(name); }
 };
 

@@ -1,0 +1,109 @@
+#pragma once
+// The desk of a window test: a fresh database, a user signed in with levels
+// for the window's modules, the main window shown and active, and the module
+// window opened from its menu as a user opens it. A test's own Desk derives
+// from it and adds what only its window has.
+//
+// Header only: it needs the main window, which only the window tests link.
+
+#include "shell/frmMainten.h"
+#include "shell/helpers/levels.h"
+#include "shell/helpers/module1.h"
+#include "support/testsupport.h"
+#include "support/windowdriver.h"
+
+#include "platform/toolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace testsupport {
+
+// Rows the test needs before the main connection opens.
+using Prepare = std::function<void(const TestDatabase &)>;
+// Module codes with the user's level in each.
+using Levels = QList<std::pair<int, int>>;
+
+// The levels for consecutive module codes, the first being `first`.
+inline Levels levelsFrom(int first, const QList<int> &levels)
+{
+    Levels out;
+    for (int i = 0; i < levels.size(); ++i)
+        out.append({first + i, levels[i]});
+    return out;
+}
+
+struct DeskSetup {
+    // The menu item that opens the window.
+    QString item;
+    // The user signed in: any other than the administrator is added, with
+    // the levels, as user 2.
+    QString user;
+    Levels levels;
+    Prepare prepare;
+    QSize size{1000, 760};
+    // Without a level the window stays shut: `w` is then null rather than
+    // the test stopped.
+    bool mayStayShut = false;
+};
+
+template <class W>
+class WindowDesk {
+public:
+    explicit WindowDesk(const DeskSetup &setup)
+    {
+        if (setup.user != pelora::kAdminUser) {
+            db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {setup.user, QStringLiteral("pw")});
+            for (const auto &[code, level] : setup.levels)
+                db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {code, level});
+        }
+        if (setup.prepare)
+            setup.prepare(db);
+        db.openMain();
+        pelora::strCurUser = setup.user;
+        main.reset(new pelora::frmMainten);
+        main->resize(setup.size);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        main->menuItem(setup.item)->trigger();
+        w = qobject_cast<W *>(main->openWindow(setup.item));
+        if (!w && !setup.mayStayShut)
+            qFatal("window %s did not open", qPrintable(setup.item));
+    }
+    ~WindowDesk()
+    {
+        main.reset();
+        pelora::strCurUser.clear();
+    }
+    WindowDesk(const WindowDesk &) = delete;
+    WindowDesk &operator=(const WindowDesk &) = delete;
+
+    TestDatabase db;
+    MsgBoxRecorder boxes;
+    ProgramRecorder program;
+    std::unique_ptr<pelora::frmMainten> main;
+    QPointer<W> w;
+
+    // The record buttons of the window's toolbar.
+    QList<int> buttons() const { return enabledButtons(w->Toolbar1); }
+    bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
+    void press(int button) { pressButton(w->Toolbar1, button); }
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    static QStringList items(const QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+};
+
+} // namespace testsupport
