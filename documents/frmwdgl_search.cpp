@@ -23,19 +23,15 @@ const QString kNotSet = QStringLiteral("cancel");
 
 RecordsetPtr frmwdgl::Swdgl(const QString &strWjzt, const QString &strWjm)
 {
-    QStringList conditions;
-    QVariantList params;
+    SearchCriteria c;
     // A "%" or "_" typed into a search box keeps its wildcard meaning.
-    const std::pair<QString, const char *> criteria[] = {{strWjzt, "wdbh"}, {strWjm, "wjm"}};
-    for (const auto &[text, column] : criteria)
-        if (text != kNotSet) {
-            conditions << containsCondition(QLatin1String(column));
-            params << containsPattern(text, Wildcards::Kept);
-        }
-    QString sql = QStringLiteral("select ID,wdbh,wdlx,xwbm,xwdx,wjzt,sxrq,wjm,bz from wd_wd");
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    return OpenRs(sql + QStringLiteral(" order by wjm"), params);
+    if (strWjzt != kNotSet)
+        c.contains(QStringLiteral("wdbh"), strWjzt);
+    if (strWjm != kNotSet)
+        c.contains(QStringLiteral("wjm"), strWjm);
+    return OpenRs(QStringLiteral("select ID,wdbh,wdlx,xwbm,xwdx,wjzt,sxrq,wjm,bz from wd_wd") + c.where()
+                      + QStringLiteral(" order by wjm"),
+                  c.params());
 }
 
 void frmwdgl::Image1_Click()

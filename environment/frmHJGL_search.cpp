@@ -22,61 +22,38 @@ namespace pelora {
 
 namespace {
 
-// The criteria that are set, joined with "and", and their bound values.
-struct Criteria {
-    QStringList conditions;
-    QVariantList params;
-
-    void contains(const QString &column, const QWidget *box)
-    {
-        const QString text = trimmed(box);
-        if (text.isEmpty())
-            return;
-        conditions << containsCondition(column);
-        params << containsPattern(text, Wildcards::Kept);
-    }
-    void onDate(const QString &column, const QCheckBox *set, const QDateEdit *picker)
-    {
-        if (!set->isChecked())
-            return;
-        conditions << column + QStringLiteral("=?");
-        params << dateText(picker);
-    }
-    SqlQuery query(const QString &table, const QString &order) const
-    {
-        QString sql = QStringLiteral("select * from ") + table;
-        if (!conditions.isEmpty())
-            sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-        return {sql + QStringLiteral(" order by ") + order, params};
-    }
-};
+// Every column of the table's records that meet the criteria, in the order given.
+SqlQuery searchQuery(const QString &table, const SearchCriteria &c, const QString &order)
+{
+    return {QStringLiteral("select * from ") + table + c.where() + QStringLiteral(" order by ") + order, c.params()};
+}
 
 } // namespace
 
 void frmHJGL::Label9_Click()
 {
-    Criteria c;
-    c.contains(QStringLiteral("bjmc"), Text1);
+    SearchCriteria c;
+    c.contains(QStringLiteral("bjmc"), trimmed(Text1));
     c.onDate(QStringLiteral("bjrq"), DTPicker1Set, DTPicker1);
-    runSearch(0, c.query(QStringLiteral("bh_bj"), QStringLiteral("bjmc,bjrq")),
+    runSearch(0, searchQuery(QStringLiteral("bh_bj"), c, QStringLiteral("bjmc,bjrq")),
               QStringLiteral("没有符合条件的保洁信息!"));
 }
 
 void frmHJGL::Label21_Click()
 {
-    Criteria c;
-    c.contains(QStringLiteral("mc"), Text2);
-    c.contains(QStringLiteral("qy"), Text3);
-    runSearch(1, c.query(QStringLiteral("bh_lh"), QStringLiteral("mc,qy")), QStringLiteral("没有符合条件的绿化信息!"));
+    SearchCriteria c;
+    c.contains(QStringLiteral("mc"), trimmed(Text2));
+    c.contains(QStringLiteral("qy"), trimmed(Text3));
+    runSearch(1, searchQuery(QStringLiteral("bh_lh"), c, QStringLiteral("mc,qy")), QStringLiteral("没有符合条件的绿化信息!"));
 }
 
 void frmHJGL::Image1_Click()
 {
-    Criteria c;
-    c.contains(QStringLiteral("company_name"), Search_company);
+    SearchCriteria c;
+    c.contains(QStringLiteral("company_name"), trimmed(Search_company));
     c.onDate(QStringLiteral("Underwrite_date"), search_dateSet, search_date);
     // The printout selects exactly these rows, in this order.
-    Print_sql = c.query(QStringLiteral("qj_fw"), QStringLiteral("company_name,Underwrite_date"));
+    Print_sql = searchQuery(QStringLiteral("qj_fw"), c, QStringLiteral("company_name,Underwrite_date"));
     runSearch(2, Print_sql, QStringLiteral("没有符合条件的清洁服务申请信息!"));
 }
 

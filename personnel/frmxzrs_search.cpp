@@ -50,26 +50,18 @@ QString cardDate(const QVariant &value)
 
 RecordsetPtr frmxzrs::Sygxx(const QString &strGH, const QString &strXM, const QString &strBM)
 {
-    QStringList conditions;
-    QVariantList params;
+    SearchCriteria c;
     // Wildcards typed into the boxes keep their meaning.
-    if (strGH != kNoCriterion) {
-        conditions << containsCondition(QStringLiteral("gh"));
-        params << containsPattern(strGH, Wildcards::Kept);
-    }
-    if (strXM != kNoCriterion) {
-        conditions << containsCondition(QStringLiteral("xm"));
-        params << containsPattern(strXM, Wildcards::Kept);
-    }
-    if (strBM != kNoCriterion) {
-        conditions << QStringLiteral("bm=?");
-        params << strBM;
-    }
-    QString sql = QStringLiteral("select id,gh,xm,xb,csrq,zzmm,sfz,hyzk,whcd,byxx,byrq,jtzz,jtdh,hkszd,yzbm,bm,zw,zc,"
-                                 "rzrq,zzrq,years,htlx,ygzdw,bz from rs_yg");
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    return OpenRs(sql + QStringLiteral(" order by gh"), params);
+    if (strGH != kNoCriterion)
+        c.contains(QStringLiteral("gh"), strGH);
+    if (strXM != kNoCriterion)
+        c.contains(QStringLiteral("xm"), strXM);
+    if (strBM != kNoCriterion)
+        c.equals(QStringLiteral("bm"), strBM);
+    const QString sql = QStringLiteral("select id,gh,xm,xb,csrq,zzmm,sfz,hyzk,whcd,byxx,byrq,jtzz,jtdh,hkszd,yzbm,bm,zw,zc,"
+                                       "rzrq,zzrq,years,htlx,ygzdw,bz from rs_yg")
+                      + c.where();
+    return OpenRs(sql + QStringLiteral(" order by gh"), c.params());
 }
 
 void frmxzrs::Image1_Click()

@@ -22,31 +22,6 @@ namespace pelora {
 
 namespace {
 
-// The criteria of a search panel joined by "and", their values bound.
-struct Criteria {
-    QStringList conditions;
-    QVariantList params;
-
-    void contains(const QString &column, const QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        conditions << containsCondition(column);
-        params << containsPattern(text, Wildcards::Kept);
-    }
-    void onDate(const QString &column, const QCheckBox *ticked, const QDateEdit *picker)
-    {
-        if (!ticked->isChecked())
-            return;
-        conditions << column + QStringLiteral("=?");
-        params << dateText(picker);
-    }
-    QString where() const
-    {
-        return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    }
-};
-
 // Grid columns of a query's fields: the id to the hidden column, fields 1
 // on to grid columns 1 on.
 QVector<int> gridColumns(int idColumn)
@@ -93,35 +68,35 @@ void frmBAXF::showFound(int tab, const QString &sql, const QVariantList &params,
 
 void frmBAXF::Label25_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("xm"), trimmed(Text1));
     c.onDate(QStringLiteral("dbrq"), chkDTPicker1, DTPicker1);
     const QString rest = c.where() + QStringLiteral(" order by xm,dbrq");
     // The list leaves the remark out.
-    Print_sql = {QStringLiteral("select id,xm,dbwz,dbrq,qssj,zzsj,sjsj,sjms from ba_db") + rest, c.params};
-    showFound(0, QStringLiteral("select * from ba_db") + rest, c.params, gridColumns(kDutyIdCol),
+    Print_sql = {QStringLiteral("select id,xm,dbwz,dbrq,qssj,zzsj,sjsj,sjms from ba_db") + rest, c.params()};
+    showFound(0, QStringLiteral("select * from ba_db") + rest, c.params(), gridColumns(kDutyIdCol),
               QStringLiteral("没有符合条件的保安当班信息!"));
 }
 
 void frmBAXF::Image1_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("Company_name"), trimmed(Search_company));
     c.onDate(QStringLiteral("Underwrite_date"), chkSearch_date, Search_date);
     const QString sql = QStringLiteral("select * from ba_tc") + c.where() + QStringLiteral(" order by Underwrite_date");
-    Print_sql = {sql, c.params};
-    showFound(1, sql, c.params, gridColumns(kParkingIdCol), QStringLiteral("没有符合条件的停车信息!"));
+    Print_sql = {sql, c.params()};
+    showFound(1, sql, c.params(), gridColumns(kParkingIdCol), QStringLiteral("没有符合条件的停车信息!"));
 }
 
 void frmBAXF::Label33_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("jlr"), trimmed(Text3));
     c.onDate(QStringLiteral("sjrq"), chkDTPicker6, DTPicker6);
     const QString rest = c.where() + QStringLiteral(" order by sjrq,jlr");
     // The list puts the confirming person before the cause.
-    Print_sql = {QStringLiteral("select id,sjrq,sjsj,sjlx,xxdz,qrry,fsyy,jlr,cljg,bz from ba_xf") + rest, c.params};
-    showFound(2, QStringLiteral("select * from ba_xf") + rest, c.params, gridColumns(kFireIdCol),
+    Print_sql = {QStringLiteral("select id,sjrq,sjsj,sjlx,xxdz,qrry,fsyy,jlr,cljg,bz from ba_xf") + rest, c.params()};
+    showFound(2, QStringLiteral("select * from ba_xf") + rest, c.params(), gridColumns(kFireIdCol),
               QStringLiteral("没有符合条件的消防信息!"));
 }
 

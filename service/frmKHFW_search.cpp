@@ -23,37 +23,6 @@ namespace pelora {
 
 namespace {
 
-// What the filled criteria add to a query: " where a and b", their values in
-// order. An empty criterion adds nothing.
-struct Criteria {
-    QStringList conditions;
-    QVariantList params;
-
-    // The column holds the typed text anywhere; "%" and "_" typed into the
-    // box keep their wildcard meaning, as the office's searches had it.
-    void contains(const QString &column, const QString &value)
-    {
-        if (value.isEmpty())
-            return;
-        conditions << containsCondition(column);
-        params << containsPattern(value, Wildcards::Kept);
-    }
-    void equals(const QString &column, const QString &value)
-    {
-        if (value.isEmpty())
-            return;
-        conditions << column + QStringLiteral("=?");
-        params << value;
-    }
-    QString where() const { return joined(QStringLiteral(" where ")); }
-    // After a where clause of the query's own.
-    QString andAlso() const { return joined(QStringLiteral(" and ")); }
-    QString joined(const QString &lead) const
-    {
-        return conditions.isEmpty() ? QString() : lead + conditions.join(QStringLiteral(" and "));
-    }
-};
-
 // The select list of a print query that no printout runs: the application
 // and complaint tabs print the current record's card instead.
 const QString kUnsetFields = QStringLiteral("打印字段待定");
@@ -95,7 +64,7 @@ void frmKHFW::runSearch(int tab, const SearchQueries &q)
 
 void frmKHFW::Label20_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("kg_kh.zwmc"), trimmed(Combo1));
     c.contains(QStringLiteral("fc_cc.fjh"), trimmed(Combo2));
     // Applications whose room or customer is gone are not found.
@@ -103,11 +72,11 @@ void frmKHFW::Label20_Click()
                                         "inner join fc_cc on kf_zx.fhid=fc_cc.id");
     const QString order = QStringLiteral(" order by kg_kh.zwmc, fc_cc.fjh");
     runSearch(0, {
-        {QStringLiteral("select ") + kUnsetFields + from + c.where() + order, c.params},
+        {QStringLiteral("select ") + kUnsetFields + from + c.where() + order, c.params()},
         {QStringLiteral("select kf_zx.sqbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_zx.xm, "
                         "kf_zx.ksrq, kf_zx.wcrq, kf_zx.sqrq, kf_zx.gcsp, kf_zx.gcyj, kf_zx.wysp, kf_zx.wyyj, kf_zx.id")
              + from + c.where() + order,
-         c.params},
+         c.params()},
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, kApplicationIdCol},
         QStringLiteral("没有符合条件的二次装修信息!"),
     });
@@ -115,13 +84,13 @@ void frmKHFW::Label20_Click()
 
 void frmKHFW::Image1_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("Company_name"), trimmed(Search_company));
     // The room is the one criterion matched whole: 10 finds room 10 only.
     c.equals(QStringLiteral("Room_ID"), trimmed(search_room));
     const QString base = QStringLiteral("select * from wt_fw where (2 > 1)");
     const QString order = QStringLiteral(" order by company_name, room_id");
-    const SqlQuery query{base + c.andAlso() + order, c.params};
+    const SqlQuery query{base + c.andAlso() + order, c.params()};
     runSearch(2, {
         query,
         query,
@@ -132,7 +101,7 @@ void frmKHFW::Image1_Click()
 
 void frmKHFW::Label25_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("kg_kh.zwmc"), trimmed(Combo3));
     c.contains(QStringLiteral("fc_cc.fjh"), trimmed(Combo4));
     // Dispatches whose room or customer is gone are not found.
@@ -144,12 +113,12 @@ void frmKHFW::Label25_Click()
                                            "kf_pg.wcrq, kf_pg.xm, kf_pg.fwf, kf_pg.wlmc, kf_pg.wlf, kf_pg.wxr, "
                                            "kf_pg.jlr, kf_pg.yhys");
     runSearch(3, {
-        {printed + from + c.where() + order, c.params},
+        {printed + from + c.where() + order, c.params()},
         {QStringLiteral("select kf_pg.fwbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_pg.xm, "
                         "kf_pg.ksrq, kf_pg.wcrq, kf_pg.jdrq, kf_pg.wxr, kf_pg.jlr, kf_pg.wlf, kf_pg.fwf, kf_pg.wlmc, "
                         "kf_pg.yhys, kf_pg.bz, kf_pg.id")
              + from + c.where() + order,
-         c.params},
+         c.params()},
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, kDispatchIdCol},
         QStringLiteral("没有符合条件的服务派工信息!"),
     });
@@ -157,18 +126,18 @@ void frmKHFW::Label25_Click()
 
 void frmKHFW::Label37_Click()
 {
-    Criteria c;
+    SearchCriteria c;
     c.contains(QStringLiteral("kg_kh.zwmc"), trimmed(Combo5));
     c.contains(QStringLiteral("kf_wz.gh"), trimmed(Text1));
     // Complaints whose customer is gone are not found.
     const QString from = QStringLiteral(" from kf_wz inner join kg_kh on kf_wz.khid=kg_kh.id");
     const QString order = QStringLiteral(" order by kf_wz.gh, kg_kh.zwmc");
     runSearch(4, {
-        {QStringLiteral("select ") + kUnsetFields + from + c.where() + order, c.params},
+        {QStringLiteral("select ") + kUnsetFields + from + c.where() + order, c.params()},
         {QStringLiteral("select kf_wz.gh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_wz.tsrq, kf_wz.tsfs, kf_wz.tslx, "
                         "kf_wz.tsbm, kf_wz.tsnr, kf_wz.jbr, kf_wz.bz, kf_wz.id")
              + from + c.where() + order,
-         c.params},
+         c.params()},
         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kComplaintIdCol},
         QStringLiteral("没有符合条件的投诉信息!"),
     });

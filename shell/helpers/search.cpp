@@ -1,7 +1,11 @@
 #include "shell/helpers/search.h"
 
 #include "platform/ado.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
 
 namespace pelora {
 
@@ -29,6 +33,43 @@ QString containsCondition(const QString &column, const platform::ado::Connection
 QString containsCondition(const QString &column)
 {
     return containsCondition(column, cnMain());
+}
+
+void SearchCriteria::contains(const QString &column, const QString &text, Wildcards wildcards)
+{
+    if (text.isEmpty())
+        return;
+    m_conditions << containsCondition(column);
+    m_params << containsPattern(text, wildcards);
+}
+
+void SearchCriteria::equals(const QString &column, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    m_conditions << column + QStringLiteral("=?");
+    m_params << value;
+}
+
+void SearchCriteria::onDate(const QString &column, const QCheckBox *ticked, const QDateEdit *picker)
+{
+    if (ticked->isChecked())
+        equals(column, dateText(picker));
+}
+
+QString SearchCriteria::where() const
+{
+    return joined(QStringLiteral(" where "));
+}
+
+QString SearchCriteria::andAlso() const
+{
+    return joined(QStringLiteral(" and "));
+}
+
+QString SearchCriteria::joined(const QString &lead) const
+{
+    return m_conditions.isEmpty() ? QString() : lead + m_conditions.join(QStringLiteral(" and "));
 }
 
 } // namespace pelora
