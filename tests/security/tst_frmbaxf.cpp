@@ -2,6 +2,7 @@
 #include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -112,40 +113,13 @@ void standardData(const TestDatabase &db)
 
 // A signed-in guard with levels for codes 22 to 24, the main window, and
 // the security window opened from its menu.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmBAXF> w;
-
-    explicit Desk(QList<int> levels = {2, 2, 2},
-                  const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmBAXF> {
+    explicit Desk(QList<int> levels = {2, 2, 2}, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("baxf"), .user = kGuard, .levels = testsupport::levelsFrom(22, levels),
+                      .prepare = prepare})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kGuard, QStringLiteral("pw")});
-        for (int t = 0; t < 3; ++t)
-            db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {22 + t, levels[t]});
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kGuard;
-        main.reset(new frmMainten);
-        main->resize(1000, 760);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("baxf"))->trigger();
-        w = qobject_cast<frmBAXF *>(main->openWindow(QStringLiteral("baxf")));
-        if (!w)
-            qFatal("the security window did not open");
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab) { testsupport::clickTab(w->BATab, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->FG_DB : tab == 1 ? w->FG_TC : w->FG_XF; }
     static int idColumn(int tab) { return tab == 0 ? 9 : tab == 1 ? 15 : 10; }
