@@ -6,6 +6,7 @@
 #include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -99,39 +100,13 @@ void standardData(const TestDatabase &db)
 
 // A signed-in clerk with levels for codes 19, 20 and 21, the main window,
 // and the personnel window opened from its menu.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmxzrs> w;
-
-    explicit Desk(QList<int> levels = {2, 2, 2}, const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmxzrs> {
+    explicit Desk(QList<int> levels = {2, 2, 2}, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("xzrs"), .user = kClerk, .levels = testsupport::levelsFrom(19, levels),
+                      .prepare = prepare})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        for (int i = 0; i < 3; ++i)
-            db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {19 + i, levels[i]});
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1000, 760);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("xzrs"))->trigger();
-        w = qobject_cast<frmxzrs *>(main->openWindow(QStringLiteral("xzrs")));
-        if (!w)
-            qFatal("the personnel window did not open");
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab) { testsupport::clickTab(w->stbSB, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->GD1 : tab == 1 ? w->GD2 : w->GD3; }
     // Clicks a data row on its staff-number cell (the grid's first column
@@ -148,7 +123,6 @@ struct Desk {
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
     QString text(const QString &sql, const QVariantList &params = {}) const { return db.scalar(sql, params).toString(); }
     int count(const QString &sql, const QVariantList &params = {}) const { return db.scalar(sql, params).toInt(); }
-    QWidget *focus() const { return QApplication::focusWidget(); }
     void search(const QString &gh, const QString &name, const QString &department)
     {
         retype(w->Cgh, gh);
