@@ -16,47 +16,32 @@ const QString kLineColumns = QStringLiteral(
 const QString kDunningColumns =
     QStringLiteral("GSMC,SSYF,XMmc,bmc,SYDS,BYDS,sjyl,FYJE,JFXQ,JFQK,hl,fylx,cl,znj");
 
-struct Where {
-    QStringList conditions;
-    QVariantList params;
-    QString text() const
-    {
-        return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    }
-};
-
-Where criteriaConditions(const Criteria &c, CustomerMatch match)
+SearchCriteria criteriaConditions(const Criteria &c, CustomerMatch match)
 {
-    Where w;
+    SearchCriteria w;
     if (c.customer != kCancel) {
         if (match == CustomerMatch::Exact) {
-            w.conditions << QStringLiteral("GSMC=?");
-            w.params << c.customer;
+            w.add(QStringLiteral("GSMC=?"), {c.customer});
         } else {
-            w.conditions << containsCondition(QStringLiteral("GSMC"));
-            w.params << containsPattern(c.customer, Wildcards::Kept);
+            w.contains(QStringLiteral("GSMC"), c.customer);
         }
     }
     if (c.status != kCancel) {
-        w.conditions << QStringLiteral("JFQK=?");
-        w.params << c.status;
+        w.add(QStringLiteral("JFQK=?"), {c.status});
     }
     if (c.firstMonth != kCancel) {
-        w.conditions << QStringLiteral("SSYF>=? and SSYF<=?");
-        w.params << c.firstMonth << c.lastMonth;
+        w.add(QStringLiteral("SSYF>=? and SSYF<=?"), {c.firstMonth, c.lastMonth});
     }
     return w;
 }
 
-void addDeadline(Where &w, PrintKind kind, bool paymentNoticeToo, const QDate &today)
+void addDeadline(SearchCriteria &w, PrintKind kind, bool paymentNoticeToo, const QDate &today)
 {
     const QString date = today.toString(kDateFormat);
     if (kind == PrintKind::DunningNotice) {
-        w.conditions << QStringLiteral("JFXQ<?");
-        w.params << date;
+        w.add(QStringLiteral("JFXQ<?"), {date});
     } else if (kind == PrintKind::PaymentNotice && paymentNoticeToo) {
-        w.conditions << QStringLiteral("JFXQ>=?");
-        w.params << date;
+        w.add(QStringLiteral("JFXQ>=?"), {date});
     }
 }
 
@@ -71,21 +56,21 @@ RecordsetPtr open(const QString &sql, const QVariantList &params)
 
 RecordsetPtr Sfymx(PrintKind kind, const Criteria &criteria, CustomerMatch match, const QDate &today)
 {
-    Where w = criteriaConditions(criteria, match);
+    SearchCriteria w = criteriaConditions(criteria, match);
     addDeadline(w, kind, true, today);
     // Records of one customer and month in the order they were entered, on
     // both databases alike.
-    return open(QStringLiteral("select ") + kLineColumns + QStringLiteral(" from SF_ST") + w.text()
+    return open(QStringLiteral("select ") + kLineColumns + QStringLiteral(" from SF_ST") + w.where()
                     + QStringLiteral(" order by GSMC,SSYF,ID"),
-                w.params);
+                w.params());
 }
 
 Decimal SSum(const Criteria &criteria, CustomerMatch match)
 {
     // Added here rather than by the database, so the total is exact on both
     // databases whatever their sum gives back.
-    const Where w = criteriaConditions(criteria, match);
-    const RecordsetPtr rs = open(QStringLiteral("select FYJE from SF_ST") + w.text(), w.params);
+    const SearchCriteria w = criteriaConditions(criteria, match);
+    const RecordsetPtr rs = open(QStringLiteral("select FYJE from SF_ST") + w.where(), w.params());
     Decimal total;
     for (int row = 0; row < rs->rowCount(); ++row)
         if (const auto amount = Decimal::fromVariant(rs->cell(row, 0)))
@@ -95,11 +80,11 @@ Decimal SSum(const Criteria &criteria, CustomerMatch match)
 
 RecordsetPtr CCum(PrintKind kind, const Criteria &criteria, const QDate &today)
 {
-    Where w = criteriaConditions(criteria, CustomerMatch::Contains);
+    SearchCriteria w = criteriaConditions(criteria, CustomerMatch::Contains);
     addDeadline(w, kind, false, today);
-    return open(QStringLiteral("select ") + kDunningColumns + QStringLiteral(" from SF_ST") + w.text()
+    return open(QStringLiteral("select ") + kDunningColumns + QStringLiteral(" from SF_ST") + w.where()
                     + QStringLiteral(" order by GSMC,SSYF"),
-                w.params);
+                w.params());
 }
 
 QStringList recGsmc(const QString &month, const QString &customer)

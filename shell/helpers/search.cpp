@@ -57,6 +57,12 @@ void SearchCriteria::onDate(const QString &column, const QCheckBox *ticked, cons
         equals(column, dateText(picker));
 }
 
+void SearchCriteria::add(const QString &condition, const QVariantList &values)
+{
+    m_conditions << condition;
+    m_params << values;
+}
+
 QString SearchCriteria::where() const
 {
     return joined(QStringLiteral(" where "));

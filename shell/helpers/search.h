@@ -45,6 +45,8 @@ public:
     // A date criterion with its tick box: while ticked, the column holds
     // the picker's day in its stored form.
     void onDate(const QString &column, const QCheckBox *ticked, const QDateEdit *picker);
+    // A condition of the caller's own with the values of its '?' marks.
+    void add(const QString &condition, const QVariantList &values);
 
     // " where …" for a query of its own, or nothing when no criterion is set.
     QString where() const;
