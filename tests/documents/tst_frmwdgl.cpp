@@ -2,6 +2,7 @@
 #include "documents/frmwdgl.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -97,25 +98,16 @@ void standardData(const TestDatabase &db)
 // A signed-in clerk with a level for code 18, the main window, and the
 // archive window opened from its menu. The file dialogs take their answers
 // from `files`, the desktop's word processor is recorded in `handed`.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
+struct Desk : testsupport::WindowDesk<frmwdgl> {
     QTemporaryDir dir;
     std::deque<QString> files;
     QList<DocumentDialog> dialogs;
     QList<QUrl> handed;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmwdgl> w;
 
     explicit Desk(int level = 2, bool data = true)
+        : WindowDesk({.item = QStringLiteral("wdzl"), .user = kClerk, .levels = {{18, level}},
+                      .prepare = data ? testsupport::Prepare(standardData) : testsupport::Prepare()})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 18, ?)"), {level});
-        if (data)
-            standardData(db);
-        db.openMain();
-        strCurUser = kClerk;
         setDocumentDialogHook([this](const DocumentDialog &d) {
             dialogs << d;
             if (files.empty())
@@ -125,25 +117,16 @@ struct Desk {
             return f;
         });
         platform::setOpenUrlHook([this](const QUrl &url) { handed << url; });
-        main.reset(new frmMainten);
-        main->resize(1000, 760);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("wdzl"))->trigger();
-        w = qobject_cast<frmwdgl *>(main->openWindow(QStringLiteral("wdzl")));
-        if (!w)
-            qFatal("the archive window did not open");
     }
     ~Desk()
     {
+        // The window closes while the hooks and the folder it may use are
+        // still there.
         main.reset();
-        strCurUser.clear();
         setDocumentDialogHook({});
         platform::setOpenUrlHook({});
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void viewButton(int button) { testsupport::pressButton(w->view->Toolbar2, button); }
     // The grid's hidden id column comes first: the click goes to the row's
     // first column that shows.
