@@ -2,6 +2,7 @@
 #include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -100,43 +101,14 @@ void standardData(const TestDatabase &db)
 
 // A signed-in clerk with levels for codes 1 (buildings) and 2 (rooms), the
 // main window, and the property window opened from its menu.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmZYGL> w;
-
-    explicit Desk(int buildings = 2, int rooms = 2, const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmZYGL> {
+    // A level for another module (code 3) is there too: it must not count.
+    explicit Desk(int buildings = 2, int rooms = 2, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("fczy"), .user = kClerk, .levels = {{1, buildings}, {2, rooms}, {3, 2}},
+                      .prepare = prepare})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"),
-                {kClerk, QStringLiteral("pw")});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 1, ?)"), {buildings});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 2, ?)"), {rooms});
-        // A level for another module must not count.
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 3, 2)"));
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1000, 760);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("fczy"))->trigger();
-        w = qobject_cast<frmZYGL *>(main->openWindow(QStringLiteral("fczy")));
-        if (!w)
-            qFatal("the property window did not open");
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab) { testsupport::clickTab(w->ZYTab, tab); }
     platform::Grid *grid(int tab) const { return tab == 0 ? w->FG1 : w->FG2; }
     void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
@@ -150,13 +122,6 @@ struct Desk {
     }
     QStringList column(int tab, int col) const { return testsupport::gridColumn(grid(tab), col); }
     int rowOf(int tab, int col, const QString &text) const { return column(tab, col).indexOf(text) + 1; }
-    QStringList items(const QComboBox *box) const
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
     QVariant stored(const QString &sql, const QVariantList &params = {}) const { return db.scalar(sql, params); }
     int count(const QString &table) const { return db.scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
     // What the database gives back for a value, as text: the grid shows it so.
@@ -164,7 +129,6 @@ struct Desk {
     {
         return db.scalar(sql, params).toString().trimmed();
     }
-    QWidget *focus() const { return QApplication::focusWidget(); }
     void search(const QString &building, const QString &room)
     {
         retype(w->cmbDLMC_CX, building);
