@@ -1,6 +1,7 @@
 #include "customers/frmKHGL.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -147,43 +148,25 @@ void installTemplate(const TestDatabase &db, const QString &name, const QByteArr
 
 // A signed-in clerk with levels for codes 3 (customers) and 4 (leases and
 // checklists), the main window, and the customer window opened from it.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmKHGL> w;
-
-    explicit Desk(int customers = 2, int leases = 2,
-                  const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmKHGL> {
+    // A level for another module (code 1) is there too: it must not count.
+    explicit Desk(int customers = 2, int leases = 2, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("khxx"),
+                      .user = kClerk,
+                      .levels = {{3, customers}, {4, leases}, {1, 2}},
+                      .prepare =
+                          [prepare](const TestDatabase &db) {
+                              for (const QString &t : {QStringLiteral("ALL_KH.vts"), QStringLiteral("Book_KH.vts"),
+                                                       QStringLiteral("Yan_list.vts")})
+                                  installTemplate(db, t);
+                              if (prepare)
+                                  prepare(db);
+                          },
+                      .size = {1100, 860},
+                      .mayStayShut = true})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 3, ?)"), {customers});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 4, ?)"), {leases});
-        // A level for another module must not count.
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 1, 2)"));
-        for (const QString &t : {QStringLiteral("ALL_KH.vts"), QStringLiteral("Book_KH.vts"), QStringLiteral("Yan_list.vts")})
-            installTemplate(db, t);
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1100, 860);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("khxx"))->trigger();
-        w = qobject_cast<frmKHGL *>(main->openWindow(QStringLiteral("khxx")));
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    bool printVisible() const { return w->Toolbar1->Buttons(8).Visible(); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab)
     {
         testsupport::clickTab(w->KGTab, tab);
@@ -203,13 +186,6 @@ struct Desk {
         const int r = rowOf(tab, col, text);
         QVERIFY2(r > 0, qPrintable(text));
         clickRow(tab, r);
-    }
-    static QStringList items(const QComboBox *box)
-    {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
     }
     // Types into a cell of a grid, as into the cell's editor, and leaves the
     // cell so the text goes into the grid.
@@ -264,6 +240,7 @@ struct Desk {
         return db.scalar(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
                          params).toInt();
     }
+    using WindowDesk::items;
     QStringList items(int lease) const
     {
         platform::ado::Connection cn;
@@ -283,7 +260,6 @@ struct Desk {
             out << w->FG_WP->CellAt(r, 1) + u'=' + w->FG_WP->CellAt(r, 2);
         return out;
     }
-    QWidget *focus() const { return QApplication::focusWidget(); }
     // The field that holds the focus, a list's own line edit counting as the list.
     QWidget *focusField() const
     {
