@@ -3,6 +3,7 @@
 #include "feeprint/frmfydy.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -125,38 +126,23 @@ void standardData(const TestDatabase &db)
 
 // A signed-in clerk with levels for codes 11 (items) and 12 (records), the
 // main window, and the fee window opened from it.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmfygl> w;
-
-    explicit Desk(int items = 2, int records = 2, const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmfygl> {
+    explicit Desk(int items = 2, int records = 2, const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({.item = QStringLiteral("sfgl"),
+                      .user = kClerk,
+                      .levels = {{11, items}, {12, records}},
+                      .prepare = prepare,
+                      .size = {1100, 860},
+                      .mayStayShut = true})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 11, ?)"), {items});
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, 12, ?)"), {records});
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1100, 860);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("sfgl"))->trigger();
-        w = qobject_cast<frmfygl *>(main->openWindow(QStringLiteral("sfgl")));
     }
     ~Desk()
     {
+        // The window closes before the opener a test gave it is taken back.
         main.reset();
-        strCurUser.clear();
         frmfygl::openFeePrinting = {};
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab)
     {
         testsupport::clickTab(w->stbSB, tab);
