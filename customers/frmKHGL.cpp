@@ -118,8 +118,6 @@ frmKHGL::frmKHGL(QWidget *parent) : DataWindow(parent)
     connect(Text4, &QComboBox::activated, this, [this] { Text4_Click(); });
     connect(FG_WP, &Grid::EditKeyPress, this, &frmKHGL::FG_WP_EditKeyPress);
     connect(FG_WP, &Grid::GridMouseButton, this, &frmKHGL::FG_WP_GridMouseButton);
-    connect(mnuAddLine, &QAction::triggered, this, &frmKHGL::Add_line);
-    connect(mnuDeleteLine, &QAction::triggered, this, &frmKHGL::Delete_line);
 }
 
 void frmKHGL::buildCustomerTab(QWidget *page)
@@ -236,12 +234,9 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     FG_WP->setAccessibleName(QStringLiteral("物品")); // the tab's name goes to the lease grid
     FG_WP->setColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     FG_WP->setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    mnuLines = new QMenu(this);
-    mnuLines->setObjectName(QStringLiteral("mnuLines"));
-    mnuAddLine = mnuLines->addAction(QStringLiteral("添加物品"));
-    mnuAddLine->setObjectName(QStringLiteral("mnuAddLine"));
-    mnuDeleteLine = mnuLines->addAction(QStringLiteral("删除物品"));
-    mnuDeleteLine->setObjectName(QStringLiteral("mnuDeleteLine"));
+    mnuLines = new LineMenu(FG_WP, QStringLiteral("添加物品"), QStringLiteral("删除物品"), this);
+    mnuAddLine = mnuLines->addCommand();
+    mnuDeleteLine = mnuLines->deleteCommand();
 
     Frame2 = new QGroupBox(QStringLiteral("查询"), page);
     Frame2->setObjectName(QStringLiteral("Frame2"));

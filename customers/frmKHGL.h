@@ -1,6 +1,7 @@
 #pragma once
 #include "customers/leasestore.h"
 #include "shell/datawindow.h"
+#include "shell/linemenu.h"
 
 #include <QSharedPointer>
 
@@ -12,7 +13,6 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
-class QMenu;
 
 namespace platform {
 class Grid;
@@ -81,7 +81,7 @@ public:
     QLineEdit *txtBZ;
     platform::Grid *FG_WP;
     // The line commands of FG_WP, offered by its right button.
-    QMenu *mnuLines;
+    LineMenu *mnuLines;
     QAction *mnuAddLine;
     QAction *mnuDeleteLine;
     QGroupBox *Frame2; // "查询"

@@ -437,29 +437,17 @@ void frmKHGL::FG_WP_GridMouseButton(int button, int, int x, int y)
             return;
         }
     }
-    mnuDeleteLine->setEnabled(FG_WP->CurrentRow() > 0);
-    mnuLines->popup(FG_WP->mapToGlobal(QPoint(twipsToPixelsX(x), twipsToPixelsY(y))));
+    mnuLines->popupAt(x, y);
 }
 
 void frmKHGL::Add_line()
 {
-    const int line = FG_WP->RowCount();
-    FG_WP->setRowCount(line + 1);
-    FG_WP->setCurrentRow(line);
-    FG_WP->setCurrentCol(1);
-    FG_WP->ScrollToCell(line, 1);
-    FG_WP->setFocus();
+    mnuLines->addLine();
 }
 
 void frmKHGL::Delete_line()
 {
-    const int line = FG_WP->CurrentRow();
-    if (line < 1)
-        return;
-    if (MsgBox(QStringLiteral("您确定要删除第") + QString::number(line) + QStringLiteral("行吗?"), vbOKCancel + vbQuestion)
-        == vbCancel)
-        return;
-    FG_WP->DeleteRow(line);
+    mnuLines->deleteLine();
 }
 
 } // namespace pelora

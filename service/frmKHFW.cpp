@@ -143,8 +143,6 @@ frmKHFW::frmKHFW(QWidget *parent) : DataWindow(parent)
     connect(txtFJH_PG, &QComboBox::activated, this, [this] { txtFJH_PG_Click(); });
     connect(FG_FY, &Grid::EditKeyPress, this, &frmKHFW::FG_FY_EditKeyPress);
     connect(FG_FY, &Grid::GridMouseButton, this, &frmKHFW::FG_FY_GridMouseButton);
-    connect(mnuAddLine, &QAction::triggered, this, &frmKHFW::Add_line);
-    connect(mnuDeleteLine, &QAction::triggered, this, &frmKHFW::Delete_line);
 }
 
 void frmKHFW::captionFields(QWidget *page, const FieldTable &table, const QHash<QWidget *, QPoint> &at)
@@ -267,12 +265,9 @@ void frmKHFW::buildAcceptanceTab(QWidget *page)
     FG_FY->setAccessibleName(QStringLiteral("费用")); // the tab's name goes to the acceptance grid
     FG_FY->setColAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     FG_FY->setColAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    mnuLines = new QMenu(this);
-    mnuLines->setObjectName(QStringLiteral("mnuLines"));
-    mnuAddLine = mnuLines->addAction(QStringLiteral("添加费用"));
-    mnuAddLine->setObjectName(QStringLiteral("mnuAddLine"));
-    mnuDeleteLine = mnuLines->addAction(QStringLiteral("删除费用"));
-    mnuDeleteLine->setObjectName(QStringLiteral("mnuDeleteLine"));
+    mnuLines = new LineMenu(FG_FY, QStringLiteral("添加费用"), QStringLiteral("删除费用"), this);
+    mnuAddLine = mnuLines->addCommand();
+    mnuDeleteLine = mnuLines->deleteCommand();
 
     FG_ZXYS = makeGrid(page, "FG_ZXYS", {"申请单号 ", "验收日期", "验收项目", "验收结果", "备注", "id"},
                        {240, 1680, 2490, 2250, 1500, 3735, 0});
@@ -621,15 +616,6 @@ void frmKHFW::buildHandlingTab(QWidget *page)
 
 // ---------------------------------------------------------------------------
 // Loading
-
-namespace {
-
-QString shown(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString().trimmed();
-}
-
-} // namespace
 
 void frmKHFW::fillApplications()
 {

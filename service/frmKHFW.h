@@ -1,6 +1,7 @@
 #pragma once
 #include "service/servicestore.h"
 #include "shell/datawindow.h"
+#include "shell/linemenu.h"
 
 #include <QHash>
 #include <QList>
@@ -13,7 +14,6 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 
 namespace platform {
@@ -82,7 +82,7 @@ public:
     QLineEdit *txtYSBZ;
     platform::Grid *FG_FY;
     // The line commands of FG_FY, offered by its right button.
-    QMenu *mnuLines;
+    LineMenu *mnuLines;
     QAction *mnuAddLine;
     QAction *mnuDeleteLine;
     platform::Grid *FG_ZXYS;

@@ -859,21 +859,12 @@ QList<FeeLine> frmKHFW::feeLines() const
 
 void frmKHFW::Add_line()
 {
-    const int line = FG_FY->RowCount();
-    FG_FY->setRowCount(line + 1);
-    FG_FY->setCurrentRow(line);
-    FG_FY->ScrollToCell(line, 1);
+    mnuLines->addLine();
 }
 
 void frmKHFW::Delete_line()
 {
-    const int line = FG_FY->CurrentRow();
-    if (line < 1)
-        return;
-    if (MsgBox(QStringLiteral("您确定要删除第") + QString::number(line) + QStringLiteral("行吗?"), vbOKCancel + vbQuestion)
-        != vbOK)
-        return;
-    FG_FY->DeleteRow(line);
+    mnuLines->deleteLine();
 }
 
 void frmKHFW::FG_FY_EditKeyPress(int, int, int &key)
@@ -893,8 +884,7 @@ void frmKHFW::FG_FY_GridMouseButton(int button, int, int x, int y)
 {
     if (Grid_lock != 0 || button != 2)
         return;
-    mnuDeleteLine->setEnabled(FG_FY->CurrentRow() > 0);
-    mnuLines->popup(FG_FY->mapToGlobal(QPoint(twipsToPixelsX(x), twipsToPixelsY(y))));
+    mnuLines->popupAt(x, y);
 }
 
 qint16 frmKHFW::Get_Row(const Grid *fgName, qint16 intRow_1, qint16 intRow_2) const
