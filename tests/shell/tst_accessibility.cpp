@@ -8,6 +8,7 @@
 #include "shell/frmPSW.h"
 #include "shell/modulewindows.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -89,32 +90,19 @@ QStringList unnamedFields(QWidget *page)
 }
 
 // The administrator at the main window with one module window open.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<ChildWindow> w;
-
+struct Desk : testsupport::WindowDesk<ChildWindow> {
     explicit Desk(const QString &item)
+        : WindowDesk({.item = item,
+                      .user = kAdmin,
+                      .levels = {}, // the administrator has every level
+                      .prepare =
+                          [](const TestDatabase &db) {
+                              db.exec(QStringLiteral("insert into fc_zy (id,dlmc,dlwz) values (1,?,?)"),
+                                      {QStringLiteral("东方大厦"),
+                                       QStringLiteral("北京市朝阳区建国门外大街一号国际贸易中心东侧第三座写字楼")});
+                          },
+                      .size = {1100, 860}})
     {
-        db.exec(QStringLiteral("insert into fc_zy (id,dlmc,dlwz) values (1,?,?)"),
-                {QStringLiteral("东方大厦"), QStringLiteral("北京市朝阳区建国门外大街一号国际贸易中心东侧第三座写字楼")});
-        db.openMain();
-        strCurUser = kAdmin;
-        main.reset(new frmMainten);
-        main->resize(1100, 860);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(item)->trigger();
-        w = main->openWindow(item);
-        if (!w)
-            qFatal("window %s did not open", qPrintable(item));
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 };
 
