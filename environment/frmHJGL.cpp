@@ -406,20 +406,17 @@ void frmHJGL::Form_Load()
     fillList(Company_name, customers);
     fillList(Search_company, customers);
 
-    const std::tuple<Grid *, const char *, int> grids[] = {
-        {FG1, "select * from bh_bj order by id desc", kAreaIdCol},
-        {FG2, "select * from bh_lh order by id desc", kGreeningIdCol},
-        {FG3, "select * from qj_fw order by company_name,Underwrite_date", kAgreementIdCol},
+    const char *const lists[] = {
+        "select * from bh_bj order by id desc",
+        "select * from bh_lh order by id desc",
+        "select * from qj_fw order by company_name,Underwrite_date",
     };
-    for (const auto &[grid, sql, idCol] : grids) {
+    for (int tab = 0; tab < 3; ++tab) {
+        Grid *grid = tabGrid(tab);
         grid->setRowCount(1);
-        RecordsetPtr rs = OpenRs(QLatin1String(sql));
-        if (!rs->isOpen())
-            continue;
-        QVector<int> columns{idCol};
-        for (int c = 1; c < idCol; ++c)
-            columns << c;
-        grid->fillFromRecordset(*rs, columns);
+        RecordsetPtr rs = OpenRs(QLatin1String(lists[tab]));
+        if (rs->isOpen())
+            grid->fillFromRecordset(*rs, idFirstColumns(tab));
     }
 
     fillList(cmbQYLX, firstColumn(Get_Csz(10), true));

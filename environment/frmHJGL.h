@@ -128,9 +128,6 @@ private:
     void buildGreeningTab(QWidget *page);
     void buildAgreementTab(QWidget *page);
     SearchPicture *searchPicture(int tab) const;
-    // A search of one tab: the rows of the query fill the grid, the first
-    // one shown; none: the message and the tab's fields cleared.
-    void runSearch(int tab, const SqlQuery &query, const QString &nothingFound);
 };
 
 } // namespace pelora

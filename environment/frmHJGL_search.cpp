@@ -35,8 +35,8 @@ void frmHJGL::Label9_Click()
     SearchCriteria c;
     c.contains(QStringLiteral("bjmc"), trimmed(Text1));
     c.onDate(QStringLiteral("bjrq"), DTPicker1Set, DTPicker1);
-    runSearch(0, searchQuery(QStringLiteral("bh_bj"), c, QStringLiteral("bjmc,bjrq")),
-              QStringLiteral("没有符合条件的保洁信息!"));
+    showSearchResult(0, searchQuery(QStringLiteral("bh_bj"), c, QStringLiteral("bjmc,bjrq")), idFirstColumns(0),
+                     QStringLiteral("没有符合条件的保洁信息!"));
 }
 
 void frmHJGL::Label21_Click()
@@ -44,7 +44,8 @@ void frmHJGL::Label21_Click()
     SearchCriteria c;
     c.contains(QStringLiteral("mc"), trimmed(Text2));
     c.contains(QStringLiteral("qy"), trimmed(Text3));
-    runSearch(1, searchQuery(QStringLiteral("bh_lh"), c, QStringLiteral("mc,qy")), QStringLiteral("没有符合条件的绿化信息!"));
+    showSearchResult(1, searchQuery(QStringLiteral("bh_lh"), c, QStringLiteral("mc,qy")), idFirstColumns(1),
+                     QStringLiteral("没有符合条件的绿化信息!"));
 }
 
 void frmHJGL::Image1_Click()
@@ -54,40 +55,7 @@ void frmHJGL::Image1_Click()
     c.onDate(QStringLiteral("Underwrite_date"), search_dateSet, search_date);
     // The printout selects exactly these rows, in this order.
     Print_sql = searchQuery(QStringLiteral("qj_fw"), c, QStringLiteral("company_name,Underwrite_date"));
-    runSearch(2, Print_sql, QStringLiteral("没有符合条件的清洁服务申请信息!"));
-}
-
-void frmHJGL::runSearch(int tab, const SqlQuery &query, const QString &nothingFound)
-{
-    Grid *g = tabGrid(tab);
-    const int idCol = fieldTable(tab).idGridColumn;
-    try {
-        Recordset rs;
-        rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, query.params);
-        if (rs.rowCount() > 0) {
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(true);
-            g->setRowCount(1);
-            QVector<int> columns{idCol};
-            for (int c = 1; c < idCol; ++c)
-                columns << c;
-            g->fillFromRecordset(rs, columns);
-            g->setCurrentRow(1);
-            Show_row(tab);
-            if (level(tab) == 1) {
-                Toolbar1->Buttons(kEdit).setEnabled(false);
-                Toolbar1->Buttons(kDelete).setEnabled(false);
-            }
-        } else {
-            g->setRowCount(1);
-            MsgBox(nothingFound, vbInformation);
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(false);
-            Clear_fields(tab);
-        }
-    } catch (const Error &e) {
-        ShowDbError(e, vbInformation);
-    }
+    showSearchResult(2, Print_sql, idFirstColumns(2), QStringLiteral("没有符合条件的清洁服务申请信息!"));
 }
 
 void frmHJGL::Print_list(int tab)

@@ -332,17 +332,14 @@ void frmBAXF::Form_Load()
 
     // Each list as the database returns it; record columns 1 on go to grid
     // columns 1 on, the id to the hidden last column.
-    const auto fill = [](Grid *grid, const QString &table, int idColumn) {
+    const auto fill = [this](int tab) {
+        Grid *grid = tabGrid(tab);
         grid->setRowCount(1);
-        RecordsetPtr rs = OpenRs(QStringLiteral("select * from ") + table);
-        if (!rs->isOpen())
-            return;
-        QVector<int> columns{idColumn};
-        for (int c = 1; c < idColumn; ++c)
-            columns << c;
-        grid->fillFromRecordset(*rs, columns);
+        RecordsetPtr rs = OpenRs(QStringLiteral("select * from ") + fieldTable(tab).table);
+        if (rs->isOpen())
+            grid->fillFromRecordset(*rs, idFirstColumns(tab));
     };
-    fill(FG_DB, QStringLiteral("ba_db"), kDutyIdCol);
+    fill(0);
 
     // The customers of both pickers: the name shown, the id kept with it.
     Company_name->clear();
@@ -360,8 +357,8 @@ void frmBAXF::Form_Load()
         box->setEditText(QString());
     }
 
-    fill(FG_TC, QStringLiteral("ba_tc"), kParkingIdCol);
-    fill(FG_XF, QStringLiteral("ba_xf"), kFireIdCol);
+    fill(1);
+    fill(2);
 
     fillList(cmbXFSJLX, firstColumn(Get_Csz(9), true));
 

@@ -121,10 +121,6 @@ private:
     void buildParkingTab(QWidget *page);
     void buildFireTab(QWidget *page);
     SearchPicture *searchPicture(int tab) const;
-    // The search of a tab: the found rows into its grid, or the message
-    // when none was found; the print query is already kept.
-    void showFound(int tab, const QString &sql, const QVariantList &params, const QVector<int> &gridColumns,
-                   const QString &nothingFound);
 
     // While the program itself fills the agreement's boxes, the charges
     // stay as the boxes are given.

@@ -20,52 +20,6 @@ using platform::ado::Recordset;
 
 namespace pelora {
 
-namespace {
-
-// Grid columns of a query's fields: the id to the hidden column, fields 1
-// on to grid columns 1 on.
-QVector<int> gridColumns(int idColumn)
-{
-    QVector<int> columns{idColumn};
-    for (int c = 1; c < idColumn; ++c)
-        columns << c;
-    return columns;
-}
-
-} // namespace
-
-void frmBAXF::showFound(int tab, const QString &sql, const QVariantList &params, const QVector<int> &columns,
-                        const QString &nothingFound)
-{
-    Grid *grid = tabGrid(tab);
-    try {
-        Recordset rs;
-        rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, params);
-        if (rs.rowCount() > 0) {
-            Toolbar1->Buttons(kPrint).setEnabled(true);
-            Toolbar1->Buttons(kEdit).setEnabled(true);
-            Toolbar1->Buttons(kDelete).setEnabled(true);
-            grid->setRowCount(1);
-            grid->fillFromRecordset(rs, columns);
-            grid->setCurrentRow(1);
-            Show_row(tab);
-            if (level(tab) == 1) {
-                Toolbar1->Buttons(kEdit).setEnabled(false);
-                Toolbar1->Buttons(kDelete).setEnabled(false);
-            }
-        } else {
-            grid->setRowCount(1);
-            MsgBox(nothingFound, vbInformation);
-            Toolbar1->Buttons(kPrint).setEnabled(false);
-            Toolbar1->Buttons(kEdit).setEnabled(false);
-            Toolbar1->Buttons(kDelete).setEnabled(false);
-            Clear_fields(tab);
-        }
-    } catch (const Error &e) {
-        ShowDbError(e, vbInformation);
-    }
-}
-
 void frmBAXF::Label25_Click()
 {
     SearchCriteria c;
@@ -74,8 +28,8 @@ void frmBAXF::Label25_Click()
     const QString rest = c.where() + QStringLiteral(" order by xm,dbrq");
     // The list leaves the remark out.
     Print_sql = {QStringLiteral("select id,xm,dbwz,dbrq,qssj,zzsj,sjsj,sjms from ba_db") + rest, c.params()};
-    showFound(0, QStringLiteral("select * from ba_db") + rest, c.params(), gridColumns(kDutyIdCol),
-              QStringLiteral("没有符合条件的保安当班信息!"));
+    showSearchResult(0, {QStringLiteral("select * from ba_db") + rest, c.params()}, idFirstColumns(0),
+                     QStringLiteral("没有符合条件的保安当班信息!"));
 }
 
 void frmBAXF::Image1_Click()
@@ -85,7 +39,7 @@ void frmBAXF::Image1_Click()
     c.onDate(QStringLiteral("Underwrite_date"), chkSearch_date, Search_date);
     const QString sql = QStringLiteral("select * from ba_tc") + c.where() + QStringLiteral(" order by Underwrite_date");
     Print_sql = {sql, c.params()};
-    showFound(1, sql, c.params(), gridColumns(kParkingIdCol), QStringLiteral("没有符合条件的停车信息!"));
+    showSearchResult(1, {sql, c.params()}, idFirstColumns(1), QStringLiteral("没有符合条件的停车信息!"));
 }
 
 void frmBAXF::Label33_Click()
@@ -96,8 +50,8 @@ void frmBAXF::Label33_Click()
     const QString rest = c.where() + QStringLiteral(" order by sjrq,jlr");
     // The list puts the confirming person before the cause.
     Print_sql = {QStringLiteral("select id,sjrq,sjsj,sjlx,xxdz,qrry,fsyy,jlr,cljg,bz from ba_xf") + rest, c.params()};
-    showFound(2, QStringLiteral("select * from ba_xf") + rest, c.params(), gridColumns(kFireIdCol),
-              QStringLiteral("没有符合条件的消防信息!"));
+    showSearchResult(2, {QStringLiteral("select * from ba_xf") + rest, c.params()}, idFirstColumns(2),
+                     QStringLiteral("没有符合条件的消防信息!"));
 }
 
 // ---------------------------------------------------------------------------

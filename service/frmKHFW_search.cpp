@@ -29,37 +29,11 @@ const QString kUnsetFields = QStringLiteral("打印字段待定");
 
 } // namespace
 
-// One search: the print query kept first, whatever the grid query then
-// meets; the grid refilled from the records found and the first one shown,
-// or an empty grid and the tab's message.
 void frmKHFW::runSearch(int tab, const SearchQueries &q)
 {
+    // The print query is kept whatever the grid query then meets.
     Print_sql = q.print;
-    Grid *grid = tabGrid(tab);
-    try {
-        Recordset rs;
-        rs.Open(q.grid.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, q.grid.params);
-        if (rs.rowCount() > 0) {
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(true);
-            grid->setRowCount(1);
-            grid->fillFromRecordset(rs, q.gridColumns);
-            grid->setCurrentRow(1);
-            Show_row(tab);
-            if (level(tab) == 1) {
-                Toolbar1->Buttons(kEdit).setEnabled(false);
-                Toolbar1->Buttons(kDelete).setEnabled(false);
-            }
-        } else {
-            grid->setRowCount(1);
-            MsgBox(q.nothingFound, vbInformation);
-            for (int b : {kPrint, kEdit, kDelete})
-                Toolbar1->Buttons(b).setEnabled(false);
-            Clear_fields(tab);
-        }
-    } catch (const Error &e) {
-        ShowDbError(e, vbInformation);
-    }
+    showSearchResult(tab, q.grid, q.gridColumns, q.nothingFound);
 }
 
 void frmKHFW::Label20_Click()

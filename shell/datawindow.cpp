@@ -729,6 +729,43 @@ QString DataWindow::templatePath(const QString &templateName)
     return QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + templateName);
 }
 
+void DataWindow::showSearchResult(int tab, const SqlQuery &query, const QVector<int> &columns,
+                                  const QString &nothingFound)
+{
+    Grid *grid = tabGrid(tab);
+    try {
+        ado::Recordset rs;
+        rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, query.params);
+        grid->setRowCount(1);
+        const bool found = rs.rowCount() > 0;
+        for (int b : {kPrint, kEdit, kDelete})
+            Toolbar1->Buttons(b).setEnabled(found);
+        if (!found) {
+            MsgBox(nothingFound, vbInformation);
+            Clear_fields(tab);
+            return;
+        }
+        grid->fillFromRecordset(rs, columns);
+        grid->setCurrentRow(1);
+        Show_row(tab);
+        if (level(tab) == 1) {
+            Toolbar1->Buttons(kEdit).setEnabled(false);
+            Toolbar1->Buttons(kDelete).setEnabled(false);
+        }
+    } catch (const ado::Error &e) {
+        ShowDbError(e, vbInformation);
+    }
+}
+
+QVector<int> DataWindow::idFirstColumns(int tab) const
+{
+    const int idColumn = fieldTable(tab).idGridColumn;
+    QVector<int> columns{idColumn};
+    for (int c = 1; c < idColumn; ++c)
+        columns << c;
+    return columns;
+}
+
 void DataWindow::runPrintout(const std::function<void()> &printout)
 {
     // All the sheets of one printout are one document; a failure drops it

@@ -296,6 +296,17 @@ protected:
     };
     void printList(const SqlQuery &query, const ListPrintout &layout);
 
+    // What a tab's search found, shown in its grid from the query's fields
+    // in `columns` order: the first record in the boxes, with print, edit
+    // and delete offered (edit and delete only above level 1). When nothing
+    // is found: the tab's message, an empty grid and boxes, and the three
+    // buttons off. A failed query shows its error and leaves the grid as
+    // it was.
+    void showSearchResult(int tab, const SqlQuery &query, const QVector<int> &columns, const QString &nothingFound);
+    // The grid columns of a query's fields when the first field is the id:
+    // the id to the tab's hidden id column, fields 1 on to columns 1 on.
+    QVector<int> idFirstColumns(int tab) const;
+
     // The full path of a template in ReportFiles beside the program.
     static QString templatePath(const QString &templateName);
     // Runs a printout as one print job, the busy pointer showing; a database
