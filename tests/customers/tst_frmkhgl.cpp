@@ -51,7 +51,9 @@ using testsupport::kModifyQuestion;
 using testsupport::kReadOnly;
 using testsupport::kViewNoRows;
 using testsupport::kViewRows;
+using testsupport::PdfFolder;
 using testsupport::choose;
+using testsupport::installTemplate;
 using testsupport::retype;
 using testsupport::typeText;
 
@@ -129,21 +131,6 @@ void standardData(const TestDatabase &db)
     addItem(db, 1, QStringLiteral("钥匙"), 3);
     addItem(db, 1, QStringLiteral("门禁卡"), 2);
     addChecklist(db, 1, kHuatai, QStringLiteral("A101"));
-}
-
-// Puts a template where the window looks for it.
-void installTemplate(const TestDatabase &db, const QString &name, const QByteArray &content = {})
-{
-    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
-    const QString target = QDir(db.folder()).filePath(QStringLiteral("ReportFiles/") + name);
-    QFile::remove(target);
-    if (content.isEmpty()) {
-        QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/") + name, target));
-    } else {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
 }
 
 // A signed-in clerk with levels for codes 3 (customers) and 4 (leases and
@@ -276,31 +263,6 @@ struct Desk : testsupport::WindowDesk<frmKHGL> {
         choose(w->cmbDLMC, building);
         choose(w->txtFJH, room);
     }
-};
-
-// The text of each PDF page the printouts wrote into the folder, in order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    for (const QString &f : files) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &page : text.split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
-}
-
-// Sends printouts to PDF files in a folder of their own for one test.
-struct PdfFolder {
-    QTemporaryDir dir;
-    PdfFolder() { qputenv("PELORA_PRINT_DIR", dir.path().toLocal8Bit()); }
-    ~PdfFolder() { qunsetenv("PELORA_PRINT_DIR"); }
-    QStringList pages() const { return printedPages(dir.path()); }
 };
 
 QString repeat(const QString &s, int n)

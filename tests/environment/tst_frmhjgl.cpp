@@ -39,6 +39,7 @@ using testsupport::kReadOnly;
 using testsupport::kViewNoRows;
 using testsupport::kViewRows;
 using testsupport::choose;
+using testsupport::printedPages;
 using testsupport::retype;
 using testsupport::typeText;
 
@@ -180,28 +181,9 @@ Inputs validRecord(int tab)
     }
 }
 
-// The text of each PDF page the printouts wrote into the folder, in order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    for (const QString &f : files) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &page : text.split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
-}
-
 void installTemplate(const TestDatabase &db)
 {
-    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
-    QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/QJ_FW.vts"),
-                        QDir(db.folder()).filePath(QStringLiteral("ReportFiles/QJ_FW.vts"))));
+    testsupport::installTemplate(db, QStringLiteral("QJ_FW.vts"));
 }
 
 } // namespace

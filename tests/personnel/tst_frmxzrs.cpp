@@ -42,6 +42,7 @@ using testsupport::kReadOnly;
 using testsupport::kViewNoRows;
 using testsupport::kViewRows;
 using testsupport::choose;
+using testsupport::printedPages;
 using testsupport::retype;
 using testsupport::typeText;
 
@@ -155,27 +156,9 @@ void enterAll(frmxzrs *w, const Inputs &inputs)
     }
 }
 
-// The text of each PDF page the printouts wrote into the folder, in order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    for (const QString &f : files) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        for (const QString &page : QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
-}
-
 void installTemplate(const TestDatabase &db)
 {
-    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
-    QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/ygxx.vts"),
-                        QDir(db.folder()).filePath(QStringLiteral("ReportFiles/ygxx.vts"))));
+    testsupport::installTemplate(db, QStringLiteral("ygxx.vts"));
 }
 
 } // namespace

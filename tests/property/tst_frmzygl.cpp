@@ -44,6 +44,7 @@ using testsupport::kReadOnly;
 using testsupport::kViewNoRows;
 using testsupport::kViewRows;
 using testsupport::choose;
+using testsupport::printedPages;
 using testsupport::retype;
 using testsupport::typeText;
 
@@ -153,36 +154,10 @@ void enter(frmZYGL *w, const QString &name, const QString &value)
 
 using Inputs = QList<std::pair<QString, QString>>;
 
-// The text of each PDF page the printouts wrote into the folder, in order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    for (const QString &f : files) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &page : text.split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
-}
-
 // Puts the room list template where the window looks for it.
 void installTemplate(const TestDatabase &db, const QByteArray &content = {})
 {
-    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
-    const QString target = QDir(db.folder()).filePath(QStringLiteral("ReportFiles/ALL_FC.vts"));
-    QFile::remove(target);
-    if (content.isEmpty()) {
-        QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/ALL_FC.vts"), target));
-    } else {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    testsupport::installTemplate(db, QStringLiteral("ALL_FC.vts"), content);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ using testsupport::MsgBoxRecorder;
 using testsupport::ProgramRecorder;
 using testsupport::TestDatabase;
 using testsupport::choose;
+using testsupport::printedPages;
 using testsupport::kDeleteQuestion;
 using testsupport::kEditing;
 using testsupport::kModifyQuestion;
@@ -206,23 +207,6 @@ Inputs goodInputs(int tab)
         return {{"dtXFSJRQ", "2024-05-01"}, {"dtXFSJSJ", "14:30"}, {"cmbXFSJLX", "演习"}, {"txtXXDZ", "三楼"},
                 {"txtFSYY", "例行"},        {"txtJLR", "王五"},    {"txtCLJG", "正常"},   {"txtQRRY", "赵六"}};
     }
-}
-
-// The text of each PDF page the printouts wrote into the folder, in order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-    for (const QString &f : files) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        for (const QString &page : text.split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
 }
 
 void installTemplates(const TestDatabase &db)

@@ -2,7 +2,8 @@
 // The desk of a window test: a fresh database, a user signed in with levels
 // for the window's modules, the main window shown and active, and the module
 // window opened from its menu as a user opens it. A test's own Desk derives
-// from it and adds what only its window has.
+// from it and adds what only its window has. After it, what the tests of
+// printouts share.
 //
 // Header only: it needs the main window, which only the window tests link.
 
@@ -17,9 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -105,5 +111,50 @@ public:
         return out;
     }
 };
+
+// The text of each PDF page the printouts wrote into the folder, in order.
+inline QStringList printedPages(const QString &folder)
+{
+    QStringList pages;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    for (const QString &f : files) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
+        p.waitForFinished(30000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &page : text.split(u'\f', Qt::SkipEmptyParts))
+            if (!page.trimmed().isEmpty())
+                pages << page.simplified();
+    }
+    return pages;
+}
+
+// Sends printouts to PDF files in a folder of their own for one test.
+struct PdfFolder {
+    QTemporaryDir dir;
+    PdfFolder() { qputenv("PELORA_PRINT_DIR", dir.path().toLocal8Bit()); }
+    ~PdfFolder() { qunsetenv("PELORA_PRINT_DIR"); }
+    PdfFolder(const PdfFolder &) = delete;
+    PdfFolder &operator=(const PdfFolder &) = delete;
+    QStringList pages() const { return printedPages(dir.path()); }
+};
+
+#ifdef PELORA_REPORT_SOURCE_DIR
+// Puts a template where the window looks for it: the one of the source tree,
+// or `content` in its place.
+inline void installTemplate(const TestDatabase &db, const QString &name, const QByteArray &content = {})
+{
+    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
+    const QString target = QDir(db.folder()).filePath(QStringLiteral("ReportFiles/") + name);
+    QFile::remove(target);
+    if (content.isEmpty()) {
+        QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/") + name, target));
+    } else {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+}
+#endif
 
 } // namespace testsupport
