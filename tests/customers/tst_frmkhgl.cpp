@@ -29,16 +29,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 using namespace pelora;
 using platform::Grid;
@@ -1137,36 +1134,9 @@ private Q_SLOTS:
             // The other desk's lease is written but not yet committed when
             // this desk checks the room; it commits once this desk's insert
             // waits for it.
-            QSemaphore written;
-            bool sawWait = false;
-            QString failure;
-            const QString cs = d.db.connectionString();
-            std::thread desk([&] {
-                try {
-                    platform::ado::Connection cn;
-                    cn.Open(cs);
-                    platform::ado::Connection watch;
-                    watch.Open(cs);
-                    cn.BeginTrans();
-                    cn.Execute(other);
-                    written.release();
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                    while (!sawWait && std::chrono::steady_clock::now() < until) {
-                        platform::ado::Recordset rs;
-                        rs.Open(QStringLiteral("select count(*) from pg_locks where not granted"), watch);
-                        sawWait = rs.cell(0, 0).toInt() > 0;
-                    }
-                    cn.CommitTrans();
-                } catch (const platform::ado::Error &e) {
-                    failure = e.description();
-                    written.release();
-                }
-            });
-            written.acquire();
-            d.press(5);
-            desk.join();
-            QVERIFY2(failure.isEmpty(), qPrintable(failure));
-            QVERIFY(sawWait);
+            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {}, [&] { d.press(5); });
+            QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+            QVERIFY(race.sawWait);
         }
         QCOMPARE(d.boxes.texts(), QStringList{kRoomRented});
         QCOMPARE(d.focusField(), w->txtFJH);

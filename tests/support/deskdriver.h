@@ -13,6 +13,7 @@
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
+#include "platform/ado.h"
 #include "platform/toolbar.h"
 
 #include <QAction>
@@ -22,13 +23,16 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace testsupport {
@@ -111,6 +115,51 @@ public:
         return out;
     }
 };
+
+// What the other desk of a race met.
+struct Race {
+    // The database error it met, if any.
+    QString failure;
+    // Whether a write of this desk waited for the other desk's transaction.
+    bool sawWait = false;
+};
+
+// Another desk, on a connection of its own, writes `sql` in a transaction
+// and holds it open while this desk takes `step`; it commits once a write of
+// this desk waits for it, or after half a minute. Only the shared server
+// shows who waits.
+inline Race raceAnotherDesk(const TestDatabase &db, const QString &sql, const QVariantList &params,
+                            const std::function<void()> &step)
+{
+    Race race;
+    QSemaphore written;
+    const QString cs = db.connectionString();
+    std::thread desk([&] {
+        try {
+            platform::ado::Connection cn;
+            cn.Open(cs);
+            platform::ado::Connection watch;
+            watch.Open(cs);
+            cn.BeginTrans();
+            cn.Execute(sql, params);
+            written.release();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!race.sawWait && std::chrono::steady_clock::now() < until) {
+                platform::ado::Recordset rs;
+                rs.Open(QStringLiteral("select count(*) from pg_locks where not granted"), watch);
+                race.sawWait = rs.cell(0, 0).toInt() > 0;
+            }
+            cn.CommitTrans();
+        } catch (const platform::ado::Error &e) {
+            race.failure = e.description();
+            written.release();
+        }
+    });
+    written.acquire();
+    step();
+    desk.join();
+    return race;
+}
 
 // The text of each PDF page the printouts wrote into the folder, in order.
 inline QStringList printedPages(const QString &folder)
