@@ -133,18 +133,6 @@ struct Desk : testsupport::WindowDesk<frmxzrs> {
     }
 };
 
-// Sets a field the way its kind takes input: a date picker its date, a
-// choose-only list the entry chosen, a box the typed text.
-void enter(QWidget *field, const QString &value)
-{
-    if (auto *d = qobject_cast<QDateEdit *>(field))
-        d->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
-    else if (auto *c = qobject_cast<QComboBox *>(field); c && c->lineEdit() && c->lineEdit()->isReadOnly())
-        choose(c, value);
-    else
-        retype(field, value);
-}
-
 using Inputs = QList<std::pair<QString, QString>>;
 
 void enterAll(frmxzrs *w, const Inputs &inputs)
@@ -152,7 +140,7 @@ void enterAll(frmxzrs *w, const Inputs &inputs)
     for (const auto &[name, value] : inputs) {
         QWidget *field = w->findChild<QWidget *>(name);
         QVERIFY2(field, qPrintable(name));
-        enter(field, value);
+        testsupport::enterField(field, value);
     }
 }
 

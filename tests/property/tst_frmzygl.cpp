@@ -138,18 +138,12 @@ struct Desk : testsupport::WindowDesk<frmZYGL> {
     }
 };
 
-// Sets a field the way its kind takes input: a date picker its date, a
-// list the entry chosen, a box the typed text.
+// Sets a field the way its kind takes input.
 void enter(frmZYGL *w, const QString &name, const QString &value)
 {
     QWidget *field = w->findChild<QWidget *>(name);
     QVERIFY2(field, qPrintable(name));
-    if (auto *d = qobject_cast<QDateEdit *>(field))
-        d->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
-    else if (auto *c = qobject_cast<QComboBox *>(field); c && c->lineEdit() && c->lineEdit()->isReadOnly())
-        choose(c, value);
-    else
-        retype(field, value);
+    testsupport::enterField(field, value);
 }
 
 using Inputs = QList<std::pair<QString, QString>>;

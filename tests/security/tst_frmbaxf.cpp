@@ -155,19 +155,14 @@ struct Desk : testsupport::WindowDesk<frmBAXF> {
             qFatal("no field %s", qPrintable(name));
         return f;
     }
-    // Sets a field the way its kind takes input: a picker its date or time,
-    // a choose-only list the entry chosen, a box the typed text.
+    // Sets a field the way its kind takes input, a time picker its time.
     void enter(const QString &name, const QString &value)
     {
         QWidget *f = field(name);
-        if (auto *d = qobject_cast<QDateEdit *>(f))
-            d->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
-        else if (auto *t = qobject_cast<QTimeEdit *>(f))
+        if (auto *t = qobject_cast<QTimeEdit *>(f))
             t->setTime(QTime::fromString(value, QStringLiteral("HH:mm")));
-        else if (auto *c = qobject_cast<QComboBox *>(f); c && c->lineEdit() && c->lineEdit()->isReadOnly())
-            choose(c, value);
         else
-            retype(f, value);
+            testsupport::enterField(f, value);
     }
     void search(int tab, const QString &text, const QString &date)
     {

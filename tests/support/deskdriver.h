@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
@@ -115,6 +117,18 @@ public:
         return out;
     }
 };
+
+// Sets a field the way its kind takes input: a date picker its date, a
+// choose-only list the entry chosen, a box or a typed list the typed text.
+inline void enterField(QWidget *field, const QString &value)
+{
+    if (auto *d = qobject_cast<QDateEdit *>(field))
+        d->setDate(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
+    else if (auto *c = qobject_cast<QComboBox *>(field); c && c->lineEdit() && c->lineEdit()->isReadOnly())
+        choose(c, value);
+    else
+        retype(field, value);
+}
 
 // What the other desk of a race met.
 struct Race {
