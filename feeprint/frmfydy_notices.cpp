@@ -2,12 +2,12 @@
 
 #include "fees/feecalc.h"
 
+#include "shell/helpers/printjob.h"
+
 #include "platform/msgbox.h"
-#include "platform/program.h"
 #include "platform/workbook.h"
 
 #include <QDate>
-#include <QDir>
 
 using namespace platform;
 
@@ -22,11 +22,6 @@ namespace {
 constexpr int kNoticeLines = 38;
 constexpr int kSummaryLines = 32;
 const QString kNoRecords = QStringLiteral("没有符合条件的记录！");
-
-QString templatePath(const QString &name)
-{
-    return QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + name);
-}
 
 QString printDate()
 {
@@ -79,34 +74,34 @@ void frmfydy::JFTZReport(const feeprint::Criteria &criteria)
     if (MsgBox(QStringLiteral("您确定要打印吗"), vbOKCancel + vbQuestion, windowTitle()) != vbOK)
         return;
 
-    PrintJob job(*F1Book1);
-    F1Book1->LoadTemplate(templatePath(QStringLiteral("JFTZ.vts")));
-    F1Book1->setSheetCell(1, 1, printKind() == PrintKind::PaymentNotice ? QStringLiteral("交   款   通   知   单")
-                                                                         : QStringLiteral("催   款   通   知   单"));
-    F1Book1->setSheetCell(2, 6, text(*rs, lines.first(), QStringLiteral("SSYF")));
-    F1Book1->setSheetCell(3, 1, customer + QStringLiteral("："));
-    F1Book1->setSheetCell(6, 1, printDate());
-    feeprint::Decimal total;
-    for (int k = 0; k < lines.size(); ++k) {
-        const int row = lines[k];
-        const int r = 9 + k;
-        const bool plain = regular(*rs, row);
-        F1Book1->setSheetCell(r, 1, text(*rs, row, QStringLiteral("XMmc")));
-        F1Book1->setSheetCell(r, 2, meterValue(text(*rs, row, QStringLiteral("bmc"))));
-        F1Book1->setSheetCell(r, 3, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
-        F1Book1->setSheetCell(r, 4, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
-        F1Book1->setSheetCell(r, 5, plain ? QString() : meterValue(number(*rs, row, QStringLiteral("CL"))));
-        F1Book1->setSheetCell(r, 6, feeprint::GetBZDJ(text(*rs, row, QStringLiteral("XMmc"))));
-        F1Book1->setSheetCell(r, 7, number(*rs, row, QStringLiteral("FYJE")));
-        F1Book1->setSheetCell(r, 8, number(*rs, row, QStringLiteral("HL")));
-        F1Book1->setSheetCell(r, 9, text(*rs, row, QStringLiteral("JFXQ")));
-        // The total stands under the amounts it adds up: the printed lines.
-        if (const auto amount = feeprint::Decimal::fromVariant(rs->cell(row, rs->fieldIndex(QStringLiteral("FYJE")))))
-            total = total + *amount;
-    }
-    F1Book1->setSheetCell(47, 7, total.toString());
-    F1Book1->PrintSheet();
-    job.finish();
+    printAsOneJob(*F1Book1, QString(), vbInformation, [&] {
+        F1Book1->LoadTemplate(reportTemplatePath(QStringLiteral("JFTZ.vts")));
+        F1Book1->setSheetCell(1, 1, printKind() == PrintKind::PaymentNotice ? QStringLiteral("交   款   通   知   单")
+                                                                             : QStringLiteral("催   款   通   知   单"));
+        F1Book1->setSheetCell(2, 6, text(*rs, lines.first(), QStringLiteral("SSYF")));
+        F1Book1->setSheetCell(3, 1, customer + QStringLiteral("："));
+        F1Book1->setSheetCell(6, 1, printDate());
+        feeprint::Decimal total;
+        for (int k = 0; k < lines.size(); ++k) {
+            const int row = lines[k];
+            const int r = 9 + k;
+            const bool plain = regular(*rs, row);
+            F1Book1->setSheetCell(r, 1, text(*rs, row, QStringLiteral("XMmc")));
+            F1Book1->setSheetCell(r, 2, meterValue(text(*rs, row, QStringLiteral("bmc"))));
+            F1Book1->setSheetCell(r, 3, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
+            F1Book1->setSheetCell(r, 4, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
+            F1Book1->setSheetCell(r, 5, plain ? QString() : meterValue(number(*rs, row, QStringLiteral("CL"))));
+            F1Book1->setSheetCell(r, 6, feeprint::GetBZDJ(text(*rs, row, QStringLiteral("XMmc"))));
+            F1Book1->setSheetCell(r, 7, number(*rs, row, QStringLiteral("FYJE")));
+            F1Book1->setSheetCell(r, 8, number(*rs, row, QStringLiteral("HL")));
+            F1Book1->setSheetCell(r, 9, text(*rs, row, QStringLiteral("JFXQ")));
+            // The total stands under the amounts it adds up: the printed lines.
+            if (const auto amount = feeprint::Decimal::fromVariant(rs->cell(row, rs->fieldIndex(QStringLiteral("FYJE")))))
+                total = total + *amount;
+        }
+        F1Book1->setSheetCell(47, 7, total.toString());
+        F1Book1->PrintSheet();
+    });
 }
 
 void frmfydy::HZReport(const feeprint::Criteria &criteria)
@@ -120,34 +115,33 @@ void frmfydy::HZReport(const feeprint::Criteria &criteria)
     const int pages = n / kSummaryLines + (n % kSummaryLines != 0 ? 1 : 0);
     if (MsgBox(QStringLiteral("您确定要打印吗"), vbOKCancel + vbQuestion, windowTitle()) != vbOK)
         return;
-    // Every page is one document; a failure on the way drops it whole.
-    PrintJob job(*F1Book1);
-    const QString path = templatePath(QStringLiteral("HZ.vts"));
-    int row = 0;
-    for (int page = 1; page <= pages; ++page) {
-        F1Book1->LoadTemplate(path);
-        F1Book1->setSheetCell(3, 1, printDate());
-        F1Book1->setSheetCell(3, 9, QStringLiteral("第：") + QString::number(page) + QStringLiteral(" 页"));
-        const int lines = std::min(kSummaryLines, n - row);
-        for (int j = 0; j < lines; ++j, ++row) {
-            const int r = 5 + j;
-            const bool plain = regular(*rs, row);
-            F1Book1->setSheetCell(r, 1, text(*rs, row, QStringLiteral("GSMC")));
-            F1Book1->setSheetCell(r, 2, text(*rs, row, QStringLiteral("SSYF")));
-            F1Book1->setSheetCell(r, 3, text(*rs, row, QStringLiteral("XMmc")));
-            F1Book1->setSheetCell(r, 4, meterValue(text(*rs, row, QStringLiteral("bmc"))));
-            F1Book1->setSheetCell(r, 5, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
-            F1Book1->setSheetCell(r, 6, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
-            F1Book1->setSheetCell(r, 7, text(*rs, row, QStringLiteral("JFQK")));
-            F1Book1->setSheetCell(r, 8, number(*rs, row, QStringLiteral("FYJE")));
-            F1Book1->setSheetCell(r, 9, number(*rs, row, QStringLiteral("HL")));
-            F1Book1->setSheetCell(r, 10, text(*rs, row, QStringLiteral("JFXQ")));
+    printAsOneJob(*F1Book1, QString(), vbInformation, [&] {
+        const QString path = reportTemplatePath(QStringLiteral("HZ.vts"));
+        int row = 0;
+        for (int page = 1; page <= pages; ++page) {
+            F1Book1->LoadTemplate(path);
+            F1Book1->setSheetCell(3, 1, printDate());
+            F1Book1->setSheetCell(3, 9, QStringLiteral("第：") + QString::number(page) + QStringLiteral(" 页"));
+            const int lines = std::min(kSummaryLines, n - row);
+            for (int j = 0; j < lines; ++j, ++row) {
+                const int r = 5 + j;
+                const bool plain = regular(*rs, row);
+                F1Book1->setSheetCell(r, 1, text(*rs, row, QStringLiteral("GSMC")));
+                F1Book1->setSheetCell(r, 2, text(*rs, row, QStringLiteral("SSYF")));
+                F1Book1->setSheetCell(r, 3, text(*rs, row, QStringLiteral("XMmc")));
+                F1Book1->setSheetCell(r, 4, meterValue(text(*rs, row, QStringLiteral("bmc"))));
+                F1Book1->setSheetCell(r, 5, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
+                F1Book1->setSheetCell(r, 6, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
+                F1Book1->setSheetCell(r, 7, text(*rs, row, QStringLiteral("JFQK")));
+                F1Book1->setSheetCell(r, 8, number(*rs, row, QStringLiteral("FYJE")));
+                F1Book1->setSheetCell(r, 9, number(*rs, row, QStringLiteral("HL")));
+                F1Book1->setSheetCell(r, 10, text(*rs, row, QStringLiteral("JFXQ")));
+            }
+            if (page == pages)
+                F1Book1->setSheetCell(37, 1, QStringLiteral("合计金额(￥)：") + feeprint::amountTotal(*rs).toString());
+            F1Book1->PrintSheet();
         }
-        if (page == pages)
-            F1Book1->setSheetCell(37, 1, QStringLiteral("合计金额(￥)：") + feeprint::amountTotal(*rs).toString());
-        F1Book1->PrintSheet();
-    }
-    job.finish();
+    });
 }
 
 } // namespace pelora

@@ -1,5 +1,7 @@
 #include "feeprint/noticereport.h"
 
+#include "shell/helpers/printjob.h"
+
 #include "platform/msgbox.h"
 #include "platform/twips.h"
 #include "platform/workbook.h"
@@ -170,29 +172,18 @@ void NoticeReport::updateButtons()
 
 void NoticeReport::printAll()
 {
-    std::optional<QString> failure;
-    {
-        Workbook printing;
-        PrintJob job(printing);
-        try {
-            // The pages are filled on a sheet of their own, so the page on
-            // the screen stays as it is.
-            Workbook *screen = m_sheet;
-            m_sheet = &printing;
-            const auto restore = qScopeGuard([&] { m_sheet = screen; });
-            for (int record = 0; record < pageCount(); ++record) {
-                fill(record);
-                printing.PrintSheet();
-            }
-            job.finish();
-        } catch (const ado::Error &e) {
-            failure = e.description();
-        } catch (const WorkbookError &e) {
-            failure = e.description();
+    Workbook printing;
+    printAsOneJob(printing, windowTitle(), vbInformation, [&] {
+        // The pages are filled on a sheet of their own, so the page on the
+        // screen stays as it is.
+        Workbook *screen = m_sheet;
+        m_sheet = &printing;
+        const auto restore = qScopeGuard([&] { m_sheet = screen; });
+        for (int record = 0; record < pageCount(); ++record) {
+            fill(record);
+            printing.PrintSheet();
         }
-    }
-    if (failure)
-        MsgBox(*failure, vbInformation, windowTitle());
+    });
 }
 
 void NoticeReport::Show(int modal)

@@ -3,6 +3,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/printjob.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -726,7 +727,7 @@ void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
 
 QString DataWindow::templatePath(const QString &templateName)
 {
-    return QDir(programFolder()).filePath(QStringLiteral("ReportFiles/") + templateName);
+    return reportTemplatePath(templateName);
 }
 
 void DataWindow::showSearchResult(int tab, const SqlQuery &query, const QVector<int> &columns,
@@ -768,22 +769,7 @@ QVector<int> DataWindow::idFirstColumns(int tab) const
 
 void DataWindow::runPrintout(const std::function<void()> &printout)
 {
-    // All the sheets of one printout are one document; a failure drops it
-    // whole (and the busy pointer with it) before the message shows.
-    std::optional<QString> failure;
-    {
-        PrintJob job(*F1Book1);
-        try {
-            printout();
-            job.finish();
-        } catch (const ado::Error &e) {
-            failure = e.description();
-        } catch (const WorkbookError &e) {
-            failure = e.description();
-        }
-    }
-    if (failure)
-        MsgBox(*failure, vbOKOnly, windowTitle());
+    printAsOneJob(*F1Book1, windowTitle(), vbOKOnly, printout);
 }
 
 // ---------------------------------------------------------------------------
