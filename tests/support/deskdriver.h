@@ -2,8 +2,9 @@
 // The desk of a window test: a fresh database, a user signed in with levels
 // for the window's modules, the main window shown and active, and the module
 // window opened from its menu as a user opens it. A test's own Desk derives
-// from it and adds what only its window has. After it, what the tests of
-// printouts share.
+// from it and adds what only its window has. After it, what several window
+// tests share: setting a field, a race with another desk's write, and the
+// printouts read back from PDF.
 //
 // Header only: it needs the main window, which only the window tests link.
 
