@@ -68,7 +68,9 @@ QSpinBox *spinnerFor(QLineEdit *box, const char *name, int left, int top, int mi
     s->setGeometry(twipsRect(left, top, 255, kRowHeight));
     s->setRange(minimum, maximum);
     s->setValue(value);
-    s->setFocusPolicy(Qt::NoFocus);
+    // The boxes take no keys, so the spinners are where the keyboard sets
+    // the months: Tab reaches them, the arrow keys step them.
+    s->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(s, &QSpinBox::valueChanged, box, [box](int v) { box->setText(QString::number(v)); });
     return s;
 }
@@ -178,7 +180,8 @@ void frmfydy::buildLayout()
     cmdcancel = button(this, "cmdcancel", QStringLiteral("    取消(&C)"), 4500, 3450);
     cmdok->setDefault(true);
 
-    QWidget *order[] = {Option1, Option2, Option3, cGSMC, cJFQK, txtbh, chkssyf, cmdok, cmdlist, cmdbatch, cmdcancel};
+    QWidget *order[] = {Option1, Option2, Option3, cGSMC,  cJFQK,   txtbh,   chkssyf,  UpDown3,
+                        UpDown4, UpDown5, UpDown6, cmdok, cmdlist, cmdbatch, cmdcancel};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -153,7 +153,30 @@ void NoticeReport::showPage(int page)
         MsgBox(e.description(), vbInformation);
     }
     updateButtons();
+    // The page is drawn, not made of controls: a screen reader reads it
+    // from the window's description, line by line as it stands.
+    setAccessibleDescription(pageText());
     update();
+}
+
+QString NoticeReport::pageText() const
+{
+    int lastRow = 0;
+    int lastColumn = 0;
+    for (const NoticeControl &c : m_section.m_controls) {
+        lastRow = std::max(lastRow, c.row());
+        lastColumn = std::max(lastColumn, c.column());
+    }
+    QStringList lines;
+    for (int row = 1; row <= lastRow; ++row) {
+        QStringList cells;
+        for (int column = 1; column <= lastColumn; ++column)
+            if (const QString text = m_sheet->SheetCell(row, column); !text.isEmpty())
+                cells << text;
+        if (!cells.isEmpty())
+            lines << cells.join(u' ');
+    }
+    return lines.join(u'\n');
 }
 
 QString NoticeReport::cellText(int row, int column) const

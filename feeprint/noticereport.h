@@ -73,6 +73,8 @@ public:
     void showPage(int page);
     // The texts the page puts into the band's cells, by row and column.
     QString cellText(int row, int column) const;
+    // The page's texts, a line for each row that holds any.
+    QString pageText() const;
     // Every page as one print job; a failure is shown and nothing is kept.
     void printAll();
 

@@ -20,7 +20,10 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -295,6 +298,151 @@ private slots:
                     QVERIFY2(!field->accessibleName().isEmpty() || field->parentWidget()->inherits("QComboBox"),
                              qPrintable(field->objectName()));
         QCOMPARE(d.w->cGSMC->lineEdit()->accessibleName(), QStringLiteral("业主名称"));
+    }
+
+    // Keyboard alone: the arrow keys choose the print kind, Space ticks the
+    // month box, Tab walks the fields the kind leaves open, the spinners
+    // included, whose arrow keys set the months; Esc closes.
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("chain");
+        QTest::addColumn<QString>("months");
+        QTest::newRow("payment notice")
+            << 0 << QStringList{"cGSMC", "txtbh", "UpDown3", "UpDown4", "cmdok", "cmdbatch", "cmdcancel"} << "200205 200205";
+        QTest::newRow("payment summary, month box ticked")
+            << 1
+            << QStringList{"cGSMC",   "cJFQK",   "txtbh", "chkssyf", "UpDown3",  "UpDown4",
+                           "UpDown5", "UpDown6", "cmdok", "cmdlist", "cmdcancel"}
+            << "200205 200202";
+        QTest::newRow("dunning notice")
+            << 2 << QStringList{"cGSMC", "txtbh", "UpDown3", "UpDown4", "cmdok", "cmdlist", "cmdbatch", "cmdcancel"}
+            << "200205 200205";
+    }
+    void keyboard()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, chain);
+        QFETCH(QString, months);
+        Desk d;
+        d.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d.w.get()));
+        d.w->Option1->setFocus();
+        for (int i = 0; i < kind; ++i)
+            QTest::keyClick(d.w->focusWidget(), Qt::Key_Right);
+        QCOMPARE(d.w->printKind(), PrintKind(kind));
+        if (kind == 1) {
+            d.w->chkssyf->setFocus();
+            QTest::keyClick(d.w->chkssyf, Qt::Key_Space);
+            QVERIFY(d.w->chkssyf->isChecked());
+            QVERIFY(d.w->UpDown5->isEnabled());
+        }
+        d.w->cGSMC->setFocus();
+        QStringList walked{d.w->focusWidget()->objectName()};
+        for (int i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(d.w->focusWidget(), Qt::Key_Tab);
+            walked << d.w->focusWidget()->objectName();
+        }
+        QCOMPARE(walked, chain);
+        const auto press = [&](QSpinBox *spinner, Qt::Key key, int times) {
+            spinner->setFocus();
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(spinner, key);
+        };
+        press(d.w->UpDown3, Qt::Key_Down, 1);
+        press(d.w->UpDown4, Qt::Key_Up, 1);
+        if (kind == 1) {
+            press(d.w->UpDown5, Qt::Key_Down, 1);
+            press(d.w->UpDown6, Qt::Key_Down, 2);
+        }
+        QCOMPARE(d.w->fYYYY->text() + d.w->fMM->text(), QStringLiteral("20025"));
+        Criteria c = d.w->conditions();
+        if (kind != 1)
+            c.lastMonth = c.firstMonth; // the notices cover the first month alone
+        QCOMPARE(c.firstMonth + u' ' + c.lastMonth, months);
+        QTest::keyClick(d.w.get(), Qt::Key_Escape);
+        QVERIFY(!d.w->isVisible());
+    }
+
+    // A screen reader names every field and command of the dialog and of
+    // the batch notices' window, and reads the notice page it shows.
+    void screenReaderNames()
+    {
+        Desk d;
+        d.choose(d.w->Option2);
+        d.w->chkssyf->click();
+        feeprint::NoticeReport notices;
+        notices.show();
+        for (QWidget *window : {static_cast<QWidget *>(d.w.get()), static_cast<QWidget *>(&notices)}) {
+            int named = 0;
+            for (QWidget *w : window->findChildren<QWidget *>()) {
+                const bool field = (qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
+                                   || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                                   || qobject_cast<QAbstractButton *>(w);
+                if (!field || !w->isVisibleTo(window))
+                    continue;
+                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+                QVERIFY(iface);
+                QString name = iface->text(QAccessible::Name);
+                if (iface->role() == QAccessible::ComboBox) {
+                    name.clear(); // a list's name is its text here: it goes by its label
+                    for (const auto &[label, relation] : iface->relations(QAccessible::Label))
+                        name += label->text(QAccessible::Name);
+                }
+                QVERIFY2(!name.trimmed().isEmpty(), qPrintable(window->objectName() + u'.' + w->objectName()));
+                ++named;
+            }
+            QVERIFY(named > 5);
+        }
+    }
+
+    // Hostile customer texts, typed or pasted: they select by value, the
+    // wildcards keeping their meaning only where names are matched by
+    // containment; what matches nothing says so and prints nothing.
+    void hostileConditions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("printed"); // empty: nothing printed
+        const QString none;
+        const QString everything = QStringLiteral("合计金额(￥)：560.3");
+        const QString longName = QString(300, u'华');
+        const QString emoji = QStringLiteral("华信\U0001F600");
+        QTest::newRow("notice: percent") << 0 << "%" << none;
+        QTest::newRow("notice: underscore") << 0 << "华_" << none;
+        QTest::newRow("notice: quote and backslash") << 0 << "华信'\\" << none;
+        QTest::newRow("notice: emoji") << 0 << emoji << none;
+        QTest::newRow("notice: very long") << 0 << longName << none;
+        QTest::newRow("summary: percent matches every name") << 1 << "%" << everything;
+        QTest::newRow("summary: underscore matches every name") << 1 << "_" << everything;
+        QTest::newRow("summary: quote and backslash") << 1 << "华信'\\" << none;
+        QTest::newRow("summary: emoji") << 1 << emoji << none;
+        QTest::newRow("summary: very long") << 1 << longName << none;
+    }
+    void hostileConditions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, customer);
+        QFETCH(QString, printed);
+        Desk d;
+        if (kind == 1)
+            d.choose(d.w->Option2);
+        d.firstMonth(2003, 4);
+        // Pasted: the key filter does not see it.
+        QApplication::clipboard()->setText(customer);
+        d.w->cGSMC->setFocus();
+        QTest::keyClick(d.w->cGSMC, Qt::Key_V, Qt::ControlModifier);
+        // The apostrophe is dropped, pasted as typed.
+        customer.remove(u'\'');
+        QCOMPARE(d.w->cGSMC->currentText(), customer);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{printed.isEmpty() ? QStringLiteral("没有符合条件的记录！")
+                                                                : QStringLiteral("您确定要打印吗")});
+        QCOMPARE(pdfCount(d.out.path()), printed.isEmpty() ? 0 : 1);
+        if (!printed.isEmpty())
+            QVERIFY2(d.pages().join(u' ').contains(printed), qPrintable(d.pages().join(u' ')));
+        QCOMPARE(d.w->cGSMC->currentText(), customer);
     }
 
     // A template that cannot be read ends the notice with its message and
@@ -825,6 +973,7 @@ private slots:
         QStringList firstPage, secondPage;
         QString caption;
         bool lateRateShown = false, dunningTextShown = true, pageDrawnAnew = false;
+        QString described;
         const auto answer1 = whenModal([&](QWidget *modal) {
             auto *report = qobject_cast<feeprint::NoticeReport *>(modal);
             if (!report)
@@ -840,6 +989,7 @@ private slots:
             firstPage << report->cellText(4, 1) << report->cellText(3, 1) << report->cellText(4, 8)
                       << report->cellText(23, 7) << report->cellText(24, 7) << rowText(8) << rowText(9) << rowText(11);
             lateRateShown = report->cellText(25, 7) == QStringLiteral("0");
+            described = QAccessible::queryAccessibleInterface(report)->text(QAccessible::Description);
             dunningTextShown = !report->cellText(2, 1).isEmpty();
             // The window draws the page it is on, below its buttons.
             const auto page = [report] {
@@ -867,6 +1017,10 @@ private slots:
         QVERIFY(lateRateShown);
         QVERIFY(!dunningTextShown);
         QVERIFY(pageDrawnAnew);
+        // A screen reader reads the page it shows, its lines included.
+        QVERIFY2(described.contains(QStringLiteral("华信：")) && described.contains(QStringLiteral("管理费 $12.5 100.1 1"))
+                     && !described.contains(kHuaxinTech),
+                 qPrintable(described));
         QCOMPARE(secondPage, (QStringList{"华信科技有限公司：", "200"}));
         const QStringList pages = d.pages();
         QCOMPARE(pdfCount(d.out.path()), 1);
