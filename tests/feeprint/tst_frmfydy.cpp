@@ -705,6 +705,31 @@ private slots:
         }
     }
 
+    // A month range that ends before it begins selects nothing: the
+    // summary and the summary list say so and nothing is printed.
+    void emptyMonthRange_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("summary") << "cmdok" << "没有符合条件的记录！";
+        QTest::newRow("summary list") << "cmdlist" << "没有符合条件的记录，请确认条件重新查询！";
+    }
+    void emptyMonthRange()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        Desk d;
+        d.choose(d.w->Option2);
+        d.w->chkssyf->click();
+        d.firstMonth(2003, 5);
+        d.lastMonth(2003, 2);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->findChild<QPushButton *>(command), Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{message});
+        QCOMPARE(pdfCount(d.out.path()), 0);
+        QVERIFY(d.w->isVisible());
+    }
+
     // The list record sets: readings that do not apply empty, the late fee
     // and the total only for paid fees, the deadline a date.
     void listRecordSets()
