@@ -10,6 +10,7 @@
 #include "platform/toolbar.h"
 #include "platform/twips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -139,6 +140,10 @@ DocumentView::DocumentView(QWidget *window, Toolbar *toolbar1, Host host, int le
     Toolbar2->addButton(QStringLiteral("导 入"), QStringLiteral("导入"), s->standardIcon(QStyle::SP_DialogOpenButton));
     Toolbar2->addButton(QStringLiteral("导 出"), QStringLiteral("导出"), s->standardIcon(QStyle::SP_DialogSaveButton));
     Toolbar2->setGeometry(toolbar1->geometry());
+    // The view's commands are the only ones while it is shown: Tab reaches
+    // them.
+    for (int i = 1; i <= Toolbar2->Count(); ++i)
+        Toolbar2->buttonWidget(i)->setFocusPolicy(Qt::TabFocus);
     Toolbar2->hide();
     QObject::connect(Toolbar2, &Toolbar::ButtonClick, window, [this](int index) { Toolbar2_ButtonClick(index); });
 
@@ -146,6 +151,7 @@ DocumentView::DocumentView(QWidget *window, Toolbar *toolbar1, Host host, int le
     Frame->setObjectName(QStringLiteral("Frame3"));
     Frame->setGeometry(twipsRect(left, top, width, height));
     Frame->setAutoFillBackground(true);
+    Frame->setAccessibleName(QStringLiteral("文档"));
     OleSubFrmX1 = new DocumentFrame(Frame);
     OleSubFrmX1->setObjectName(QStringLiteral("OleSubFrmX1"));
     auto *layout = new QVBoxLayout(Frame);
@@ -230,11 +236,33 @@ void DocumentView::open()
 
 void DocumentView::show()
 {
+    m_opener = QApplication::focusWidget();
     m_toolbar1->hide();
     Toolbar2->show();
     Frame->show();
     Frame->raise();
     Toolbar2->raise();
+    Toolbar2->buttonWidget(1)->setFocus();
+    setCovered(true);
+}
+
+void DocumentView::setCovered(bool covered)
+{
+    if (covered) {
+        m_disabled.clear();
+        for (QWidget *w : std::as_const(m_host.covered))
+            if (w->isEnabled()) {
+                m_disabled << w;
+                w->setEnabled(false);
+            }
+        return;
+    }
+    // Each covered widget's own children keep the state they had: a locked
+    // field stays locked.
+    for (const QPointer<QWidget> &w : std::as_const(m_disabled))
+        if (w)
+            w->setEnabled(true);
+    m_disabled.clear();
 }
 
 void DocumentView::Toolbar2_ButtonClick(int index)
@@ -266,11 +294,14 @@ bool DocumentView::close()
             return false;
         }
     }
+    setCovered(false);
     Toolbar2->hide();
     Frame->hide();
     OleSubFrmX1->CloseDocument();
     m_toolbar1->show();
     m_window->setWindowTitle(m_host.closedCaption);
+    if (m_opener && m_opener->isEnabled() && m_opener->isVisibleTo(m_window))
+        m_opener->setFocus();
     return true;
 }
 

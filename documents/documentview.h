@@ -11,6 +11,8 @@
 // shows it in preference to the stored document. The host decides when it
 // goes (workingCopy().remove()).
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -83,6 +85,10 @@ public:
         std::function<int()> currentId;
         // The window caption once the view is closed.
         QString closedCaption;
+        // What the view covers (fields, grids, search panels): out of the
+        // keyboard's reach while it is shown, so no key can change or leave
+        // the record behind it.
+        QList<QWidget *> covered;
     };
 
     // Builds the hidden view in the window, the view toolbar over the
@@ -116,11 +122,15 @@ private:
     bool newDocument();
     void show();
     void showError(const QString &description) const;
+    void setCovered(bool covered);
 
     QWidget *m_window;
     platform::Toolbar *m_toolbar1;
     Host m_host;
     WorkingCopy m_copy;
+    // What the view covered that was enabled, and what had the focus.
+    QList<QPointer<QWidget>> m_disabled;
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace pelora

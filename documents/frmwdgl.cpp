@@ -73,6 +73,7 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     host.hasRows = [this] { return Grid_rows() > 1; };
     host.currentId = [this] { return currentId(0); };
     host.closedCaption = kViewedCaption;
+    host.covered = {Frame1, Frame4, GD1};
     // The view covers the window below the toolbar.
     view = std::make_unique<DocumentView>(this, Toolbar1, std::move(host), 0, 480, 9195, 6570 - 480);
 
@@ -80,7 +81,10 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     connect(Image1, &SearchPicture::Click, this, &frmwdgl::Image1_Click);
     connect(imgNR, &SearchPicture::Click, this, [this] { view->open(); });
 
-    QWidget *order[] = {wdbh, CMBwdlx, CMBxwbm, CMBxwdx, TXTwjzt, DTPsxrq, TXTwjm, txtBZ, Cwjzt, Cwjm, GD1};
+    // The fields as the panel shows them, row by row, then the picture that
+    // opens the document, the search panel and the grid.
+    QWidget *order[] = {wdbh, CMBwdlx, CMBxwbm, CMBxwdx, DTPsxrq, TXTwjzt, TXTwjm,
+                        txtBZ, imgNR, Cwjzt, Cwjm, Image1, GD1};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

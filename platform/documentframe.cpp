@@ -114,6 +114,8 @@ DocumentFrame::DocumentFrame(QWidget *parent)
     m_info->setObjectName(QStringLiteral("documentInfo"));
     m_text->setObjectName(QStringLiteral("documentText"));
     m_text->setReadOnly(true);
+    // A keyboard user reads the text as a mouse user does.
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setAccessibleName(QStringLiteral("文档内容"));
     m_edit->setObjectName(QStringLiteral("documentEdit"));
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "documents/documentview.h"
 #include "documents/frmwdgl.h"
+#include "shell/datawindow.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
 #include "support/deskdriver.h"
@@ -11,6 +12,7 @@
 #include "platform/grid.h"
 #include "platform/toolbar.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -435,6 +437,87 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != d.w->TXTwjzt);
     }
 
+    // Another desk changed or deleted the record while this desk edited it
+    // with a new document: the save is refused, nothing of this desk's is
+    // stored, and the edit with its working copy is kept to try again.
+    void anotherDesksChangeIsNotUndone_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("changed") << "update wd_wd set wjzt='另一台的主题' where id=1";
+        QTest::newRow("deleted") << "delete from wd_wd where id=1";
+    }
+    void anotherDesksChangeIsNotUndone()
+    {
+        QFETCH(QString, other);
+        Desk d;
+        d.press(2);
+        d.openView();
+        d.import(d.file(QStringLiteral("mine.txt"), "this desk's document"));
+        d.viewButton(1);
+        retype(d.w->TXTwjzt, QStringLiteral("本机的主题"));
+        const auto row = [&] {
+            return d.db.scalar(QStringLiteral("select count(*) from wd_wd where id=1")).toString() + u'|'
+                   + d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=1")).toString() + u'|'
+                   + d.db.scalar(QStringLiteral("select nr from wd_wd where id=1")).toString();
+        };
+        d.db.exec(other);
+        const QString before = row();
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
+        QCOMPARE(row(), before);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.w->TXTwjzt->text(), QStringLiteral("本机的主题"));
+        QCOMPARE(d.copy(), QByteArray("this desk's document"));
+    }
+
+    // Texts that SQL, LIKE or the code page treat specially are stored and
+    // found as typed; one over its limit is refused before anything is
+    // written.
+    void hostileTexts_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QString>("find");    // typed into the search box
+        QTest::newRow("quotes, percent, backslash") << "A'\"%_\\1" << "100% \"主题\" \\n 'x' _" << "" << "\"%_\\";
+        QTest::newRow("emoji within the limit") << "N😀😀" << "表情😀" << "" << "😀";
+        QTest::newRow("emoji past the limit") << "😀😀😀" << "主题" << "文档编号不能超过 10 个字符!" << "";
+        QTest::newRow("very long subject") << "N-1" << QString(5000, u'长') << "文件主题不能超过 100 个字符!" << "";
+    }
+    void hostileTexts()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, subject);
+        QFETCH(QString, message);
+        QFETCH(QString, find);
+        Desk d;
+        d.press(1);
+        d.fillNew();
+        d.w->wdbh->setText(number);
+        d.w->TXTwjzt->setText(subject);
+        d.press(5);
+        const int count = d.db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt();
+        if (!message.isEmpty()) {
+            QCOMPARE(d.boxes.texts(), QStringList{message});
+            QCOMPARE(count, 3);
+            QCOMPARE(d.buttons(), kEditing);
+            return;
+        }
+        QVERIFY(d.boxes.calls.isEmpty());
+        QCOMPARE(count, 4);
+        QCOMPARE(d.db.scalar(QStringLiteral("select wdbh from wd_wd where id=4")).toString(), number);
+        QCOMPARE(d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=4")).toString(), subject);
+        // The search finds it by the text as typed (the apostrophe cannot
+        // be typed there); a "%" or "_" keeps its wildcard meaning, which
+        // still matches itself. Pasted, as a keyboard gives an emoji whole.
+        d.w->Cwjzt->setText(find);
+        d.w->Cwjm->clear();
+        QTest::mouseClick(d.w->Image1, Qt::LeftButton);
+        QCOMPARE(d.column(2), QStringList{number});
+        QCOMPARE(d.w->TXTwjzt->text(), subject);
+    }
+
     // ------------------------------------------------------------ search
 
     void search_data()
@@ -526,6 +609,45 @@ private Q_SLOTS:
         QCOMPARE(d.dialogs[0].Filter, QStringLiteral("Word文档(*.doc)|*.doc|"));
         QCOMPARE(d.dialogs[0].DialogTitle, QStringLiteral("选择要导入的文档"));
         QCOMPARE(d.dialogs[0].Flags, 4);
+    }
+
+    // While the view is shown, the keyboard reaches only the view: its
+    // toolbar and the document. Nothing behind it takes a key, so no key
+    // can change the current record and drop its working copy; closing the
+    // view gives the fields back as their mode has them.
+    void viewTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("viewing") << false;
+        QTest::newRow("editing") << true;
+    }
+    void viewTakesTheKeyboard()
+    {
+        QFETCH(bool, editing);
+        Desk d;
+        frmwdgl *w = d.w;
+        if (editing)
+            d.press(2);
+        d.openView();
+        QCOMPARE(QApplication::focusWidget(), w->view->Toolbar2->buttonWidget(1));
+        for (QWidget *behind : std::initializer_list<QWidget *>{w->GD1, w->wdbh, w->Cwjzt, w->Image1, w->imgNR})
+            QVERIFY2(!behind->isEnabled(), qPrintable(behind->objectName()));
+        QTest::keyClick(w->GD1, Qt::Key_Down);
+        QCOMPARE(w->GD1->CurrentRow(), 1);
+        QVERIFY(d.copyExists());
+        // Tab walks the view's commands; Space presses the one it is on.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->view->Toolbar2->buttonWidget(2));
+        d.files.push_back(d.file(QStringLiteral("keys.txt"), "imported by keys"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(w->view->OleSubFrmX1->shownText(), QStringLiteral("imported by keys"));
+        QTest::keyClick(w->view->Toolbar2->buttonWidget(1), Qt::Key_Space);
+        QVERIFY(!d.viewShown());
+        QCOMPARE(w->GD1->isEnabled(), true);
+        QCOMPARE(w->wdbh->isEnabled(), editing);
+        QCOMPARE(w->Image1->isEnabled(), !editing);
+        QVERIFY(w->imgNR->isEnabled());
+        QCOMPARE(d.copy(), editing ? QByteArray("imported by keys") : kFirstDocument);
     }
 
     // An imported document, saved with an edit, comes back byte for byte.
