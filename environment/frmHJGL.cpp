@@ -218,7 +218,7 @@ void frmHJGL::buildAreaTab(QWidget *page)
     Label9 = makeSearchPicture(Frame2, "Label9", 8160, 255, style());
 
     chain({txtBJQY, cmbQYLX, dtBJRQ, txtFZR_BJ, txtBJZQ, dtKSSJ, dtWCSJ, txtGWYQ, txtBZ_BJ, Text1, DTPicker1Set,
-           DTPicker1, FG1});
+           DTPicker1, Label9, FG1});
 }
 
 void frmHJGL::buildGreeningTab(QWidget *page)
@@ -276,7 +276,7 @@ void frmHJGL::buildGreeningTab(QWidget *page)
     Label21 = makeSearchPicture(Frame1, "Label21", 8160, 255, style());
 
     chain({txtPZMC, txtSSQY, txtFZR_LH, txtZZDD, dtZZSJ, txtSFJG, dtSFSJ, txtJSJG, dtJSSJ, txtZYSX, txtGZYQ,
-           txtBZ_LH, Text2, Text3, FG2});
+           txtBZ_LH, Text2, Text3, Label21, FG2});
 }
 
 void frmHJGL::buildAgreementTab(QWidget *page)
@@ -371,7 +371,7 @@ void frmHJGL::buildAgreementTab(QWidget *page)
 
     chain({Company_name, Room_id, service_content, area, unit_price, start_date, end_date, months, per_price,
            total_price, late_fee, capture_date, capture_man, underwrite_date, capture_log, Search_company,
-           search_dateSet, search_date, FG3});
+           search_dateSet, search_date, Image1, FG3});
 }
 
 SearchPicture *frmHJGL::searchPicture(int tab) const

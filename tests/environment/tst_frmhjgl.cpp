@@ -11,6 +11,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -179,6 +180,19 @@ Inputs validRecord(int tab)
                 {"capture_date", "2004-01-31"}, {"capture_log", "未交"}, {"late_fee", "12.5"},
                 {"capture_man", "孙八"}, {"underwrite_date", "2004-01-20"}};
     }
+}
+
+// Names that sort alike on every database.
+void searchData(const TestDatabase &db)
+{
+    leases(db);
+    addArea(db, 1, QStringLiteral("A大堂"));
+    addArea(db, 2, QStringLiteral("B走廊"), QStringLiteral("2003-03-06"));
+    addArea(db, 3, QStringLiteral("C车库"));
+    addGreening(db, 1, QStringLiteral("A柏树"), QStringLiteral("西区"));
+    addGreening(db, 2, QStringLiteral("B松树"), QStringLiteral("东区"));
+    addAgreement(db, 1, QStringLiteral("远东贸易"), QStringLiteral("B201"), QStringLiteral("2003-02-01"));
+    addAgreement(db, 2, QStringLiteral("华夏公司"), QStringLiteral("A101"), QStringLiteral("2003-01-15"));
 }
 
 void installTemplate(const TestDatabase &db)
@@ -449,6 +463,51 @@ private Q_SLOTS:
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
         QCOMPARE(d.buttons(), kEditing);
         QVERIFY(d.text("select count(*) from qj_fw where Capture_man=?", {QStringLiteral("本机")}) == u"0");
+    }
+
+    // Another desk adds an agreement and has not committed it when this desk
+    // saves: the same owner is refused with the duplicate message, the same
+    // key is not, this desk takes the next one.
+    void racingAdd_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("same owner") << "新星科技" << 50 << QStringList{"您输入的委托业主已经存在!"};
+        QTest::newRow("same key") << "东方公司" << 3 << QStringList{};
+    }
+    void racingAdd()
+    {
+        QFETCH(QString, owner);
+        QFETCH(int, key);
+        QFETCH(QStringList, messages);
+        if (!testsupport::isPostgres())
+            QSKIP("two desktops writing at the same moment need the shared server");
+        Desk d({2, 2, 2}, [](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("insert into kg_zl (id,khid,fjid) values (4,3,4)"));
+        });
+        d.clickTab(2);
+        d.press(1);
+        enterAll(d, validRecord(2));
+        const testsupport::Race race = testsupport::raceAnotherDesk(
+            d.db, QStringLiteral("insert into qj_fw (Q_ID,Company_name,Service_content,Capture_man) values (?,?,?,?)"),
+            {key, owner, QStringLiteral("另一台电脑"), QStringLiteral("甲")}, [&] { d.press(5); });
+        QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+        QVERIFY(race.sawWait);
+        QCOMPARE(d.boxes.texts(), messages);
+        QCOMPARE(d.text("select Service_content from qj_fw where Q_ID=?", {key}), QStringLiteral("另一台电脑"));
+        const int mine = d.text("select count(*) from qj_fw where Service_content=?", {QStringLiteral("地毯清洗")}).toInt();
+        if (messages.isEmpty()) {
+            QCOMPARE(mine, 1);
+            QCOMPARE(d.w->FG3->CellAt(d.w->FG3->CurrentRow(), 16), d.text("select Q_ID from qj_fw where Service_content=?",
+                                                                          {QStringLiteral("地毯清洗")}));
+            QCOMPARE(d.buttons(), kViewRows);
+        } else {
+            QCOMPARE(mine, 0);
+            QCOMPARE(d.w->FG3->RowCount(), 3);
+            QCOMPARE(d.buttons(), kEditing);
+        }
     }
 
     void deleteShowsTheNextRecord_data()
@@ -759,17 +818,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(Inputs, criteria);
         QFETCH(QStringList, keys);
-        // Names that sort alike on every database.
-        Desk d({2, 2, 2}, [](const TestDatabase &db) {
-            leases(db);
-            addArea(db, 1, QStringLiteral("A大堂"));
-            addArea(db, 2, QStringLiteral("B走廊"), QStringLiteral("2003-03-06"));
-            addArea(db, 3, QStringLiteral("C车库"));
-            addGreening(db, 1, QStringLiteral("A柏树"), QStringLiteral("西区"));
-            addGreening(db, 2, QStringLiteral("B松树"), QStringLiteral("东区"));
-            addAgreement(db, 1, QStringLiteral("远东贸易"), QStringLiteral("B201"), QStringLiteral("2003-02-01"));
-            addAgreement(db, 2, QStringLiteral("华夏公司"), QStringLiteral("A101"), QStringLiteral("2003-01-15"));
-        });
+        Desk d({2, 2, 2}, searchData);
         frmHJGL *w = d.w;
         d.clickTab(tab);
         for (const auto &[name, value] : criteria) {
@@ -798,6 +847,54 @@ private Q_SLOTS:
             QCOMPARE(d.grid(tab)->CurrentRow(), 1);
             QCOMPARE(d.buttons(), tab == 2 ? (QList<int>{1, 2, 3, 8, 10}) : kViewRows);
         }
+    }
+
+    // The search picture is the next stop after the panel's criteria, named
+    // for a screen reader; Space or Enter there searches. While the tab is
+    // edited it is passed over and takes no key.
+    void searchesByKeyboard_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("criterion");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("last"); // the panel's last stop before the picture
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("areas, Space") << 0 << "Text1" << "B" << "DTPicker1Set" << int(Qt::Key_Space) << QStringList{"2"};
+        QTest::newRow("greening, Enter") << 1 << "Text3" << "西" << "Text3" << int(Qt::Key_Return) << QStringList{"1"};
+        QTest::newRow("agreements, Space") << 2 << "Search_company" << "华夏" << "search_dateSet" << int(Qt::Key_Space)
+                                           << QStringList{"2"};
+    }
+    void searchesByKeyboard()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, criterion);
+        QFETCH(QString, value);
+        QFETCH(QString, last);
+        QFETCH(int, key);
+        QFETCH(QStringList, keys);
+        Desk d({2, 2, 2}, searchData);
+        frmHJGL *w = d.w;
+        SearchPicture *picture = tab == 0 ? w->Label9 : tab == 1 ? w->Label21 : w->Image1;
+        const int idCol = tab == 0 ? 10 : tab == 1 ? 13 : 16;
+        d.clickTab(tab);
+        QCOMPARE(QAccessible::queryAccessibleInterface(picture)->text(QAccessible::Name), QStringLiteral("查询"));
+        retype(d.field(criterion), value);
+        d.field(last)->setFocus();
+        QTest::keyClick(d.field(last), Qt::Key_Tab);
+        QCOMPARE(d.focus(), picture);
+        QTest::keyClick(picture, Qt::Key(key));
+        QCOMPARE(d.column(tab, idCol), keys);
+        QVERIFY(d.boxes.calls.isEmpty());
+
+        const QStringList found = d.column(tab, idCol);
+        d.press(2);
+        d.field(last)->setFocus();
+        QTest::keyClick(d.field(last), Qt::Key_Tab);
+        QVERIFY(d.focus() != picture);
+        retype(d.field(criterion), QString());
+        QTest::keyClick(picture, Qt::Key(key));
+        QCOMPARE(d.column(tab, idCol), found);
     }
 
     // Print follows the agreement search; a read-only tab still prints.
