@@ -122,6 +122,10 @@ QString sheetText(const QVariant &value)
 
 SearchPicture::SearchPicture(QWidget *parent) : QLabel(parent)
 {
+    // A keyboard user reaches it as a button, and sees where the focus is.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("查询"));
+    setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted palette(highlight); }"));
     setSearchEnabled(true);
 }
 
@@ -136,6 +140,17 @@ void SearchPicture::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && isEnabled() && rect().contains(event->position().toPoint()))
         emit Click();
+}
+
+void SearchPicture::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (isEnabled() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        emit Click();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------

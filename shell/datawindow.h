@@ -106,9 +106,10 @@ struct SqlQuery {
     bool isEmpty() const { return text.isEmpty(); }
 };
 
-// The picture of a search panel that starts the search when clicked. While
+// The picture of a search panel that starts the search when clicked, or from
+// the keyboard when Tab reaches it and Space or Enter is pressed. While
 // enabled it shows its own pointer; disabled (during add and edit) it shows
-// the default pointer and takes no clicks.
+// the default pointer and takes no clicks or keys.
 class SearchPicture : public QLabel {
     Q_OBJECT
 public:
@@ -120,6 +121,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 class DataWindow : public ChildWindow {
