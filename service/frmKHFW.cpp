@@ -223,7 +223,7 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     setFieldTable(0, std::move(applications));
 
     QWidget *order[] = {txtSQDH, cmbDLMC, txtFJH, cmbQYMC, txtLXR, txtDH, txtZXXM, dtSQRQ, dtKSSJ, dtWCSJ,
-                        txtWYSP, txtWYYJ, txtGCSP, txtGCYJ, Combo1, Combo2, FG_ZXSQ};
+                        txtWYSP, txtWYYJ, txtGCSP, txtGCYJ, Combo1, Combo2, Label20, FG_ZXSQ};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -394,7 +394,7 @@ void frmKHFW::buildServiceTab(QWidget *page)
 
     QWidget *order[] = {company_name, Room_id,  Service_content, Plight_time,    Finish_date,
                         Inform_department, Inform_date, Unit_price, Total_price, Capture_date,
-                        Late_fee,     Capture_man, Search_company, search_room, FG_WT};
+                        Late_fee,     Capture_man, Search_company, search_room, Image1, FG_WT};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -478,7 +478,7 @@ void frmKHFW::buildDispatchTab(QWidget *page)
 
     QWidget *order[] = {txtPGDH,    cmbDLMC_PG, txtFJH_PG, cmbKHMC_PG, txtLXR_PG, txtDH_PG,   dtSQRQ_PG,
                         dtKGRQ_PG,  dtWGRQ_PG,  txtWXXM_PG, txtFWF_PG, txtSXWL_PG, txtWLF_PG, txtWXY_PG,
-                        txtJLR_PG,  txtYHYS_PG, txtPGBZ,   Combo3,    Combo4,    FG_FWPG};
+                        txtJLR_PG,  txtYHYS_PG, txtPGBZ,   Combo3,    Combo4,    Label25, FG_FWPG};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -547,7 +547,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
     setFieldTable(4, std::move(complaints));
 
     QWidget *order[] = {txtDJH_DJ,  cmbKHMC_DJ, txtLXR_DJ,  txtDH_DJ, dtTSRQ_DJ, cmbTSFS_DJ, cmbTSLX_DJ,
-                        txtTSBM_DJ, txtJLR_DJ,  txtTSNR_DJ, txtTSBZ,  Combo5,    Text1,      FG_TSDJ};
+                        txtTSBM_DJ, txtJLR_DJ,  txtTSNR_DJ, txtTSBZ,  Combo5,    Text1,      Label37, FG_TSDJ};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -429,6 +429,42 @@ private Q_SLOTS:
         QVERIFY(!d.enabled(8));
     }
 
+    // A keyboard user reaches each search picture by Tab from the last
+    // criterion and starts the search with Space or Enter.
+    void searchFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("applications, Space") << 0 << "华泰" << QString() << int(Qt::Key_Space)
+                                             << QStringList{"ZX-000002", "ZX-000006"};
+        QTest::newRow("services, Enter") << 2 << QString() << "10" << int(Qt::Key_Return) << QStringList{kHuatai};
+        QTest::newRow("dispatches, Space") << 3 << "星河" << QString() << int(Qt::Key_Space) << QStringList{"PG-000002"};
+        QTest::newRow("complaints, Enter") << 4 << QString() << "0002" << int(Qt::Key_Enter) << QStringList{"TS-000002"};
+    }
+    void searchFromTheKeyboard()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, key);
+        QFETCH(QStringList, found);
+        Desk d;
+        testsupport::clickTab(d.w->KFTab_T, tab);
+        const auto [a, b] = d.criteria(tab);
+        testsupport::retype(a, first);
+        testsupport::retype(b, second);
+        b->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.picture(tab)));
+        QCOMPARE(d.picture(tab)->accessibleName(), QStringLiteral("查询"));
+        QTest::keyClick(d.picture(tab), Qt::Key(key));
+        QCOMPARE(testsupport::gridColumn(d.grid(tab), 1), found);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     // The id look-up that saves use: the compared values bound beside the
     // condition.
     void idLookup_data()
