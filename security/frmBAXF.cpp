@@ -72,6 +72,8 @@ QDateEdit *datedCriterion(QWidget *frame, const char *name, int left, int top, i
     return d;
 }
 
+// Tab goes through a tab's fields in reading order, then its criteria, the
+// search picture that runs them, and the list.
 void chain(const QList<QWidget *> &order)
 {
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -178,7 +180,7 @@ void frmBAXF::buildDutyTab(QWidget *page)
     Label25 = newSearchPicture(Frame1_1, "Label25", 7680, 390, style());
 
     chain({txtDBXM, txtDBWZ, dtDBRQ, dtDBQSSJ, dtDBZZSJ, dtDBSJSJ, txtDBSJMS, txtDBBZ, Text1, chkDTPicker1, DTPicker1,
-           FG_DB});
+           Label25, FG_DB});
 }
 
 void frmBAXF::buildParkingTab(QWidget *page)
@@ -255,7 +257,7 @@ void frmBAXF::buildParkingTab(QWidget *page)
 
     chain({Company_name, CP_num, CP_total_nums, Start_date, End_date, Months, Unit_price, Total_price, Capture_to_date,
            Capture_date, Capture_log, Late_fee, Capture_man, Underwrite_date, Search_company, chkSearch_date,
-           Search_date, FG_TC});
+           Search_date, Image1, FG_TC});
 }
 
 void frmBAXF::buildFireTab(QWidget *page)
@@ -308,7 +310,7 @@ void frmBAXF::buildFireTab(QWidget *page)
     Label33 = newSearchPicture(Frame1_2, "Label33", 7560, 360, style());
 
     chain({dtXFSJRQ, dtXFSJSJ, cmbXFSJLX, txtXXDZ, txtQRRY, txtFSYY, txtJLR, txtCLJG, txtXFBZ, Text3, chkDTPicker6,
-           DTPicker6, FG_XF});
+           DTPicker6, Label33, FG_XF});
 }
 
 SearchPicture *frmBAXF::searchPicture(int tab) const

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -856,6 +857,149 @@ private Q_SLOTS:
             first += perPage[p];
         }
         QCOMPARE(d.buttons(), (QList<int>{1, 2, 3, 8, 10}));
+    }
+
+    // A keyboard user reaches each tab's search picture with Tab after the
+    // criteria and runs the search with Space; while a record is added the
+    // picture is out of reach.
+    void searchFromKeyboard_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("duty") << 0 << "丰" << QStringList{"3"};
+        QTest::newRow("parking") << 1 << "西湖" << QStringList{"2"};
+        QTest::newRow("fire") << 2 << "赵" << QStringList{"2"};
+    }
+    void searchFromKeyboard()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, text);
+        QFETCH(QStringList, ids);
+        Desk d;
+        d.clickTab(tab);
+        QCheckBox *tick = tab == 0 ? d.w->chkDTPicker1 : tab == 1 ? d.w->chkSearch_date : d.w->chkDTPicker6;
+        SearchPicture *picture = tab == 0 ? d.w->Label25 : tab == 1 ? d.w->Image1 : d.w->Label33;
+        retype(tab == 0 ? static_cast<QWidget *>(d.w->Text1)
+               : tab == 1 ? static_cast<QWidget *>(d.w->Search_company)
+                          : static_cast<QWidget *>(d.w->Text3),
+               text);
+        tick->setFocus();
+        QTest::keyClick(tick, Qt::Key_Tab);
+        QCOMPARE(d.focus(), picture);
+        QTest::keyClick(picture, Qt::Key_Space);
+        QCOMPARE(d.ids(tab), ids);
+        QVERIFY(d.boxes.calls.isEmpty());
+
+        d.press(1);
+        const QList<int> adding = d.buttons();
+        tick->setFocus();
+        QTest::keyClick(tick, Qt::Key_Tab);
+        QCOMPARE(d.focus(), d.grid(tab));
+        QTest::keyClick(picture, Qt::Key_Space);
+        QCOMPARE(d.buttons(), adding);
+        QCOMPARE(d.grid(tab)->RowCount(), ids.size() + 1);
+    }
+
+    // Hostile text pasted into a box: quotes, wildcards, backslash and
+    // 4-byte characters are stored as they stand (the apostrophe dropped as
+    // when typed); a text past its limit is refused with its message and
+    // nothing is written.
+    void pastedText_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("columnName");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        const QString symbols = QStringLiteral("a\"b\\c%d_e'f");
+        QTest::newRow("duty description: symbols") << 0 << "txtDBSJMS" << "sjms" << symbols << "a\"b\\c%d_ef" << "";
+        QTest::newRow("duty name: a very long paste")
+            << 0 << "txtDBXM" << "xm" << QString(20000, u'长') << "" << "当班人姓名不能超过 10 个字符!";
+        QTest::newRow("payment notes: 1001 letters")
+            << 1 << "Capture_log" << "Capture_log" << QString(1001, u'x') << "" << "缴费情况不能超过 1000 个字符!";
+        QTest::newRow("payment notes: emoji") << 1 << "Capture_log" << "Capture_log" << "已交😀" << "已交😀" << "";
+        QTest::newRow("customer: an injection is no customer")
+            << 1 << "Company_name" << "Company_name" << "南山科技' or '1'='1" << "" << kNoCustomer;
+        QTest::newRow("fire cause: emoji and symbols") << 2 << "txtFSYY" << "fsyy" << "漏电😀%_\\" << "漏电😀%_\\" << "";
+        QTest::newRow("fire address: a very long paste")
+            << 2 << "txtXXDZ" << "xxdz" << QString(5000, u'路') << "" << "详细地址不能超过 40 个字符!";
+    }
+    void pastedText()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, columnName);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Desk d;
+        d.clickTab(tab);
+        const int before = d.count(tab);
+        d.press(1);
+        for (const auto &[name, value] : goodInputs(tab))
+            d.enter(name, value);
+        QWidget *box = d.field(field);
+        QApplication::clipboard()->setText(pasted);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        d.press(5);
+        if (!message.isEmpty()) {
+            QCOMPARE(d.boxes.texts(), QStringList{message});
+            QCOMPARE(d.count(tab), before);
+            QCOMPARE(d.buttons(), kEditing);
+            return;
+        }
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const int id = d.db.scalar(QStringLiteral("select max(id) from ") + kTables[tab]).toInt();
+        const int column = int(kColumns[tab]->indexOf(columnName));
+        QVERIFY(column >= 0);
+        QCOMPARE(d.record(tab, id).at(column), stored);
+        QCOMPARE(d.gridRow(tab, d.grid(tab)->CurrentRow()).at(column), stored);
+    }
+
+    // Rows another program wrote with Null columns: empty cells after the
+    // load and after a search, empty boxes, and the list prints the rest.
+    void nullColumns_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("duty") << 0 << "insert into ba_db (id, xm) values (50, '空班')" << "空班";
+        QTest::newRow("parking") << 1 << "insert into ba_tc (id, Company_name) values (50, '空公司')" << "空公司";
+        QTest::newRow("fire") << 2 << "insert into ba_xf (id, jlr) values (50, '空记')" << "空记";
+    }
+    void nullColumns()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, insert);
+        QFETCH(QString, kept);
+        QTemporaryDir out;
+        qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
+        Desk d({2, 2, 2}, [&](const TestDatabase &db) {
+            installTemplates(db);
+            db.exec(insert);
+        });
+        QStringList expected(Desk::idColumn(tab) - 1, QString());
+        expected[tab == 0 ? 0 : tab == 1 ? 0 : 5] = kept;
+        d.clickTab(tab);
+        QCOMPARE(d.gridRow(tab, 1), expected);
+        d.search(tab, QString(), QString());
+        QCOMPARE(d.gridRow(tab, 1), expected);
+        QCOMPARE(d.ids(tab), QStringList{"50"});
+        const QString shownKept = tab == 0 ? d.w->txtDBXM->text()
+                                  : tab == 1 ? d.w->Company_name->currentText()
+                                             : d.w->txtJLR->text();
+        QCOMPARE(shownKept, kept);
+        QVERIFY((tab == 0 ? d.w->txtDBBZ : tab == 1 ? d.w->Capture_log : d.w->txtXFBZ)->text().isEmpty());
+        d.press(8);
+        qunsetenv("PELORA_PRINT_DIR");
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const QStringList pages = printedPages(out.path());
+        QCOMPARE(pages.size(), 1);
+        QVERIFY2(pages[0].contains(kept), qPrintable(pages[0]));
     }
 
     // Each list's columns: the duty list leaves the remark out; the fire
