@@ -518,6 +518,32 @@ private Q_SLOTS:
         QCOMPARE(d.w->TXTwjzt->text(), subject);
     }
 
+    // Tab follows the panel row by row, then the picture that opens the
+    // document, the search panel and the grid; Enter in a text box moves on
+    // along the same order.
+    void tabOrder()
+    {
+        Desk d;
+        frmwdgl *w = d.w;
+        const QList<QWidget *> expected{w->wdbh, w->CMBwdlx, w->CMBxwbm, w->CMBxwdx, w->DTPsxrq, w->TXTwjzt, w->TXTwjm,
+                                        w->txtBZ, w->imgNR, w->Cwjzt, w->Cwjm, w->Image1, w->GD1};
+        QList<QWidget *> chain;
+        QWidget *at = w->wdbh;
+        do {
+            if (expected.contains(at) && !chain.contains(at))
+                chain << at;
+            at = at->nextInFocusChain();
+        } while (at != w->wdbh);
+        QCOMPARE(chain, expected);
+        d.press(2);
+        const std::pair<QLineEdit *, QWidget *> enter[] = {{w->TXTwjzt, w->TXTwjm}, {w->TXTwjm, w->txtBZ}};
+        for (const auto &[from, to] : enter) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), to);
+        }
+    }
+
     // ------------------------------------------------------------ search
 
     void search_data()
