@@ -1068,6 +1068,17 @@ private slots:
         QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
         QCOMPARE(dunning, (QStringList{"催款通知单", "1", "", "", "30", "清洁费"}));
 
+        // Every customer of the month: the second has nothing overdue, so
+        // the run ends without showing the notice gathered for the first.
+        d.customer(QString());
+        d.boxes.clear();
+        bool dunningShown = false;
+        const auto answer4 =
+            whenModal([&](QWidget *modal) { dunningShown = qobject_cast<feeprint::NoticeReport *>(modal); });
+        QTest::mouseClick(d.w->cmdbatch, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有符合条件的记录！")});
+        QVERIFY(!dunningShown);
+
         // A customer of 16 lines stops the run before anything is shown.
         for (int i = 0; i < 16; ++i)
             addFee(d.db, 200 + i, {kXinghe, "200304", QStringLiteral("项目%1").arg(i), 1});
