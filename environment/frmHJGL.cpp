@@ -357,6 +357,9 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     auto *monthUnit = new QLabel(QStringLiteral("个月"), page);
     monthUnit->adjustSize();
     monthUnit->move(twipsToPixelsX(kFieldX[2] + 1000 + 45), twipsToPixelsY(rowY(3) + 30));
+    // A screen reader hears the words after these boxes too.
+    months->setAccessibleName(QStringLiteral("服务月数(个月)"));
+    unit_price->setAccessibleName(QStringLiteral("单价(元)(每平方米每月)"));
     setFieldTable(2, std::move(agreements));
 
     Frame3 = new QGroupBox(QStringLiteral("查询"), page);

@@ -897,6 +897,24 @@ private Q_SLOTS:
         QCOMPARE(d.column(tab, idCol), found);
     }
 
+    // What a screen reader calls a box whose caption stands on both sides
+    // of it: the whole caption, not its first word.
+    void screenReaderNames_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("months") << "months" << "服务月数(个月)";
+        QTest::newRow("unit price") << "unit_price" << "单价(元)(每平方米每月)";
+        QTest::newRow("monthly price") << "per_price" << "每月价格(元)";
+    }
+    void screenReaderNames()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        Desk d;
+        QCOMPARE(QAccessible::queryAccessibleInterface(d.field(field))->text(QAccessible::Name), name);
+    }
+
     // Print follows the agreement search; a read-only tab still prints.
     void printButtonFollowsTheSearch()
     {
