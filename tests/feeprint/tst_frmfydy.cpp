@@ -12,6 +12,7 @@
 #include "shell/frmMainten.h"
 #include "shell/helpers/levels.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -98,21 +99,6 @@ void seed(const TestDatabase &db)
         addFee(db, ++id, f);
 }
 
-// The text of each page of the PDFs in the folder, files in name order.
-QStringList printedPages(const QString &folder)
-{
-    QStringList pages;
-    for (const QString &f : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(folder).filePath(f), QStringLiteral("-")});
-        p.waitForFinished(30000);
-        for (const QString &page : QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts))
-            if (!page.trimmed().isEmpty())
-                pages << page.simplified();
-    }
-    return pages;
-}
-
 int pdfCount(const QString &folder)
 {
     return int(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
@@ -131,7 +117,8 @@ QStringList lineKeys(const platform::ado::RecordsetPtr &rs)
 struct Desk {
     TestDatabase db;
     MsgBoxRecorder boxes;
-    QTemporaryDir out;
+    testsupport::PdfFolder pdf;
+    QTemporaryDir &out = pdf.dir;
     std::unique_ptr<frmfydy> w;
 
     Desk()
@@ -140,15 +127,10 @@ struct Desk {
         db.openMain();
         // The templates the build puts beside the program.
         platform::setProgramFolder(QCoreApplication::applicationDirPath());
-        qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
         w = std::make_unique<frmfydy>();
         w->show();
     }
-    ~Desk()
-    {
-        qunsetenv("PELORA_PRINT_DIR");
-        platform::setProgramFolder(QString());
-    }
+    ~Desk() { platform::setProgramFolder(QString()); }
 
     void choose(QRadioButton *option) { QTest::mouseClick(option, Qt::LeftButton); }
     void firstMonth(int year, int month)
@@ -162,7 +144,7 @@ struct Desk {
         w->UpDown6->setValue(month);
     }
     void customer(const QString &name) { w->cGSMC->setEditText(name); }
-    QStringList pages() const { return printedPages(out.path()); }
+    QStringList pages() const { return pdf.pages(); }
 };
 
 // Answers the modal window the next event turn opens: `inspect` runs while
@@ -206,15 +188,8 @@ private slots:
     // The fee window's print button opens the dialog in its first state.
     void opensFromTheFeeWindow()
     {
-        TestDatabase db;
-        seed(db);
-        db.openMain();
-        MsgBoxRecorder boxes;
-        strCurUser = kAdminUser;
-        frmMainten main;
-        main.show();
-        main.menuItem(QStringLiteral("sfgl"))->trigger();
-        auto *fees = qobject_cast<frmfygl *>(main.openWindow(QStringLiteral("sfgl")));
+        testsupport::WindowDesk<frmfygl> desk({.item = QStringLiteral("sfgl"), .user = kAdminUser, .prepare = seed});
+        frmfygl *fees = desk.w;
         QVERIFY(fees);
         fees->stbSB->setTab(1);
         testsupport::pressButton(fees->Toolbar1, 8);
@@ -233,8 +208,7 @@ private slots:
         // A second press shows the same dialog.
         testsupport::pressButton(fees->Toolbar1, 8);
         QCOMPARE(fees->findChildren<frmfydy *>().size(), 1);
-        QVERIFY(boxes.calls.isEmpty());
-        strCurUser.clear();
+        QVERIFY(desk.boxes.calls.isEmpty());
     }
 
     // Each print kind sets its fields, and the print button hands on what
