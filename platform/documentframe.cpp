@@ -124,6 +124,8 @@ DocumentFrame::DocumentFrame(QWidget *parent)
     layout->addWidget(m_edit, 0, Qt::AlignLeft);
     layout->addWidget(m_text, 1);
     m_edit->setEnabled(false);
+    // Tab goes as the frame reads: the button, then the text.
+    setTabOrder(m_edit, m_text);
     connect(m_edit, &QPushButton::clicked, this, &DocumentFrame::EditDocument);
     // The word processor may save by replacing the file: the watch is laid
     // on the new file again.

@@ -13,6 +13,7 @@
 #include "platform/toolbar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -674,6 +675,27 @@ private Q_SLOTS:
         QCOMPARE(w->Image1->isEnabled(), !editing);
         QVERIFY(w->imgNR->isEnabled());
         QCOMPARE(d.copy(), editing ? QByteArray("imported by keys") : kFirstDocument);
+    }
+
+    // Tab walks the shown view as it reads, and a screen reader names each
+    // control it reaches; nothing behind the view is reached.
+    void viewIsNamed()
+    {
+        Desk d;
+        d.openView();
+        QStringList names;
+        for (int step = 0; step < 5; ++step) {
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(at);
+            names << (iface ? iface->text(QAccessible::Name) : at->objectName());
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        QCOMPARE(names, (QStringList{"返 回", "导 入", "导 出", "用文字处理程序打开", "文档内容"}));
+        QCOMPARE(QApplication::focusWidget(), d.w->view->Toolbar2->buttonWidget(1));
+        QAccessibleInterface *view = QAccessible::queryAccessibleInterface(d.w->view->Frame);
+        QVERIFY(view);
+        QCOMPARE(view->text(QAccessible::Name), QStringLiteral("文档"));
     }
 
     // An imported document, saved with an edit, comes back byte for byte.
