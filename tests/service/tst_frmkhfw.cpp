@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -397,6 +398,42 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
+    // Quotes, wildcards, a backslash and characters beyond the basic plane
+    // (committed by an input method) are stored and shown as the free-text
+    // filter leaves them.
+    void oddTextStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quote, wildcards, backslash") << "O'Neil 100%_a\\b" << QString() << "ONeil 100%_a\\b";
+        QTest::newRow("emoji from an input method") << "漏水" << "😀👍" << "漏水😀👍";
+    }
+    void oddTextStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, committed);
+        QFETCH(QString, stored);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(4);
+        d.press(1);
+        choose(w->cmbKHMC_DJ, kXinghe);
+        retype(w->txtTSNR_DJ, typed);
+        if (!committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QApplication::sendEvent(w->txtTSNR_DJ, &commit);
+        }
+        QCOMPARE(w->txtTSNR_DJ->text(), stored);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        Grid *g = w->FG_TSDJ;
+        const int id = g->CellAt(g->CurrentRow(), frmKHFW::kComplaintIdCol).toInt();
+        QCOMPARE(d.text("select tsnr from kf_wz where id=?", {id}), stored);
+        QCOMPARE(g->CellAt(g->CurrentRow(), 9), stored);
+    }
+
     // Deleting the only record of a grid leaves its header row and the
     // fields cleared with the next number; add and cancel then offer add only.
     void deletingTheOnlyRecord()
@@ -774,6 +811,10 @@ private Q_SLOTS:
         QTest::newRow("dispatch changed") << 3 << "update kf_pg set wxr='别人' where id=1";
         QTest::newRow("complaint changed") << 4 << "update kf_wz set tsnr='别人改的' where id=1";
         QTest::newRow("acceptance line changed") << 1 << "update kf_sf set je=1 where xzid=1 and id=1";
+        QTest::newRow("acceptance deleted") << 1 << "delete from kf_ys where id=1";
+        QTest::newRow("application deleted") << 0 << "delete from kf_zx where id=1";
+        QTest::newRow("handling changed") << 5 << "update kf_wz set clr='别人' where id=1";
+        QTest::newRow("complaint deleted, from its handling") << 5 << "delete from kf_wz where id=1";
     }
     void editOfChangedRecord()
     {
@@ -781,13 +822,18 @@ private Q_SLOTS:
         QFETCH(QString, other);
         Desk d;
         frmKHFW *w = d.w;
-        if (tab == 1)
+        if (tab == 1) {
             d.acceptanceOf(2);
-        else
+        } else if (tab == 5) {
+            d.clickTab(4);
+            d.clickTab(5);
+        } else {
             d.clickTab(tab);
+        }
         d.press(2);
         d.db.exec(other);
-        QLineEdit *edited = tab == 0 ? w->txtGCSP : tab == 1 ? w->txtYSBZ : tab == 2 ? w->Capture_man : tab == 3 ? w->txtJLR_PG : w->txtJLR_DJ;
+        QLineEdit *edited = tab == 0 ? w->txtGCSP : tab == 1 ? w->txtYSBZ : tab == 2 ? w->Capture_man : tab == 3 ? w->txtJLR_PG
+                          : tab == 4 ? w->txtJLR_DJ : w->txtCLR_CL;
         retype(edited, QStringLiteral("本桌"));
         d.boxes.answer(platform::vbOK);
         d.press(5);
@@ -797,8 +843,10 @@ private Q_SLOTS:
         QCOMPARE(w->Grid_lock, qint16(99));
         QCOMPARE(d.buttons(), kEditing);
         const QString table = tab == 0 ? "kf_zx" : tab == 1 ? "kf_ys" : tab == 2 ? "wt_fw" : tab == 3 ? "kf_pg" : "kf_wz";
-        const QString column = tab == 0 ? "gcsp" : tab == 1 ? "bz" : tab == 2 ? "Capture_man" : tab == 3 ? "jlr" : "jbr";
+        const QString column = tab == 0 ? "gcsp" : tab == 1 ? "bz" : tab == 2 ? "Capture_man" : tab == 3 ? "jlr" : tab == 4 ? "jbr" : "clr";
         QCOMPARE(d.count(table, column + "='本桌'"), 0);
+        // The acceptance's lines stay as the other desk left them.
+        QCOMPARE(d.count("kf_sf", "xzid=1"), 2);
     }
 
     // An id cell that holds no number names no record: the edit or the
