@@ -243,7 +243,7 @@ void frmxzrs::buildEmployeeTab(QWidget *page)
     QList<QWidget *> order;
     for (const auto &p : placed)
         order << p.field;
-    chainTabOrder(order << Cgh << Cxm << Cbm << GD1);
+    chainTabOrder(order << Cgh << Cxm << Cbm << Image1 << GD1);
 }
 
 void frmxzrs::buildTrainingTab(QWidget *page)

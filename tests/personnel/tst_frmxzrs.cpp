@@ -15,13 +15,16 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -134,6 +137,36 @@ struct Desk : testsupport::WindowDesk<frmxzrs> {
 };
 
 using Inputs = QList<std::pair<QString, QString>>;
+
+// Pastes the text into the box as a user does, with Ctrl+V.
+void paste(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->clear();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// The fields the Tab key visits from the box, in order, until it comes
+// back to the box or reaches the grid. A date picker takes one Tab a part
+// (year, month, day) and is listed once.
+QStringList tabOrderFrom(QWidget *first, const QWidget *last)
+{
+    QStringList visited{first->objectName()};
+    first->setFocus();
+    for (int guard = 0; guard < 200; ++guard) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == first)
+            break;
+        if (visited.last() != now->objectName())
+            visited << now->objectName();
+        if (now == last)
+            break;
+    }
+    return visited;
+}
 
 void enterAll(frmxzrs *w, const Inputs &inputs)
 {
@@ -423,6 +456,55 @@ private Q_SLOTS:
         QCOMPARE(d.count(QStringLiteral("select count(*) from rs_yg")), 4);
     }
 
+    // Hostile texts pasted into a new employee: stored as they stand when
+    // they fit, refused with the field's message when they do not.
+    void hostileTexts_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("quotes, wildcards and a backslash")
+            << "TXTBZ" << "50% a_b \\ \"引号\" O'Neil" << "bz" << "50% a_b \\ \"引号\" ONeil" << "";
+        QTest::newRow("two emoji fit the name") << "TXTXM" << smile + smile << "xm" << smile + smile << "";
+        QTest::newRow("three emoji do not") << "TXTXM" << smile + smile + smile << "xm" << ""
+                                            << "姓名不能超过 10 个字符!";
+        QTest::newRow("remark past its limit") << "TXTBZ" << QString(201, u'a') << "bz" << ""
+                                               << "备注不能超过 200 个字符!";
+        QTest::newRow("letters in an identity card") << "TXTSFZ" << "1101x0119" << "sfz" << "11010119" << "";
+        QTest::newRow("postcode past its box") << "TXTYZBM" << "1234567" << "yzbm" << "123456" << "";
+        QTest::newRow("contract term past its column") << "years" << "12345678901" << "years" << ""
+                                                       << "合同时间不能超过 10 个字符!";
+    }
+    void hostileTexts()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        Desk d;
+        d.press(1);
+        enterAll(d.w, {{"txtGH", "H01"}, {"TXTXM", "孙九"}});
+        QWidget *field = d.w->findChild<QWidget *>(box);
+        QVERIFY(field);
+        paste(field, pasted);
+        d.press(5);
+        if (!message.isEmpty()) {
+            QCOMPARE(d.boxes.texts(), QStringList{message});
+            QCOMPARE(d.focus(), field);
+            QCOMPARE(d.buttons(), kEditing);
+            QCOMPARE(d.count(QStringLiteral("select count(*) from rs_yg")), 4);
+            return;
+        }
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(QStringLiteral("select %1 from rs_yg where gh='H01'").arg(column)), stored);
+        const int gridColumn = QString::fromLatin1(kEmployeeColumns).split(u',').indexOf(column) + 1;
+        QCOMPARE(d.w->GD1->CellAt(d.w->GD1->CurrentRow(), gridColumn), stored);
+    }
+
     // Editing: an unchanged staff number is the employee's own; another
     // employee's is refused.
     void editingKeepsNumbersUnique()
@@ -500,6 +582,35 @@ private Q_SLOTS:
         QCOMPARE(d.text(QStringLiteral("select zw from rs_yg where id=?"), {d.w->GD1->CellAt(1, 1).toInt()}),
                  QStringLiteral("别处的职务"));
         QCOMPARE(d.buttons(), kEditing);
+    }
+
+    // A training record or position change another desk changed or
+    // deleted since it was shown is not saved over.
+    void anotherDesksChangeOfANamingRecord_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("training changed") << 1 << "update rs_px set PXNR='别处' where ID=1";
+        QTest::newRow("training deleted") << 1 << "delete from rs_px where ID=1";
+        QTest::newRow("position change changed") << 2 << "update rs_gb set YZW='别处' where ID=1";
+        QTest::newRow("position change deleted") << 2 << "delete from rs_gb where ID=1";
+    }
+    void anotherDesksChangeOfANamingRecord()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, other);
+        Desk d;
+        d.clickTab(tab);
+        d.clickRow(tab, d.rowOf(tab, 1, QStringLiteral("1")));
+        d.press(2);
+        enterAll(d.w, {{tab == 1 ? "txtBZ1" : "txtBZ2", "本机的备注"}});
+        d.db.exec(other);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.count(QStringLiteral("select count(*) from %1 where BZ=?").arg(tab == 1 ? "rs_px" : "rs_gb"),
+                         {QStringLiteral("本机的备注")}),
+                 0);
     }
 
     // Another desk acts while this one answers its question: the staff
@@ -757,6 +868,9 @@ private Q_SLOTS:
         QTest::newRow("wildcard kept") << "0_1" << "" << "" << QStringList{"001"};
         QTest::newRow("letter case ignored") << "a0" << "" << "" << QStringList{"A01"};
         QTest::newRow("apostrophe dropped") << "B'2" << "" << "" << QStringList{"B20"};
+        QTest::newRow("percent kept") << "%" << "" << "" << QStringList{"001", "0102", "A01", "B20"};
+        QTest::newRow("backslash is itself") << "\\" << "" << "" << QStringList{};
+        QTest::newRow("quote in a name") << "" << "\"" << "" << QStringList{};
     }
     void staffSearch()
     {
@@ -793,6 +907,70 @@ private Q_SLOTS:
         QCOMPARE(d.focus(), d.w->Cbm);
         QCOMPARE(d.w->GD1->RowCount(), 5);
         QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // Keyboard alone: Tab visits each tab's fields in the form's order, the
+    // employee tab's then the search panel and the grid (the search picture
+    // is off while a record is added).
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("employees") << 0
+                                   << QStringList{"txtGH",   "TXTXM",    "CMBXB",   "DTPCSRQ", "TXTZZMM", "TXTSFZ",
+                                                  "CMBHYZK", "CMBWHCD",  "TXTBYXX", "DTPBYRQ", "TXTJTZZ", "TXTJTDH",
+                                                  "TXTYZBM", "TXTHKSZD", "CMBBM",   "TXTZW",   "TXTZC",   "DTPRZRQ",
+                                                  "DTPZZRQ", "years",    "CMBHTLX", "TXTYGZDW", "TXTBZ",  "Cgh",
+                                                  "Cxm",     "Cbm",      "GD1"};
+        QTest::newRow("training") << 1
+                                  << QStringList{"txtGH1", "txtPXDX", "txtPXSJQJ", "cmbPXFS", "txtPXNR", "txtPXFY",
+                                                 "txtBZ1", "GD2"};
+        QTest::newRow("position changes") << 2
+                                          << QStringList{"txtGH2", "DTPBDRQ", "cmbYBM", "txtYZW", "cmbXBM", "txtXZW",
+                                                         "txtBZ2", "GD3"};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        QCOMPARE(d.focus()->objectName(), order.first());
+        QCOMPARE(tabOrderFrom(d.focus(), d.grid(tab)), order);
+    }
+
+    // The search picture is a keyboard user's button too: Enter in the last
+    // search box reaches it, Space or Enter on it searches; while a record
+    // is added it is passed over and takes no key.
+    void searchPictureByKeyboard()
+    {
+        Desk d;
+        frmxzrs *w = d.w;
+        QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(w->Image1);
+        QVERIFY(picture);
+        QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("查询"));
+        retype(w->Cgh, QStringLiteral("B"));
+        QTest::keyClick(w->Cbm, Qt::Key_Return);
+        QCOMPARE(d.focus(), w->Image1);
+        QTest::keyClick(w->Image1, Qt::Key_Space);
+        QCOMPARE(d.column(0, 2), QStringList{"B20"});
+        retype(w->Cgh, QString());
+        w->Image1->setFocus();
+        QTest::keyClick(w->Image1, Qt::Key_Return);
+        QCOMPARE(d.column(0, 2), (QStringList{"001", "0102", "A01", "B20"}));
+        QVERIFY(d.boxes.calls.isEmpty());
+
+        d.press(1);
+        w->Cbm->setFocus();
+        QTest::keyClick(w->Cbm, Qt::Key_Tab);
+        QCOMPARE(d.focus(), w->GD1);
+        retype(w->Cgh, QStringLiteral("none"));
+        QTest::keyClick(w->Image1, Qt::Key_Return);
+        QCOMPARE(d.w->GD1->RowCount(), 5);
+        QVERIFY(d.boxes.calls.isEmpty());
+        // Printing stays as the last search left it.
+        QCOMPARE(d.buttons(), (QList<int>{5, 6, 8, 10}));
     }
 
     // A read-only user finds and prints, and changes nothing; a tab switch
