@@ -60,8 +60,14 @@ QString frmfydy::monthRangeSuffix() const
 
 com::Dispatch frmfydy::reportControl()
 {
-    if (!m_report)
+    if (!m_report) {
         m_report = com::ControlSite::placeOrShowError(QStringLiteral("Vellium.Report"), this, QStringLiteral("Report1"));
+        // The control has nothing to show at run time; placed in the corner
+        // it would take the clicks meant for the first print kind.
+        if (m_report)
+            if (auto *placed = qobject_cast<QWidget *>(m_report->dispatch().object()))
+                placed->hide();
+    }
     return m_report ? m_report->dispatch() : com::Dispatch();
 }
 

@@ -787,6 +787,10 @@ private slots:
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
         const Dispatch report = d.w->reportControl();
         QCOMPARE(QString::fromLatin1(report.object()->metaObject()->className()), QStringLiteral("vellium::Report"));
+        // The control shows nothing on the dialog, nor covers a click on it.
+        QVERIFY(!qobject_cast<QWidget *>(report.object())->isVisible());
+        for (QRadioButton *option : {d.w->Option1, d.w->Option2, d.w->Option3})
+            QCOMPARE(d.w->childAt(option->geometry().topLeft() + QPoint(3, option->height() / 2)), option);
         QCOMPARE(report.get(QStringLiteral("DataMode")).toInt(), 0);
         QCOMPARE(report.get(QStringLiteral("PrintOrientation")).toBool(), true);
         QCOMPARE(report.get(QStringLiteral("ReportTitle")).toString(), QStringLiteral("收费情况汇总表"));
