@@ -89,6 +89,30 @@ private Q_SLOTS:
         QVERIFY(!readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 99));
     }
 
+    // Two desks add records with documents at the same moment: every record
+    // lands under an id of its own, each holding its own document whole.
+    void simultaneousAddsWithDocuments()
+    {
+        TestDatabase db;
+        const QStringList failures = db.atOnce(2, 20, [](platform::ado::Connection &cn, int desk, int round) {
+            const QString number = QStringLiteral("D%1-%2").arg(desk).arg(round);
+            insertWithNewId(cn, QStringLiteral("wd_wd"), QStringLiteral("id"), [&](qint16 id) {
+                DocumentStore(cn).insert(record(id, number), bytes(20000 + round, desk * 100 + round));
+            });
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        QCOMPARE(db.scalar(QStringLiteral("select count(distinct id) from wd_wd")).toInt(), 40);
+        db.openMain();
+        for (int desk = 1; desk <= 2; ++desk)
+            for (int round = 0; round < 20; ++round) {
+                const int id = db.scalar(QStringLiteral("select id from wd_wd where wdbh=?"),
+                                         {QStringLiteral("D%1-%2").arg(desk).arg(round)})
+                                   .toInt();
+                QVERIFY(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), id).value_or("none")
+                        == bytes(20000 + round, desk * 100 + round));
+            }
+    }
+
     // The record and its document land together or not at all.
     void nothingStoredHalf()
     {
