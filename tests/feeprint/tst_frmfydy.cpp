@@ -318,6 +318,11 @@ private slots:
             walked << d.w->focusWidget()->objectName();
         }
         QCOMPARE(walked, chain);
+        // Enter in the customer box moves on and prints nothing.
+        d.w->cGSMC->setFocus();
+        QTest::keyClick(d.w->cGSMC, Qt::Key_Return);
+        QCOMPARE(d.w->focusWidget()->objectName(), chain[1]);
+        QVERIFY(d.boxes.calls.isEmpty());
         const auto press = [&](QSpinBox *spinner, Qt::Key key, int times) {
             spinner->setFocus();
             for (int i = 0; i < times; ++i)
