@@ -465,6 +465,46 @@ private Q_SLOTS:
         QVERIFY(d.text("select count(*) from qj_fw where Capture_man=?", {QStringLiteral("本机")}) == u"0");
     }
 
+    // Quotes, a backslash, LIKE's wildcards and characters outside the basic
+    // plane, pasted: stored, shown and found again as they stand.
+    void pastedTextKeptAsItStands_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("search"); // the search box that finds the record by the text
+        QTest::newRow("area name") << 0 << "txtBJQY" << "select bjmc from bh_bj where id=3" << 1 << "Text1";
+        QTest::newRow("greening area") << 1 << "txtSSQY" << "select qy from bh_lh where id=3" << 2 << "Text3";
+        QTest::newRow("agreement log") << 2 << "capture_log" << "select Capture_log from qj_fw where Q_ID=3" << 12 << "";
+    }
+    void pastedTextKeptAsItStands()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, sql);
+        QFETCH(int, col);
+        QFETCH(QString, search);
+        const QString odd = QStringLiteral("O'Neil\\ 5%_😀");
+        Desk d({2, 2, 2}, [](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("insert into kg_zl (id,khid,fjid) values (4,3,4)"));
+        });
+        d.clickTab(tab);
+        d.press(1);
+        enterAll(d, validRecord(tab));
+        enter(d, box, QStringLiteral(" ") + odd + QStringLiteral(" "));
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(sql), odd);
+        QCOMPARE(d.grid(tab)->CellAt(d.grid(tab)->CurrentRow(), col), odd);
+        if (search.isEmpty())
+            return;
+        qobject_cast<QLineEdit *>(d.field(search))->setText(odd); // pasted: a typed quote would be dropped
+        QTest::mouseClick(tab == 0 ? d.w->Label9 : d.w->Label21, Qt::LeftButton);
+        QCOMPARE(d.column(tab, tab == 0 ? 10 : 13), QStringList{"3"});
+    }
+
     // Another desk adds an agreement and has not committed it when this desk
     // saves: the same owner is refused with the duplicate message, the same
     // key is not, this desk takes the next one.
