@@ -32,6 +32,10 @@ int Toolbar::addButton(const QString &caption, const QString &toolTip, const QIc
 {
     QAction *action = addAction(icon, caption);
     action->setToolTip(toolTip);
+    // Reached by Tab and pressed with Space like any button, so no command
+    // needs the mouse.
+    if (QWidget *button = widgetForAction(action))
+        button->setFocusPolicy(Qt::TabFocus);
     m_items.append(action);
     const int index = Count();
     connect(action, &QAction::triggered, this, [this, index] { emit ButtonClick(index); });

@@ -901,6 +901,29 @@ private Q_SLOTS:
         QCOMPARE(d.grid(tab)->RowCount(), ids.size() + 1);
     }
 
+    // The toolbar's commands from the keyboard: Tab reaches each enabled
+    // button, Space presses it.
+    void toolbarFromKeyboard()
+    {
+        Desk d;
+        const auto tabTo = [&](int button) {
+            QWidget *target = d.w->Toolbar1->buttonWidget(button);
+            for (int guard = 0; guard < 200 && d.focus() != target; ++guard)
+                QTest::keyClick(d.focus(), Qt::Key_Tab);
+            QCOMPARE(d.focus(), target);
+            QTest::keyClick(target, Qt::Key_Space);
+        };
+        d.w->FG_DB->setFocus();
+        tabTo(2);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.focus(), d.w->txtDBXM);
+        d.enter(QStringLiteral("txtDBWZ"), QStringLiteral("后门"));
+        tabTo(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.db.scalar(QStringLiteral("select dbwz from ba_db where id=1")).toString(), QStringLiteral("后门"));
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
     // Hostile text pasted into a box: quotes, wildcards, backslash and
     // 4-byte characters are stored as they stand (the apostrophe dropped as
     // when typed); a text past its limit is refused with its message and
