@@ -545,6 +545,33 @@ private Q_SLOTS:
         }
     }
 
+    // Without a mouse: Enter moves from the search boxes to the search
+    // picture and Enter there searches; Shift+Tab from the search panel
+    // reaches the document picture, Space opens the view and Esc closes it.
+    void keyboardAlone()
+    {
+        Desk d;
+        frmwdgl *w = d.w;
+        w->Cwjzt->setFocus();
+        testsupport::typeText(w->Cwjzt, QStringLiteral("W-00"));
+        QTest::keyClick(w->Cwjzt, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Cwjm);
+        QTest::keyClick(w->Cwjm, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->Image1);
+        QTest::keyClick(w->Image1, Qt::Key_Return);
+        QCOMPARE(d.column(2), (QStringList{"W-003", "W-001"}));
+        w->Cwjzt->setFocus();
+        QTest::keyClick(w->Cwjzt, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w->imgNR);
+        QTest::keyClick(w->imgNR, Qt::Key_Space);
+        QVERIFY(d.viewShown());
+        QCOMPARE(w->view->OleSubFrmX1->shownText(), QStringLiteral("第一份文档"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!d.viewShown());
+        QCOMPARE(QApplication::focusWidget(), w->imgNR);
+        QVERIFY(!d.w.isNull());
+    }
+
     // ------------------------------------------------------------ search
 
     void search_data()
