@@ -6,6 +6,7 @@
 #include "service/frmKHFW.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -78,45 +79,15 @@ void standardData(const TestDatabase &db)
     db.exec(QStringLiteral("insert into csz (id,csz) values (11,'电话'),(11,'来访'),(12,'噪音'),(12,'卫生')"));
 }
 
-void clerk(const TestDatabase &db, const QList<std::pair<int, int>> &levels)
-{
-    db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-    for (const auto &[code, level] : levels)
-        db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {code, level});
-}
-
 // A signed-in clerk, the main window, and the customer-service window
 // opened from it.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmKHFW> w;
-
-    explicit Desk(const QList<std::pair<int, int>> &levels = {{5, 2}, {7, 2}, {8, 2}, {10, 2}},
-                  const std::function<void(const TestDatabase &)> &prepare = standardData)
+struct Desk : testsupport::WindowDesk<frmKHFW> {
+    explicit Desk(const testsupport::Levels &levels = {{5, 2}, {7, 2}, {8, 2}, {10, 2}},
+                  const testsupport::Prepare &prepare = standardData)
+        : WindowDesk({QStringLiteral("khfw"), kClerk, levels, prepare, {1100, 860}, true})
     {
-        clerk(db, levels);
-        if (prepare)
-            prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1100, 860);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("khfw"))->trigger();
-        w = qobject_cast<frmKHFW *>(main->openWindow(QStringLiteral("khfw")));
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
-    QList<int> buttons() const { return testsupport::enabledButtons(w->Toolbar1); }
-    void press(int button) { testsupport::pressButton(w->Toolbar1, button); }
     void clickTab(int tab)
     {
         testsupport::clickTab(w->KFTab_T, tab);

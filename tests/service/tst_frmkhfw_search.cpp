@@ -3,6 +3,7 @@
 #include "service/frmKHFW.h"
 #include "shell/frmMainten.h"
 #include "shell/helpers/module1.h"
+#include "support/deskdriver.h"
 #include "support/testsupport.h"
 #include "support/windowdriver.h"
 
@@ -159,44 +160,22 @@ void standardData(const TestDatabase &db)
 
 void installTemplates(const TestDatabase &db)
 {
-    QDir(db.folder()).mkpath(QStringLiteral("ReportFiles"));
-    for (const char *name : {"ALL_PG.vts", "WT_FW.vts", "Book_ZX.vts", "Book_ts.vts"}) {
-        const QString file = QString::fromLatin1(name);
-        QVERIFY(QFile::copy(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/") + file,
-                            QDir(db.folder()).filePath(QStringLiteral("ReportFiles/") + file)));
-    }
+    for (const char *name : {"ALL_PG.vts", "WT_FW.vts", "Book_ZX.vts", "Book_ts.vts"})
+        testsupport::installTemplate(db, QString::fromLatin1(name));
 }
 
 // A clerk with the given levels for codes 5, 7, 8 and 10, and the window
 // opened from the main window.
-struct Desk {
-    TestDatabase db;
-    MsgBoxRecorder boxes;
-    ProgramRecorder program;
-    std::unique_ptr<frmMainten> main;
-    QPointer<frmKHFW> w;
-
-    explicit Desk(const std::function<void(const TestDatabase &)> &prepare = standardData, int level7 = 2)
+struct Desk : testsupport::WindowDesk<frmKHFW> {
+    explicit Desk(const testsupport::Prepare &prepare = standardData, int level7 = 2)
+        : WindowDesk({QStringLiteral("khfw"), kClerk, {{5, 2}, {7, level7}, {8, 2}, {10, 2}},
+                      [prepare](const TestDatabase &db) {
+                          installTemplates(db);
+                          prepare(db);
+                      },
+                      {1100, 860}})
     {
-        db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {kClerk, QStringLiteral("pw")});
-        for (const auto &[code, level] : std::initializer_list<std::pair<int, int>>{{5, 2}, {7, level7}, {8, 2}, {10, 2}})
-            db.exec(QStringLiteral("insert into qx_qx (yhid, mkdh, qyz) values (2, ?, ?)"), {code, level});
-        installTemplates(db);
-        prepare(db);
-        db.openMain();
-        strCurUser = kClerk;
-        main.reset(new frmMainten);
-        main->resize(1100, 860);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        main->menuItem(QStringLiteral("khfw"))->trigger();
-        w = qobject_cast<frmKHFW *>(main->openWindow(QStringLiteral("khfw")));
         boxes.clear(); // the load's messages about records whose customer is gone
-    }
-    ~Desk()
-    {
-        main.reset();
-        strCurUser.clear();
     }
 
     platform::Grid *grid(int tab) const
@@ -257,25 +236,9 @@ struct Desk {
     bool enabled(int button) const { return w->Toolbar1->Buttons(button).Enabled(); }
 };
 
-// The text of each PDF page the printouts wrote into the folder, in order.
-struct PdfFolder {
-    QTemporaryDir dir;
-    PdfFolder() { qputenv("PELORA_PRINT_DIR", dir.path().toLocal8Bit()); }
-    ~PdfFolder() { qunsetenv("PELORA_PRINT_DIR"); }
+// The shared PDF folder, and the files the printouts wrote into it.
+struct PdfFolder : testsupport::PdfFolder {
     QStringList files() const { return QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name); }
-    QStringList pages() const
-    {
-        QStringList out;
-        for (const QString &f : files()) {
-            QProcess p;
-            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(dir.path()).filePath(f), QStringLiteral("-")});
-            p.waitForFinished(30000);
-            for (const QString &page : QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts))
-                if (!page.trimmed().isEmpty())
-                    out << page.simplified();
-        }
-        return out;
-    }
 };
 
 QString today()
