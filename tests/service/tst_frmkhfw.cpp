@@ -501,6 +501,56 @@ private Q_SLOTS:
     // A fee line the database refuses leaves neither the acceptance nor any
     // line, on a new acceptance and on an edited one; the window stays in
     // its mode with the lines as typed.
+    // The fee lines by keyboard alone: the line menu, an amount typed, a
+    // cell edit ended by Esc without leaving the add, and Tab out of the grid.
+    void feeLinesByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("mods");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+    }
+    void feeLinesByKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, mods);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        // In view the menu stays shut.
+        w->FG_FY->setFocus();
+        QTest::keyClick(w->FG_FY, Qt::Key(key), mods);
+        QVERIFY(!w->mnuLines->isVisible());
+
+        d.press(1);
+        w->FG_FY->setFocus();
+        QTest::keyClick(w->FG_FY, Qt::Key(key), mods);
+        QCOMPARE(QApplication::activePopupWidget(), w->mnuLines);
+        QCOMPARE(w->mnuLines->activeAction(), w->mnuAddLine);
+        QTest::keyClick(w->mnuLines, Qt::Key_Return);
+        QVERIFY(!w->mnuLines->isVisible());
+        QCOMPARE(w->FG_FY->RowCount(), 2);
+        QCOMPARE(w->FG_FY->CurrentRow(), 1);
+
+        // Esc in a cell edit ends the edit; the acceptance stays in its add.
+        w->FG_FY->setCurrentCol(1);
+        QTest::keyClick(w->FG_FY, 'a');
+        QVERIFY(w->FG_FY->isAncestorOf(d.focus()));
+        QTest::keyClick(d.focus(), Qt::Key_Escape);
+        QVERIFY(d.w);
+        QCOMPARE(d.focus(), w->FG_FY);
+        QCOMPARE(w->FG_FY->CellAt(1, 1), QString());
+        QCOMPARE(d.buttons(), kEditing);
+
+        // Tab leaves the grid from a cell edit, keeping what was typed.
+        w->FG_FY->setCurrentCol(2);
+        QTest::keyClick(w->FG_FY, '9');
+        QTest::keyClick(d.focus(), Qt::Key_Tab);
+        QVERIFY(d.focus() != w->FG_FY && !w->FG_FY->isAncestorOf(d.focus()));
+        QCOMPARE(w->FG_FY->CellAt(1, 2), QStringLiteral("9"));
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     void acceptanceRolledBack_data()
     {
         QTest::addColumn<bool>("adding");
