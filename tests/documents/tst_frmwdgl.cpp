@@ -878,6 +878,25 @@ private Q_SLOTS:
         QCOMPARE(d.stored(1).toByteArray(), kFirstDocument);
     }
 
+    // The table's ids are used up: the add is refused with a message,
+    // nothing is stored, and the typed record and its document stay.
+    void addPastTheLastId()
+    {
+        Desk d;
+        d.db.exec(QStringLiteral("update wd_wd set id=32767 where id=3"));
+        d.press(1);
+        d.openView();
+        d.import(d.file(QStringLiteral("imp.txt"), "imported"));
+        d.viewButton(1);
+        d.fillNew();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("溢出")});
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.w->wdbh->text(), QStringLiteral("N-1"));
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 3);
+        QCOMPARE(d.copy(), QByteArray("imported"));
+    }
+
     void importThatTakesNothing_data()
     {
         QTest::addColumn<QString>("chosen"); // in the test's folder; "": cancel
