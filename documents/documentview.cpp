@@ -140,10 +140,6 @@ DocumentView::DocumentView(QWidget *window, Toolbar *toolbar1, Host host, int le
     Toolbar2->addButton(QStringLiteral("导 入"), QStringLiteral("导入"), s->standardIcon(QStyle::SP_DialogOpenButton));
     Toolbar2->addButton(QStringLiteral("导 出"), QStringLiteral("导出"), s->standardIcon(QStyle::SP_DialogSaveButton));
     Toolbar2->setGeometry(toolbar1->geometry());
-    // The view's commands are the only ones while it is shown: Tab reaches
-    // them.
-    for (int i = 1; i <= Toolbar2->Count(); ++i)
-        Toolbar2->buttonWidget(i)->setFocusPolicy(Qt::TabFocus);
     Toolbar2->hide();
     QObject::connect(Toolbar2, &Toolbar::ButtonClick, window, [this](int index) { Toolbar2_ButtonClick(index); });
 
