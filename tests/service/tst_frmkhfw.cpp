@@ -551,6 +551,60 @@ private Q_SLOTS:
         QVERIFY(d.boxes.calls.isEmpty());
     }
 
+    // Adding or editing by keyboard: the first open field takes the focus
+    // and Tab walks the tab's open fields as they are laid out, then the
+    // search criteria and the grid, passing the search picture while it is
+    // off; in free text and amounts Enter moves on as Tab does.
+    void keyboardWalk_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("walk");
+        QTest::newRow("applications") << 0 << QStringList{"cmbDLMC", "txtFJH", "cmbQYMC", "txtZXXM", "dtSQRQ", "dtKSSJ",
+                                                          "dtWCSJ", "txtWYSP", "txtWYYJ", "txtGCSP", "txtGCYJ", "Combo1", "Combo2", "FG_ZXSQ"};
+        QTest::newRow("acceptance") << 1 << QStringList{"dtYSRQ", "txtYSXM", "txtYSJG", "txtYSBZ", "FG_FY", "FG_ZXYS"};
+        QTest::newRow("services") << 2 << QStringList{"company_name", "Room_id", "Service_content", "Plight_time",
+                                                      "Finish_date", "Inform_department", "Inform_date", "Unit_price",
+                                                      "Total_price", "Capture_date", "Late_fee", "Capture_man", "Search_company", "search_room", "FG_WT"};
+        QTest::newRow("dispatches") << 3 << QStringList{"cmbDLMC_PG", "txtFJH_PG", "cmbKHMC_PG", "txtLXR_PG", "txtDH_PG",
+                                                        "dtSQRQ_PG", "dtKGRQ_PG", "dtWGRQ_PG", "txtWXXM_PG", "txtFWF_PG",
+                                                        "txtSXWL_PG", "txtWLF_PG", "txtWXY_PG", "txtJLR_PG", "txtYHYS_PG",
+                                                        "txtPGBZ", "Combo3", "Combo4", "FG_FWPG"};
+        QTest::newRow("complaints") << 4 << QStringList{"cmbKHMC_DJ", "dtTSRQ_DJ", "cmbTSFS_DJ", "cmbTSLX_DJ", "txtTSBM_DJ",
+                                                        "txtJLR_DJ", "txtTSNR_DJ", "txtTSBZ", "Combo5", "Text1", "FG_TSDJ"};
+        QTest::newRow("handling") << 5 << QStringList{"txtCLBM_CL", "txtCLR_CL", "dtCLRQ_CL", "txtCLJG_CL", "txtHFR_CL",
+                                                      "txtHFFS_CL", "dtHFRQ_CL", "txtMYD_CL", "txtZGYJ_CL", "txtCLBZ", "FG_TSCL"};
+    }
+    void keyboardWalk()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, walk);
+        Desk d;
+        frmKHFW *w = d.w;
+        if (tab == 1) {
+            d.acceptanceOf(1);
+        } else if (tab == 5) {
+            d.clickTab(4);
+            d.clickTab(5);
+        } else {
+            d.clickTab(tab);
+        }
+        d.press(tab == 5 ? 2 : 1);
+        QStringList walked{d.focusField()->objectName()};
+        for (int i = 1; i < walk.size(); ++i) {
+            QWidget *f = d.focusField();
+            // Free text and amounts move on with Enter; lists with Tab, and
+            // dates with Tab once past their day, month and year.
+            const bool enter = qobject_cast<QLineEdit *>(f) || qobject_cast<QPlainTextEdit *>(f);
+            for (int presses = 0; d.focusField() == f && presses < 3; ++presses)
+                QTest::keyClick(d.focus(), enter ? Qt::Key_Return : Qt::Key_Tab);
+            walked << d.focusField()->objectName();
+        }
+        QCOMPARE(walked, walk);
+        if (tab == 1) // Enter in the several-line result is no line break
+            QCOMPARE(w->txtYSJG->toPlainText().count(u'\n'), 0);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
     void acceptanceRolledBack_data()
     {
         QTest::addColumn<bool>("adding");
