@@ -329,6 +329,23 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), buttons);
     }
 
+    // The last tab displayed at load has records, an earlier one none: edit
+    // and delete stay off until a row is chosen.
+    void anEmptyGridBeforeAFullOne()
+    {
+        Desk d({2, 2, 2}, [](const TestDatabase &db) {
+            leases(db);
+            addAgreement(db, 1, QStringLiteral("远东贸易"), QStringLiteral("B201"), QStringLiteral("2003-02-01"));
+            addAgreement(db, 2, QStringLiteral("华夏公司"), QStringLiteral("A101"), QStringLiteral("2003-01-15"));
+        });
+        QCOMPARE(d.buttons(), kViewNoRows);
+        d.clickTab(2);
+        QCOMPARE(d.w->Company_name->currentText(), QStringLiteral("华夏公司"));
+        QCOMPARE(d.buttons(), kViewNoRows);
+        d.clickRow(2, 2);
+        QCOMPARE(d.buttons(), kViewRows);
+    }
+
     // One empty grid leaves edit and delete off on a full tab until a row is chosen.
     void anEmptyGridAtLoad()
     {
