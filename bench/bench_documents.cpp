@@ -11,7 +11,11 @@
 // and PELORA_BENCH_PGPORT name a server (user PELORA_BENCH_PGUSER, default
 // "pelora"); a database of its own is created there and dropped afterwards.
 // Prints plain "name: value" lines; ends with a failure when a document
-// does not come back byte for byte.
+// does not come back byte for byte, or when the archive's path takes more
+// than its budget: twice the driver's bare insert or select of the same
+// bytes plus the bare file copy. The budget follows the machine, so the
+// archive is held to what the driver and the disk can give, not to a
+// number of seconds.
 
 #include "benchsupport.h"
 #include "database/dbsetup.h"
@@ -51,6 +55,20 @@ void line(const char *name, qint64 value, const char *unit)
     std::fflush(stdout);
 }
 
+// The bare file copy of the same document, measured once.
+qint64 fileCopyMs = 0;
+
+void withinBudget(const QByteArray &label, const char *what, qint64 took, qint64 bare)
+{
+    const qint64 budget = 2 * (bare + fileCopyMs);
+    std::printf("%s %s budget: %lld ms\n", label.constData(), what, static_cast<long long>(budget));
+    if (took > budget)
+        fail(QStringLiteral("%1 %2 took %3 ms, over its budget of %4 ms")
+                 .arg(QString::fromUtf8(label), QString::fromUtf8(what))
+                 .arg(took)
+                 .arg(budget));
+}
+
 void run(const QString &kind, const QString &connectionString, const QString &source, const QTemporaryDir &dir,
          const QByteArray &hash)
 {
@@ -69,7 +87,8 @@ void run(const QString &kind, const QString &connectionString, const QString &so
                                  QStringLiteral("2026-12-17"), QStringLiteral("big.doc"), QString("")};
     pelora::DocumentStore().insert(record, doc);
     doc.reset();
-    line(QByteArray(label + " store (read file, insert record with document)").constData(), t.elapsed(), "ms");
+    const qint64 storeMs = t.elapsed();
+    line(QByteArray(label + " store (read file, insert record with document)").constData(), storeMs, "ms");
 
     t.restart();
     const std::optional<QByteArray> stored = pelora::readStoredDocument(pelora::cnMain(), QStringLiteral("wd_wd"), 1);
@@ -78,7 +97,8 @@ void run(const QString &kind, const QString &connectionString, const QString &so
     const QString copy = dir.filePath(QStringLiteral("temp-") + kind + QStringLiteral(".doc"));
     if (pelora::DB_GetPic(*stored, copy, QStringLiteral("bench")).isEmpty())
         fail(QStringLiteral("the working copy was not written"));
-    line(QByteArray(label + " read back (select document, write working copy)").constData(), t.elapsed(), "ms");
+    const qint64 readMs = t.elapsed();
+    line(QByteArray(label + " read back (select document, write working copy)").constData(), readMs, "ms");
 
     QFile f(copy);
     if (!f.open(QIODevice::ReadOnly))
@@ -97,14 +117,18 @@ void run(const QString &kind, const QString &connectionString, const QString &so
         q.addBindValue(bytes);
         if (!q.exec())
             fail(q.lastError().text());
-        line(QByteArray(label + " bare insert of the bytes").constData(), t.elapsed(), "ms");
+        const qint64 bareInsertMs = t.elapsed();
+        line(QByteArray(label + " bare insert of the bytes").constData(), bareInsertMs, "ms");
         t.restart();
         if (!q.exec(QStringLiteral("select nr from wd_wd where id=2")) || !q.next())
             fail(q.lastError().text());
         const qsizetype size = q.value(0).toByteArray().size();
-        line(QByteArray(label + " bare select of the bytes").constData(), t.elapsed(), "ms");
+        const qint64 bareSelectMs = t.elapsed();
+        line(QByteArray(label + " bare select of the bytes").constData(), bareSelectMs, "ms");
         if (size != bytes.size())
             fail(kind + QStringLiteral(": the bare select gave another size"));
+        withinBudget(label, "store", storeMs, bareInsertMs);
+        withinBudget(label, "read back", readMs, bareSelectMs);
     }
     pelora::cnMain().Close();
 }
@@ -136,7 +160,8 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     platform::writeDocumentFile(dir.filePath(QStringLiteral("copy.doc")), platform::readDocumentFile(source));
-    line("bare file copy (read, write, rename)", t.elapsed(), "ms");
+    fileCopyMs = t.elapsed();
+    line("bare file copy (read, write, rename)", fileCopyMs, "ms");
 
     try {
         run(QStringLiteral("sqlite"), QStringLiteral("Driver=SQLite;Database=") + dir.filePath(QStringLiteral("bench.db")),
