@@ -426,6 +426,12 @@ private Q_SLOTS:
         QTest::keyClicks(d.w->CMBwdlx, "ab");
         QTest::keyClick(d.w->CMBwdlx, Qt::Key_Backspace);
         QCOMPARE(d.w->CMBwdlx->currentText(), QString());
+        // Not even the first character of an entry picks it, and Enter
+        // stays.
+        testsupport::typeText(d.w->CMBwdlx, QStringLiteral("合"));
+        QTest::keyClick(d.w->CMBwdlx, Qt::Key_Return);
+        QCOMPARE(d.w->CMBwdlx->currentText(), QString());
+        QCOMPARE(QApplication::focusWidget(), d.w->CMBwdlx);
         d.w->wdbh->setFocus();
         QTest::keyClicks(d.w->wdbh, "A'1");
         QTest::keyClick(d.w->wdbh, Qt::Key_Return);
@@ -517,6 +523,22 @@ private Q_SLOTS:
         QTest::mouseClick(d.w->Image1, Qt::LeftButton);
         QCOMPARE(d.column(2), QStringList{number});
         QCOMPARE(d.w->TXTwjzt->text(), subject);
+    }
+
+    // Only 0 and 1 lock and unlock; any other value leaves the fields and
+    // the search picture as they are.
+    void lockFieldsOtherValue()
+    {
+        Desk d;
+        d.press(2);
+        d.w->Lock_fields(2, 0);
+        QVERIFY(d.w->wdbh->isEnabled());
+        QVERIFY(d.w->TXTwjzt->isEnabled());
+        QVERIFY(!d.w->Image1->isEnabled());
+        d.press(6);
+        d.w->Lock_fields(2, 0);
+        QVERIFY(!d.w->wdbh->isEnabled());
+        QVERIFY(d.w->Image1->isEnabled());
     }
 
     // Tab follows the panel row by row, then the picture that opens the
