@@ -954,6 +954,48 @@ private Q_SLOTS:
         QCOMPARE(d.column(tab, idCol), found);
     }
 
+    // Editing by keyboard: Tab runs through the fields row by row as they
+    // stand, then the search panel (its picture off while editing), then
+    // the grid.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("areas") << 0 << QStringList{"txtBJQY", "cmbQYLX", "dtBJRQ", "txtFZR_BJ", "txtBJZQ", "dtKSSJ", "dtWCSJ",
+                                                   "txtGWYQ", "txtBZ_BJ", "Text1", "DTPicker1Set", "FG1"};
+        QTest::newRow("greening") << 1 << QStringList{"txtPZMC", "txtSSQY", "txtFZR_LH", "txtZZDD", "dtZZSJ", "txtSFJG",
+                                                      "dtSFSJ", "txtJSJG", "dtJSSJ", "txtZYSX", "txtGZYQ", "txtBZ_LH", "Text2",
+                                                      "Text3", "FG2"};
+        QTest::newRow("agreements") << 2 << QStringList{"Company_name", "Room_id", "service_content", "area", "unit_price",
+                                                        "start_date", "end_date", "months", "per_price", "total_price",
+                                                        "late_fee", "capture_date", "capture_man", "underwrite_date",
+                                                        "capture_log", "Search_company", "search_dateSet", "FG3"};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        Desk d;
+        d.clickTab(tab);
+        d.press(2);
+        // The named control that holds the focus (a list's or picker's editor
+        // stands for its owner).
+        const auto focused = [&] {
+            QWidget *f = d.focus();
+            while (f && (f->objectName().isEmpty() || f->objectName().startsWith(QLatin1String("qt_"))))
+                f = f->parentWidget();
+            return f ? f->objectName() : QString();
+        };
+        // A date picker takes Tab from its year to its month and day first.
+        QStringList seen{focused()};
+        for (int presses = 0; seen.size() < order.size() && presses < 4 * order.size(); ++presses) {
+            QTest::keyClick(d.focus(), Qt::Key_Tab);
+            if (focused() != seen.last())
+                seen << focused();
+        }
+        QCOMPARE(seen, order);
+    }
+
     // What a screen reader calls a box whose caption stands on both sides
     // of it: the whole caption, not its first word.
     void screenReaderNames_data()
