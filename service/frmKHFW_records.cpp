@@ -7,7 +7,6 @@
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
-#include "platform/decimal.h"
 #include "platform/grid.h"
 #include "platform/msgbox.h"
 #include "platform/tabcontrol.h"
@@ -21,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <stdexcept>
 #include <tuple>
@@ -147,8 +147,10 @@ int frmKHFW::Check_input(int tab)
                     refuseCell(i, 2);
                     return 0;
                 }
-                // The key filter admits only amounts; a pasted text is none.
-                if (!Decimal::parse(amount)) {
+                // The key filter admits only digits and one point with two
+                // decimals at most; a pasted text may be anything.
+                static const QRegularExpression kAmount(QStringLiteral(R"(^(\d+(\.\d{0,2})?|\.\d{1,2})$)"));
+                if (!kAmount.match(amount).hasMatch()) {
                     refuseCell(i, 2);
                     throw Error(kFeeLineMessage, kFeeLineError);
                 }

@@ -875,6 +875,37 @@ private Q_SLOTS:
         QCOMPARE(w->Get_Row(w->FG_FY, 1, 2), qint16(blank < lines.size() ? blank : 0));
     }
 
+    // An amount cell that holds no number (put there other than by typing)
+    // refuses the save with the fee-line message and makes its cell current.
+    void feeAmountNoNumber_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("letters") << "12abc";
+        QTest::newRow("two points") << "1.2.3";
+        QTest::newRow("minus") << "-5";
+        QTest::newRow("plus") << "+5";
+        QTest::newRow("three decimals") << "1.234";
+    }
+    void feeAmountNoNumber()
+    {
+        QFETCH(QString, amount);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        d.press(1);
+        d.addLine(QStringLiteral("押金"), QStringLiteral("1"));
+        d.addLine(QStringLiteral("电费"), QStringLiteral("2"));
+        w->FG_FY->setCellAt(2, 2, amount);
+        w->FG_FY->setCurrentRow(1);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("费用名称为空或金额不是数值型！")});
+        QCOMPARE(w->FG_FY->CurrentRow(), 2);
+        QCOMPARE(w->FG_FY->CurrentCol(), 2);
+        QCOMPARE(d.count("kf_ys"), 1);
+        QCOMPARE(d.count("kf_sf"), 2);
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     // An edit of a record another desk changed or deleted since it was
     // shown is refused; nothing is written and the window stays in edit.
     void editOfChangedRecord_data()
