@@ -875,6 +875,25 @@ private Q_SLOTS:
         QCOMPARE(w->Get_Row(w->FG_FY, 1, 2), qint16(blank < lines.size() ? blank : 0));
     }
 
+    // Another desk saved an acceptance of the same application while this
+    // desk was adding one: the save is refused, none of its lines written.
+    void secondAcceptanceFromAnotherDesk()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        d.press(1);
+        retype(w->txtYSXM, QStringLiteral("本桌验收"));
+        d.addLine(QStringLiteral("押金"), QStringLiteral("100"));
+        d.db.exec(QStringLiteral("insert into kf_ys (id,yssj,xzid,ysxm,ysjg,bz) values (5,'2024-05-01',1,'别桌','','')"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("本申请已有验收信息！")});
+        QCOMPARE(d.count("kf_ys", "xzid=1"), 1);
+        QCOMPARE(d.count("kf_ys", "ysxm='本桌验收'"), 0);
+        QCOMPARE(d.count("kf_sf"), 2);
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     // An amount cell that holds no number (put there other than by typing)
     // refuses the save with the fee-line message and makes its cell current.
     void feeAmountNoNumber_data()
