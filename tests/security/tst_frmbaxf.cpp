@@ -901,6 +901,47 @@ private Q_SLOTS:
         QCOMPARE(d.grid(tab)->RowCount(), ids.size() + 1);
     }
 
+    // Editing by keyboard: Tab runs through the fields in reading order,
+    // then the search criteria (the picture off while editing), then the
+    // grid.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("duty") << 0 << QStringList{"txtDBXM", "txtDBWZ", "dtDBRQ", "dtDBQSSJ", "dtDBZZSJ", "dtDBSJSJ",
+                                                  "txtDBSJMS", "txtDBBZ", "Text1", "chkDTPicker1", "FG_DB"};
+        QTest::newRow("parking") << 1 << QStringList{"Company_name", "CP_num", "CP_total_nums", "Start_date", "End_date",
+                                                     "Months", "Unit_price", "Total_price", "Capture_to_date",
+                                                     "Capture_date", "Capture_log", "Late_fee", "Capture_man",
+                                                     "Underwrite_date", "Search_company", "chkSearch_date", "FG_TC"};
+        QTest::newRow("fire") << 2 << QStringList{"dtXFSJRQ", "dtXFSJSJ", "cmbXFSJLX", "txtXXDZ", "txtQRRY", "txtFSYY",
+                                                  "txtJLR", "txtCLJG", "txtXFBZ", "Text3", "chkDTPicker6", "FG_XF"};
+    }
+    void tabOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        Desk d;
+        d.clickTab(tab);
+        d.press(2);
+        // The named control holding the focus: a list's or a picker's
+        // editor stands for its owner.
+        const auto focused = [&] {
+            QWidget *f = d.focus();
+            while (f && (f->objectName().isEmpty() || f->objectName().startsWith(QLatin1String("qt_"))))
+                f = f->parentWidget();
+            return f ? f->objectName() : QString();
+        };
+        // A picker takes Tab through its sections before it lets go.
+        QStringList seen{focused()};
+        for (int presses = 0; seen.size() < order.size() && presses < 4 * order.size(); ++presses) {
+            QTest::keyClick(d.focus(), Qt::Key_Tab);
+            if (focused() != seen.last())
+                seen << focused();
+        }
+        QCOMPARE(seen, order);
+    }
+
     // The toolbar's commands from the keyboard: Tab reaches each enabled
     // button, Space presses it.
     void toolbarFromKeyboard()
