@@ -461,25 +461,37 @@ private Q_SLOTS:
     // Another desk changed or deleted the record: this desk's save is refused.
     void anotherDesksChangeIsNotUndone_data()
     {
-        QTest::addColumn<QString>("other");
-        QTest::newRow("changed") << "update qj_fw set Capture_log='另一台电脑' where Q_ID=2";
-        QTest::newRow("deleted") << "delete from qj_fw where Q_ID=2";
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");   // edited here
+        QTest::addColumn<QString>("other"); // what the other desk did to the record shown first
+        QTest::addColumn<QString>("mine");  // counts this desk's edit in the table
+        QTest::newRow("changed") << 2 << "capture_man" << "update qj_fw set Capture_log='另一台电脑' where Q_ID=2"
+                                 << "select count(*) from qj_fw where Capture_man=?";
+        QTest::newRow("deleted") << 2 << "capture_man" << "delete from qj_fw where Q_ID=2"
+                                 << "select count(*) from qj_fw where Capture_man=?";
+        QTest::newRow("area changed") << 0 << "txtBJZQ" << "update bh_bj set gwyq='另一台电脑' where id=2"
+                                      << "select count(*) from bh_bj where bjzq=?";
+        QTest::newRow("greening deleted") << 1 << "txtSFJG" << "delete from bh_lh where id=2"
+                                          << "select count(*) from bh_lh where sfjg=?";
     }
     void anotherDesksChangeIsNotUndone()
     {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
         QFETCH(QString, other);
+        QFETCH(QString, mine);
         Desk d;
-        d.clickTab(2);
-        QCOMPARE(d.w->FG3->CellAt(1, 16), QStringLiteral("2"));
+        d.clickTab(tab);
+        QCOMPARE(d.grid(tab)->CellAt(1, tab == 0 ? 10 : tab == 1 ? 13 : 16), QStringLiteral("2"));
         d.press(2);
-        retype(d.w->capture_man, QStringLiteral("本机"));
+        retype(d.field(box), QStringLiteral("本机"));
         platform::ado::Connection desk2;
         desk2.Open(d.db.connectionString());
         desk2.Execute(other);
         d.press(5);
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
         QCOMPARE(d.buttons(), kEditing);
-        QVERIFY(d.text("select count(*) from qj_fw where Capture_man=?", {QStringLiteral("本机")}) == u"0");
+        QCOMPARE(d.text(mine, {QStringLiteral("本机")}), QStringLiteral("0"));
     }
 
     // Quotes, a backslash, LIKE's wildcards and characters outside the basic
