@@ -4,6 +4,8 @@
 
 #include "platform/ado.h"
 
+#include <QCryptographicHash>
+
 using platform::ado::Connection;
 using platform::ado::Recordset;
 using platform::ado::Transaction;
@@ -41,6 +43,38 @@ std::optional<QByteArray> readStoredDocument(Connection &cn, const QString &tabl
     return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
+ShownDocument ShownDocument::of(const std::optional<QByteArray> &stored)
+{
+    if (!stored)
+        return {};
+    return {QCryptographicHash::hash(*stored, QCryptographicHash::Sha256)};
+}
+
+namespace {
+
+// The record's document as it is now, read under the lock of the update's
+// transaction; nothing when the record is gone.
+std::optional<ShownDocument> storedNow(Connection &cn, int id)
+{
+    Recordset rs;
+    if (cn.isPostgres()) {
+        // Only the fingerprint travels, not the document.
+        rs.Open(QStringLiteral("select sha256(nr) from wd_wd where id=? for update"), cn, platform::ado::adOpenKeyset,
+                platform::ado::adLockReadOnly, -1, {id});
+        if (rs.rowCount() == 0)
+            return std::nullopt;
+        const QVariant v = rs.cell(0, 0);
+        return v.isNull() ? ShownDocument{} : ShownDocument{v.toByteArray()};
+    }
+    rs.Open(QStringLiteral("select count(*) from wd_wd where id=?"), cn, platform::ado::adOpenKeyset,
+            platform::ado::adLockReadOnly, -1, {id});
+    if (rs.cell(0, 0).toInt() == 0)
+        return std::nullopt;
+    return ShownDocument::of(readStoredDocument(cn, kTable, id));
+}
+
+} // namespace
+
 DocumentStore::DocumentStore() : m_cn(cnMain()) {}
 
 DocumentStore::DocumentStore(Connection &cn) : m_cn(cn) {}
@@ -52,9 +86,17 @@ void DocumentStore::insert(const Record &record, const std::optional<QByteArray>
     t.commit();
 }
 
-bool DocumentStore::update(int id, const Record &record, const std::optional<QByteArray> &document)
+bool DocumentStore::update(int id, const Record &record, const std::optional<QByteArray> &document,
+                           const std::optional<ShownDocument> &shown)
 {
     Transaction t(m_cn);
+    // A document made from the one this desk read is not stored over one
+    // another desk has stored since.
+    if (document && shown) {
+        const std::optional<ShownDocument> now = storedNow(m_cn, id);
+        if (!now || now->sha256 != shown->sha256)
+            return false;
+    }
     if (!FieldTable::updateRow(m_cn, kTable, QStringLiteral("id"), id, withDocument(record, document)))
         return false;
     t.commit();

@@ -22,6 +22,13 @@ namespace pelora {
 // Throws platform::ado::Error.
 std::optional<QByteArray> readStoredDocument(platform::ado::Connection &cn, const QString &table, int id);
 
+// What a desk read of a record's document before it began to change it:
+// the SHA-256 of its bytes, or nothing when the record had none.
+struct ShownDocument {
+    std::optional<QByteArray> sha256;
+    static ShownDocument of(const std::optional<QByteArray> &stored);
+};
+
 // The records of the document archive (wd_wd) with their documents.
 class DocumentStore {
 public:
@@ -39,9 +46,12 @@ public:
     // The record's columns written over the record with the id, and its
     // document replaced when one is given (else `nr` stays as it was).
     // False, with nothing written, when no record has the id any more or it
-    // no longer holds what the record says was shown. Throws
-    // platform::ado::Error; nothing is written then.
-    bool update(int id, const Record &record, const std::optional<QByteArray> &document);
+    // no longer holds what the record says was shown, or, when a document
+    // is given with the one it was made from, another desk has stored
+    // another document meanwhile. Throws platform::ado::Error; nothing is
+    // written then.
+    bool update(int id, const Record &record, const std::optional<QByteArray> &document,
+                const std::optional<ShownDocument> &shown = std::nullopt);
 
 private:
     platform::ado::Connection &m_cn;

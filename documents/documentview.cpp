@@ -209,6 +209,7 @@ void DocumentView::open()
                     ShowDbError(e, vbInformation);
                     return;
                 }
+                m_shown = ShownDocument::of(stored);
                 if (!stored || stored->isEmpty()) {
                     // An empty stored value shows as an empty document.
                     opened = newDocument();

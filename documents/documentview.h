@@ -11,6 +11,8 @@
 // shows it in preference to the stored document. The host decides when it
 // goes (workingCopy().remove()).
 
+#include "documents/documentstore.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -101,6 +103,10 @@ public:
     platform::DocumentFrame *OleSubFrmX1;
 
     WorkingCopy &workingCopy() { return m_copy; }
+    // The stored document the working copy was made from, as read when the
+    // view last opened on a record without one; what a save of the copy
+    // checks is still stored.
+    std::optional<ShownDocument> shownDocument() const { return m_shown; }
     bool isShown() const;
 
     // A click on the picture that opens the view.
@@ -131,6 +137,7 @@ private:
     // What the view covered that was enabled, and what had the focus.
     QList<QPointer<QWidget>> m_disabled;
     QPointer<QWidget> m_opener;
+    std::optional<ShownDocument> m_shown;
 };
 
 } // namespace pelora

@@ -57,7 +57,7 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     // The record and its document are written together.
     documents.insertBy = [this](const FieldTable::Statement &s) { DocumentStore().insert(s, m_document); };
     documents.updateBy = [this](int id, const FieldTable::Statement &s) {
-        return DocumentStore().update(id, s, m_document);
+        return DocumentStore().update(id, s, m_document, view->shownDocument());
     };
     // The captions, in the table's order: left and top in the panel.
     const std::pair<int, int> at[] = {{120, 180}, {3090, 180}, {6060, 180}, {120, 600},

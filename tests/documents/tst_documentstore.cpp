@@ -89,6 +89,45 @@ private Q_SLOTS:
         QVERIFY(!readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 99));
     }
 
+    // A document made from the one a desk read is stored only while that
+    // one is still there: another desk's document stored meanwhile is not
+    // stored over, and nothing of the save is written then.
+    void documentStoredMeanwhile_data()
+    {
+        QTest::addColumn<QVariant>("read");  // what this desk read (Null: none)
+        QTest::addColumn<QVariant>("now");   // what is stored at the save
+        QTest::addColumn<bool>("written");
+        const QVariant none(QMetaType::fromType<QByteArray>());
+        QTest::newRow("unchanged") << QVariant(bytes(70000)) << QVariant(bytes(70000)) << true;
+        QTest::newRow("unchanged, none") << none << none << true;
+        QTest::newRow("unchanged, empty") << QVariant(QByteArray("", 0)) << QVariant(QByteArray("", 0)) << true;
+        QTest::newRow("replaced") << QVariant(bytes(70000)) << QVariant(bytes(70000, 1)) << false;
+        QTest::newRow("added meanwhile") << none << QVariant(QByteArray("theirs")) << false;
+        QTest::newRow("removed meanwhile") << QVariant(QByteArray("mine")) << none << false;
+    }
+    void documentStoredMeanwhile()
+    {
+        QFETCH(QVariant, read);
+        QFETCH(QVariant, now);
+        QFETCH(bool, written);
+        TestDatabase db;
+        db.openMain();
+        DocumentStore store;
+        store.insert(record(1, QStringLiteral("W-1")), std::nullopt);
+        db.exec(QStringLiteral("update wd_wd set nr=? where id=1"), {read});
+        const ShownDocument shown = ShownDocument::of(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1));
+        db.exec(QStringLiteral("update wd_wd set nr=? where id=1"), {now});
+        QCOMPARE(store.update(1, changes(QStringLiteral("W-2"), QStringLiteral("W-1")), QByteArray("edited"), shown),
+                 written);
+        QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(),
+                 written ? QStringLiteral("W-2") : QStringLiteral("W-1"));
+        QCOMPARE(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1).value_or("none"),
+                 written ? QByteArray("edited") : now.isNull() ? QByteArray("none") : now.toByteArray());
+        // Gone meanwhile: refused as well.
+        db.exec(QStringLiteral("delete from wd_wd where id=1"));
+        QVERIFY(!store.update(1, changes(QStringLiteral("W-3"), QStringLiteral("W-2")), QByteArray("x"), shown));
+    }
+
     // Two desks add records with documents at the same moment: every record
     // lands under an id of its own, each holding its own document whole.
     void simultaneousAddsWithDocuments()

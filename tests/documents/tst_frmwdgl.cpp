@@ -450,12 +450,16 @@ private Q_SLOTS:
     void anotherDesksChangeIsNotUndone_data()
     {
         QTest::addColumn<QString>("other");
-        QTest::newRow("changed") << "update wd_wd set wjzt='另一台的主题' where id=1";
-        QTest::newRow("deleted") << "delete from wd_wd where id=1";
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("changed") << "update wd_wd set wjzt='另一台的主题' where id=1" << QVariantList{};
+        QTest::newRow("deleted") << "delete from wd_wd where id=1" << QVariantList{};
+        QTest::newRow("its document replaced") << "update wd_wd set nr=? where id=1"
+                                               << QVariantList{QByteArray("another desk's document")};
     }
     void anotherDesksChangeIsNotUndone()
     {
         QFETCH(QString, other);
+        QFETCH(QVariantList, values);
         Desk d;
         d.press(2);
         d.openView();
@@ -467,7 +471,7 @@ private Q_SLOTS:
                    + d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=1")).toString() + u'|'
                    + d.db.scalar(QStringLiteral("select nr from wd_wd where id=1")).toString();
         };
-        d.db.exec(other);
+        d.db.exec(other, values);
         const QString before = row();
         d.boxes.answer(platform::vbOK);
         d.press(5);
