@@ -292,6 +292,8 @@ private Q_SLOTS:
             << QStringList{"ZX-000001", "ZX-000007"} << QVariantList{"%星河%"} << "ZX-000001" << true;
         QTest::newRow("applications, quote percent underscore") << 0 << kOddName << "21"
             << QStringList{"ZX-000003"} << QVariantList{"%" + kOddName + "%", "%21%"} << "ZX-000003" << false;
+        QTest::newRow("applications, a backslash is itself") << 0 << "O\\" << none
+            << QStringList{} << QVariantList{"%O\\\\%"} << "ZX-000008" << true;
         QTest::newRow("applications, nothing found") << 0 << "华泰" << "305"
             << QStringList{} << QVariantList{"%华泰%", "%305%"} << "ZX-000008" << true;
         // Tab 2: the room is matched whole.
