@@ -937,6 +937,8 @@ private Q_SLOTS:
         QTest::newRow("complaint changed") << 4 << "update kf_wz set tsnr='别人改的' where id=1";
         QTest::newRow("acceptance line changed") << 1 << "update kf_sf set je=1 where xzid=1 and id=1";
         QTest::newRow("acceptance deleted") << 1 << "delete from kf_ys where id=1";
+        QTest::newRow("acceptance line added") << 1 << "insert into kf_sf (id,xzid,fymc,je) values (3,1,'别桌',1)";
+        QTest::newRow("acceptance line deleted") << 1 << "delete from kf_sf where xzid=1 and id=2";
         QTest::newRow("application deleted") << 0 << "delete from kf_zx where id=1";
         QTest::newRow("handling changed") << 5 << "update kf_wz set clr='别人' where id=1";
         QTest::newRow("complaint deleted, from its handling") << 5 << "delete from kf_wz where id=1";
@@ -957,6 +959,7 @@ private Q_SLOTS:
         }
         d.press(2);
         d.db.exec(other);
+        const QStringList lines = d.storedLines(1);
         QLineEdit *edited = tab == 0 ? w->txtGCSP : tab == 1 ? w->txtYSBZ : tab == 2 ? w->Capture_man : tab == 3 ? w->txtJLR_PG
                           : tab == 4 ? w->txtJLR_DJ : w->txtCLR_CL;
         retype(edited, QStringLiteral("本桌"));
@@ -971,7 +974,7 @@ private Q_SLOTS:
         const QString column = tab == 0 ? "gcsp" : tab == 1 ? "bz" : tab == 2 ? "Capture_man" : tab == 3 ? "jlr" : tab == 4 ? "jbr" : "clr";
         QCOMPARE(d.count(table, column + "='本桌'"), 0);
         // The acceptance's lines stay as the other desk left them.
-        QCOMPARE(d.count("kf_sf", "xzid=1"), 2);
+        QCOMPARE(d.storedLines(1), lines);
     }
 
     // An id cell that holds no number names no record: the edit or the
