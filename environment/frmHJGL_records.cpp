@@ -5,6 +5,7 @@
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
+#include "platform/decimal.h"
 #include "platform/grid.h"
 #include "platform/msgbox.h"
 #include "platform/tabcontrol.h"
@@ -36,11 +37,20 @@ bool anyTooLong(std::initializer_list<Limit> limits)
     return false;
 }
 
-// A figure's two checks: both always run, the length first.
-bool badFigure(QWidget *box, int max, const QString &label)
+// A figure's two checks: both always run, the length first. A pasted
+// figure the number check lets through but the charges cannot read ("1,000",
+// "1e5") is refused with the same message: stored, it would stand beside a
+// monthly price and total that were never worked out from it.
+bool badFigure(QLineEdit *box, int max, const QString &label)
 {
     const bool tooLong = Len_Test(box, max, label);
-    const bool notNumber = Num_Test(box, label);
+    bool notNumber = Num_Test(box, label);
+    const QString text = trimmed(box);
+    if (!notNumber && !text.isEmpty() && !platform::Decimal::parse(text)) {
+        MsgBox(label + QStringLiteral("必须用数字填写!"), vbInformation);
+        box->setFocus();
+        notNumber = true;
+    }
     return tooLong || notNumber;
 }
 

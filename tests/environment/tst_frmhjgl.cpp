@@ -703,6 +703,11 @@ private Q_SLOTS:
             << QStringList{"服务面积必须用数字填写!"} << "area";
         QTest::newRow("area too long and no number: both") << 2 << true << Inputs{{"area", "12345678.9a"}}
             << QStringList{"服务面积不能超过 10 个字符!", "服务面积必须用数字填写!"} << "area";
+        QTest::newRow("area pasted with a thousands separator") << 2 << true << Inputs{{"area", "1,000"}}
+            << QStringList{"服务面积必须用数字填写!"} << "area";
+        QTest::newRow("unit price pasted with an exponent") << 2 << true << Inputs{{"unit_price", "1e2"}}
+            << QStringList{"每平方米每月单价必须用数字填写!"} << "unit_price";
+        QTest::newRow("a negative total passes") << 2 << true << Inputs{{"total_price", "-12.5"}} << QStringList{} << "";
         QTest::newRow("service dates") << 2 << true << Inputs{{"start_date", "2004-03-02"}, {"end_date", "2004-03-01"}}
             << QStringList{kServiceDates} << "start_date";
         QTest::newRow("total too large for its column") << 2 << true << Inputs{{"total_price", "123456789"}}
