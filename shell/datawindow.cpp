@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/workbook.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
@@ -162,7 +163,16 @@ void DataWindow::createToolbar(int widthTwips, int heightTwips)
 {
     Toolbar1 = createRecordToolbar();
     Toolbar1->setGeometry(twipsRect(0, 0, widthTwips, heightTwips));
-    connect(Toolbar1, &Toolbar::ButtonClick, this, [this](int index) { Toolbar1_ButtonClick(index); });
+    connect(Toolbar1, &Toolbar::ButtonClick, this, [this](int index) {
+        Toolbar1_ButtonClick(index);
+        // A keyboard user whose button went off (a save, a cancel) goes on
+        // in the list, not on whichever button Tab would reach next, which
+        // may close the window.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && Toolbar1->isAncestorOf(focus) && !Toolbar1->Buttons(index).Enabled())
+            if (Grid *grid = tabGrid(currentTab()))
+                grid->setFocus();
+    });
 }
 
 void DataWindow::createCancelButton()

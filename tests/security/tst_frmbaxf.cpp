@@ -963,6 +963,14 @@ private Q_SLOTS:
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.db.scalar(QStringLiteral("select dbwz from ba_db where id=1")).toString(), QStringLiteral("后门"));
         QCOMPARE(d.buttons(), kViewRows);
+        // The save button went off: the list takes the focus, so a second
+        // Space does not reach the close button.
+        QCOMPARE(d.focus(), d.w->FG_DB);
+        tabTo(1);
+        QCOMPARE(d.focus(), d.w->txtDBXM);
+        tabTo(6);
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.focus(), d.w->FG_DB);
     }
 
     // Hostile text pasted into a box: quotes, wildcards, backslash and
