@@ -1183,6 +1183,58 @@ private Q_SLOTS:
         typeText(box, typed);
         QCOMPARE(box->text(), kept);
     }
+
+    // Choose-only lists take no typed character, Enter included; free text
+    // and amounts move on with Enter.
+    void chooseOnlyAndEnter_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("building list") << 0 << "cmbDLMC" << "东a1" << "" << false;
+        QTest::newRow("room list") << 2 << "Room_id" << "A101" << "" << false;
+        QTest::newRow("complaint way") << 4 << "cmbTSFS_DJ" << "x" << "电话" << false;
+        QTest::newRow("typed customer list") << 2 << "company_name" << "ab" << "ab" << true;
+        QTest::newRow("fee box") << 3 << "txtFWF_PG" << "7.5" << "7.5" << true;
+        QTest::newRow("several-line result") << 1 << "txtYSJG" << "ok" << "ok" << true;
+    }
+    void chooseOnlyAndEnter()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(bool, movesOn);
+        Desk d;
+        if (tab == 1)
+            d.acceptanceOf(1);
+        else
+            d.clickTab(tab);
+        d.press(1);
+        auto *box = d.w->findChild<QWidget *>(field);
+        QVERIFY(box);
+        // A choose-only list keeps the entry chosen, backspace or not.
+        if (auto *list = qobject_cast<QComboBox *>(box); list && !movesOn && !kept.isEmpty())
+            choose(list, kept);
+        box->setFocus();
+        if (auto *list = qobject_cast<QComboBox *>(box); list && list->lineEdit())
+            list->lineEdit()->selectAll();
+        QTest::keyClick(d.focus(), Qt::Key_Backspace);
+        typeText(d.focus(), typed);
+        const auto text = [box] {
+            if (auto *list = qobject_cast<QComboBox *>(box))
+                return list->currentText();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+                return plain->toPlainText();
+            return static_cast<QLineEdit *>(box)->text();
+        };
+        QCOMPARE(text(), kept);
+        QTest::keyClick(d.focus(), Qt::Key_Return);
+        QCOMPARE(d.focusField() != box, movesOn);
+        QCOMPARE(text(), kept);
+    }
 };
 
 QTEST_MAIN(TstFrmKHFW)
