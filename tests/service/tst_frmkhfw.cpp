@@ -1162,17 +1162,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("amount decimals") << "Unit_price" << "12.345" << "12.34";
-        QTest::newRow("amount letters") << "Late_fee" << "1a-2" << "12";
-        QTest::newRow("amount second point") << "Total_price" << "1.2.3" << "1.23";
-        QTest::newRow("fee eight characters") << "txtWLF_PG" << "1234567890" << "12345678";
-        QTest::newRow("free text apostrophe") << "txtZXXM" << "a'b" << "ab";
+        QTest::addColumn<int>("beeps"); // -1: not told
+        QTest::newRow("amount decimals") << "Unit_price" << "12.345" << "12.34" << 0;
+        QTest::newRow("amount letters") << "Late_fee" << "1a-2" << "12" << 2;
+        QTest::newRow("amount blank") << "Unit_price" << "1 2" << "12" << 1;
+        QTest::newRow("amount second point") << "Total_price" << "1.2.3" << "1.23" << 0;
+        QTest::newRow("fee eight characters") << "txtWLF_PG" << "1234567890" << "12345678" << -1;
+        QTest::newRow("free text apostrophe") << "txtZXXM" << "a'b" << "ab" << 0;
     }
     void keyFilters()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
+        QFETCH(int, beeps);
         Desk d;
         auto *box = d.w->findChild<QLineEdit *>(field);
         QVERIFY(box);
@@ -1180,8 +1183,11 @@ private Q_SLOTS:
         d.clickTab(tab);
         d.press(1);
         box->setFocus();
+        const int before = d.program.beeps;
         typeText(box, typed);
         QCOMPARE(box->text(), kept);
+        if (beeps >= 0)
+            QCOMPARE(d.program.beeps - before, beeps);
     }
 
     // Choose-only lists take no typed character, Enter included; free text
