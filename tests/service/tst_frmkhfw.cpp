@@ -15,6 +15,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -527,6 +528,13 @@ private Q_SLOTS:
         QTest::keyClick(w->FG_FY, Qt::Key(key), mods);
         QCOMPARE(QApplication::activePopupWidget(), w->mnuLines);
         QCOMPARE(w->mnuLines->activeAction(), w->mnuAddLine);
+        // A screen reader finds the menu and its entries by name.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(w->mnuLines);
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QStringList entries;
+        for (int i = 0; i < menu->childCount(); ++i)
+            entries << menu->child(i)->text(QAccessible::Name);
+        QCOMPARE(entries, (QStringList{"添加费用", "删除费用"}));
         QTest::keyClick(w->mnuLines, Qt::Key_Return);
         QVERIFY(!w->mnuLines->isVisible());
         QCOMPARE(w->FG_FY->RowCount(), 2);
