@@ -383,6 +383,12 @@ void frmKHFW::buildServiceTab(QWidget *page)
             const QString t = trimmed(amount);
             return t.isEmpty() ? QVariant() : QVariant(t);
         };
+    // Another desk's change of an amount is met as a change of any field.
+    services.updateBy = [this](int id, const FieldTable::Statement &s) {
+        FieldTable::Statement compared = s;
+        compared.shown << m_shownAmounts;
+        return FieldTable::updateRow(cnMain(), QStringLiteral("wt_fw"), QStringLiteral("ID"), id, compared);
+    };
     // One commissioned service a customer: another desk's, saved first, wins.
     services.uniqueColumn = QStringLiteral("Company_name");
     services.uniqueField = company_name;

@@ -294,6 +294,9 @@ private:
     qint16 m_applicationId = -1;
     // The acceptance's fee lines as its edit began.
     std::optional<QList<FeeLine>> m_shownLines;
+    // The commissioned service's amounts as its edit began (stored their
+    // own way, so the field table does not compare them itself).
+    QList<std::pair<QString, QVariant>> m_shownAmounts;
     // The cancel button is ending an add or edit.
     bool m_cancelling = false;
 };

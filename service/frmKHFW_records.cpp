@@ -704,6 +704,11 @@ void frmKHFW::enterEditing(int tab)
     m_shownLines.reset();
     if (tab == 1 && Add_mode == 0)
         m_shownLines = feeLines();
+    m_shownAmounts.clear();
+    if (tab == 2 && Add_mode == 0)
+        for (const auto &[column, box] : {std::pair{u"Unit_price", Unit_price}, std::pair{u"Total_price", Total_price},
+                                          std::pair{u"Late_fee", Late_fee}})
+            m_shownAmounts.append({QString::fromUtf16(column), trimmed(box).isEmpty() ? QVariant() : QVariant(trimmed(box))});
 }
 
 void frmKHFW::leaveEditing(int tab)

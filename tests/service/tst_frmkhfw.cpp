@@ -941,6 +941,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("other");
         QTest::newRow("application changed") << 0 << "update kf_zx set xm='别人改的' where id=1";
         QTest::newRow("service deleted") << 2 << "delete from wt_fw where ID=1";
+        QTest::newRow("service price changed") << 2 << "update wt_fw set Total_price=1 where ID=1";
+        QTest::newRow("service late fee given") << 2 << "update wt_fw set Late_fee=5 where ID=1";
+        QTest::newRow("dispatch deleted") << 3 << "delete from kf_pg where id=1";
         QTest::newRow("dispatch changed") << 3 << "update kf_pg set wxr='别人' where id=1";
         QTest::newRow("complaint changed") << 4 << "update kf_wz set tsnr='别人改的' where id=1";
         QTest::newRow("acceptance line changed") << 1 << "update kf_sf set je=1 where xzid=1 and id=1";
