@@ -219,6 +219,7 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     applications.field(txtFJH).stored = [this] { return QVariant(int(m_roomId)); };
     applications.field(cmbQYMC).stored = [this] { return QVariant(int(m_customerId)); };
     applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
+    applications.updateBy = updateWhileShown(QStringLiteral("kf_zx"), QStringLiteral("id"));
     captionFields(page, applications, captionAt);
     setFieldTable(0, std::move(applications));
 
@@ -383,12 +384,7 @@ void frmKHFW::buildServiceTab(QWidget *page)
             const QString t = trimmed(amount);
             return t.isEmpty() ? QVariant() : QVariant(t);
         };
-    // Another desk's change of an amount is met as a change of any field.
-    services.updateBy = [this](int id, const FieldTable::Statement &s) {
-        FieldTable::Statement compared = s;
-        compared.shown << m_shownAmounts;
-        return FieldTable::updateRow(cnMain(), QStringLiteral("wt_fw"), QStringLiteral("ID"), id, compared);
-    };
+    services.updateBy = updateWhileShown(QStringLiteral("wt_fw"), QStringLiteral("ID"));
     // One commissioned service a customer: another desk's, saved first, wins.
     services.uniqueColumn = QStringLiteral("Company_name");
     services.uniqueField = company_name;
@@ -479,6 +475,7 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     dispatches.field(txtFJH_PG).stored = [this] { return QVariant(int(m_roomId)); };
     dispatches.field(cmbKHMC_PG).stored = [this] { return QVariant(int(m_customerId)); };
     dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
+    dispatches.updateBy = updateWhileShown(QStringLiteral("kf_pg"), QStringLiteral("id"));
     captionFields(page, dispatches, captionAt);
     setFieldTable(3, std::move(dispatches));
 
@@ -549,6 +546,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
         complaints.field(w).neverUnlocked = true;
     complaints.field(cmbKHMC_DJ).stored = [this] { return QVariant(int(m_customerId)); };
     complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
+    complaints.updateBy = updateWhileShown(QStringLiteral("kf_wz"), QStringLiteral("id"));
     captionFields(page, complaints, captionAt);
     setFieldTable(4, std::move(complaints));
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -294,9 +295,13 @@ private:
     qint16 m_applicationId = -1;
     // The acceptance's fee lines as its edit began.
     std::optional<QList<FeeLine>> m_shownLines;
-    // The commissioned service's amounts as its edit began (stored their
-    // own way, so the field table does not compare them itself).
-    QList<std::pair<QString, QVariant>> m_shownAmounts;
+    // The columns stored their own way (the ids of the room and customer
+    // the boxes name, the commissioned service's amounts) as the edit
+    // began: the field table does not compare them itself.
+    QList<std::pair<QString, QVariant>> m_shownStored;
+    void keepShownStored(int tab);
+    // The update of a tab's record, while its row still holds what was shown.
+    std::function<bool(int, const FieldTable::Statement &)> updateWhileShown(const QString &table, const QString &idColumn);
     // The cancel button is ending an add or edit.
     bool m_cancelling = false;
 };

@@ -951,6 +951,9 @@ private Q_SLOTS:
         QTest::newRow("acceptance line added") << 1 << "insert into kf_sf (id,xzid,fymc,je) values (3,1,'别桌',1)";
         QTest::newRow("acceptance line deleted") << 1 << "delete from kf_sf where xzid=1 and id=2";
         QTest::newRow("application deleted") << 0 << "delete from kf_zx where id=1";
+        QTest::newRow("application's customer changed") << 0 << "update kf_zx set khid=2 where id=1";
+        QTest::newRow("dispatch's room changed") << 3 << "update kf_pg set fhid=1 where id=1";
+        QTest::newRow("complaint's customer changed") << 4 << "update kf_wz set khid=3 where id=1";
         QTest::newRow("handling changed") << 5 << "update kf_wz set clr='别人' where id=1";
         QTest::newRow("complaint deleted, from its handling") << 5 << "delete from kf_wz where id=1";
     }
