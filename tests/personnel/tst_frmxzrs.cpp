@@ -838,6 +838,59 @@ private Q_SLOTS:
         QCOMPARE(pelora::controlText(field), shown);
     }
 
+    // A choose-only list takes no key that would type: a character, Enter
+    // and Backspace leave its text and the focus where they were.
+    void chooseOnlyListsTakeNoKeys_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("list");
+        for (const char *list : {"CMBXB", "CMBHYZK", "CMBWHCD", "CMBBM", "CMBHTLX"})
+            QTest::newRow(list) << 0 << list;
+        QTest::newRow("cmbPXFS") << 1 << "cmbPXFS";
+        QTest::newRow("cmbYBM") << 2 << "cmbYBM";
+        QTest::newRow("cmbXBM") << 2 << "cmbXBM";
+    }
+    void chooseOnlyListsTakeNoKeys()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, list);
+        Desk d;
+        d.clickTab(tab);
+        d.press(2);
+        auto *box = d.w->findChild<QComboBox *>(list);
+        QVERIFY(box);
+        box->setFocus();
+        const QString before = box->currentText();
+        typeText(box, QStringLiteral("x女高"));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Backspace})
+            QTest::keyClick(box, key);
+        QCOMPARE(box->currentText(), before);
+        QCOMPARE(d.focus(), box);
+        QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // The staff-number boxes of the training and position-change tabs take
+    // any character, the apostrophe too; the number travels as a value.
+    void staffNumberBoxesTakeAnyCharacter_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("training") << 1;
+        QTest::newRow("position changes") << 2;
+    }
+    void staffNumberBoxesTakeAnyCharacter()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        QLineEdit *number = tab == 1 ? d.w->txtGH1 : d.w->txtGH2;
+        retype(number, QStringLiteral("A'1%"));
+        QCOMPARE(number->text(), QStringLiteral("A'1%"));
+        QTest::keyClick(number, Qt::Key_Return);
+        QCOMPARE(d.boxes.texts(), QStringList{kNoSuchNumber});
+        QCOMPARE(d.focus(), number);
+    }
+
     void keyFiltersOfTheCost()
     {
         Desk d;
@@ -997,6 +1050,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("printedBirth");
         QTest::newRow("term of 3 years") << "3" << "1970-01-02" << "3 年" << "1970-01-02";
         QTest::newRow("no term, a date of another form") << "" << "1970/1/2" << "年" << "1970-01-02";
+        QTest::newRow("a date that is no date") << "3" << "不详" << "3 年" << "不详";
     }
     void recordCard()
     {
