@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -991,6 +992,34 @@ private Q_SLOTS:
         d.press(1);
         QCOMPARE(d.focus()->objectName(), order.first());
         QCOMPARE(tabOrderFrom(d.focus(), d.grid(tab)), order);
+    }
+
+    // Keyboard alone: from the grid, Tab reaches the toolbar; an employee is
+    // added and saved without the mouse.
+    void anEmployeeAddedByKeyboardAlone()
+    {
+        Desk d;
+        const auto tabToButton = [&](const QString &caption) {
+            for (int guard = 0; guard < 80; ++guard) {
+                auto *button = qobject_cast<QToolButton *>(d.focus());
+                if (button && button->text() == caption)
+                    return true;
+                QTest::keyClick(d.focus(), Qt::Key_Tab);
+            }
+            return false;
+        };
+        d.w->GD1->setFocus();
+        QVERIFY(tabToButton(QStringLiteral("添加")));
+        QTest::keyClick(d.focus(), Qt::Key_Space);
+        QCOMPARE(d.focus(), d.w->txtGH);
+        typeText(d.w->txtGH, QStringLiteral("K01"));
+        QTest::keyClick(d.w->txtGH, Qt::Key_Return);
+        typeText(d.focus(), QStringLiteral("键盘"));
+        QVERIFY(tabToButton(QStringLiteral("保存")));
+        QTest::keyClick(d.focus(), Qt::Key_Space);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(QStringLiteral("select xm from rs_yg where gh='K01'")), QStringLiteral("键盘"));
+        QCOMPARE(d.buttons(), kViewRows);
     }
 
     // The search picture is a keyboard user's button too: Enter in the last
