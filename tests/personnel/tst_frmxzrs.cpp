@@ -585,6 +585,23 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // Another desk saved the same new staff number between this desk's
+    // check and its insert: the database's unique key refuses the second,
+    // which gets the check's own message and stays in add mode.
+    void twoDesksAddTheSameStaffNumber()
+    {
+        Desk d;
+        d.press(1);
+        enterAll(d.w, {{"txtGH", "R01"}, {"TXTXM", "本机"}});
+        QCOMPARE(d.w->Check_input(0), 1);
+        addEmployee(d.db, 9, QStringLiteral("R01"), QStringLiteral("别处"), QStringLiteral("办公室"));
+        QVERIFY(!d.w->Add_record(0));
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您输入的工号已经存在!")});
+        QCOMPARE(d.text(QStringLiteral("select xm from rs_yg where gh='R01'")), QStringLiteral("别处"));
+        QCOMPARE(d.w->GD1->RowCount(), 5);
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     // A training record or position change another desk changed or
     // deleted since it was shown is not saved over.
     void anotherDesksChangeOfANamingRecord_data()
