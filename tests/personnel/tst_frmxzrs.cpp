@@ -469,6 +469,7 @@ private Q_SLOTS:
         const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("quotes, wildcards and a backslash")
             << "TXTBZ" << "50% a_b \\ \"引号\" O'Neil" << "bz" << "50% a_b \\ \"引号\" ONeil" << "";
+        QTest::newRow("control characters") << "TXTBZ" << QStringLiteral("甲\u0007乙\t丙") << "bz" << "甲乙丙" << "";
         QTest::newRow("two emoji fit the name") << "TXTXM" << smile + smile << "xm" << smile + smile << "";
         QTest::newRow("three emoji do not") << "TXTXM" << smile + smile + smile << "xm" << ""
                                             << "姓名不能超过 10 个字符!";
