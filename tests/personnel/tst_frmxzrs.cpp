@@ -586,6 +586,43 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // The new id is taken when the record is saved: a record another desk
+    // added while this one typed keeps its id, and this one takes the next.
+    void theNewIdIsTakenAtSave_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<Inputs>("inputs");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("id");
+        QTest::newRow("employee") << 0 << Inputs{{"txtGH", "N01"}, {"TXTXM", "新人"}}
+                                  << "insert into rs_yg (id,gh,xm) values (5,'N02','别处')" << 6;
+        QTest::newRow("training") << 1 << Inputs{{"txtGH1", "001"}}
+                                  << "insert into rs_px (ID,GH) values (3,'001')" << 4;
+        QTest::newRow("position change") << 2 << Inputs{{"txtGH2", "001"}}
+                                         << "insert into rs_gb (ID,GH) values (2,'001')" << 3;
+    }
+    void theNewIdIsTakenAtSave()
+    {
+        QFETCH(int, tab);
+        QFETCH(Inputs, inputs);
+        QFETCH(QString, other);
+        QFETCH(int, id);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        enterAll(d.w, inputs);
+        d.db.exec(other);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        platform::Grid *g = d.grid(tab);
+        QCOMPARE(g->CellAt(g->CurrentRow(), 1).toInt(), id);
+        QCOMPARE(d.text(QStringLiteral("select %1 from %2 where %3=?")
+                            .arg(tab == 0 ? "gh" : "GH", tab == 0 ? "rs_yg" : tab == 1 ? "rs_px" : "rs_gb",
+                                 tab == 0 ? "id" : "ID"),
+                        {id}),
+                 inputs.first().second);
+    }
+
     // Another desk saved the same new staff number between this desk's
     // check and its insert: the database's unique key refuses the second,
     // which gets the check's own message and stays in add mode.
