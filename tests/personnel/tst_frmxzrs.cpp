@@ -624,18 +624,27 @@ private Q_SLOTS:
     }
 
     // Another desk saved the same new staff number between this desk's
-    // check and its insert: the database's unique key refuses the second,
-    // which gets the check's own message and stays in add mode.
-    void twoDesksAddTheSameStaffNumber()
+    // check and its write: the database's unique key refuses the second,
+    // which gets the check's own message and stays in add or edit mode.
+    void twoDesksSaveTheSameStaffNumber_data()
     {
+        QTest::addColumn<int>("button");
+        QTest::newRow("added") << 1;
+        QTest::newRow("renumbered") << 2;
+    }
+    void twoDesksSaveTheSameStaffNumber()
+    {
+        QFETCH(int, button);
         Desk d;
-        d.press(1);
+        d.clickRow(0, d.rowOf(0, 2, QStringLiteral("0102")));
+        d.press(button);
         enterAll(d.w, {{"txtGH", "R01"}, {"TXTXM", "本机"}});
         QCOMPARE(d.w->Check_input(0), 1);
         addEmployee(d.db, 9, QStringLiteral("R01"), QStringLiteral("别处"), QStringLiteral("办公室"));
-        QVERIFY(!d.w->Add_record(0));
+        QVERIFY(button == 1 ? !d.w->Add_record(0) : !d.w->Modify_record(0));
         QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您输入的工号已经存在!")});
         QCOMPARE(d.text(QStringLiteral("select xm from rs_yg where gh='R01'")), QStringLiteral("别处"));
+        QCOMPARE(d.count(QStringLiteral("select count(*) from rs_yg where gh='0102'")), 1);
         QCOMPARE(d.w->GD1->RowCount(), 5);
         QCOMPARE(d.buttons(), kEditing);
     }
