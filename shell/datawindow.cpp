@@ -651,6 +651,12 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         Add_mode = 0;
         Grid_lock = 0;
         m_shown[tab] = fieldTable(tab).shownValues();
+        try {
+            m_shown[tab] << fieldTable(tab).storedOwnWay(cnMain(), currentId(tab));
+        } catch (const ado::Error &e) {
+            // The save compares what it can; it still refuses a record gone.
+            ShowDbError(e, vbInformation);
+        }
         Lock_fields(1, tab);
         editState();
         tabEnabled(tab);

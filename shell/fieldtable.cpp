@@ -458,6 +458,25 @@ QList<std::pair<QString, QVariant>> FieldTable::shownValues() const
     return out;
 }
 
+QList<std::pair<QString, QVariant>> FieldTable::storedOwnWay(ado::Connection &cn, int id) const
+{
+    QStringList columns;
+    for (const Field &f : fields)
+        if (f.stored && !f.column.isEmpty() && !f.insertOnly && !columns.contains(f.column, Qt::CaseInsensitive))
+            columns << f.column;
+    QList<std::pair<QString, QVariant>> out;
+    if (columns.isEmpty())
+        return out;
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(columns.join(u','), table, idColumn), cn,
+            ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return out;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        out.append({columns.at(i), rs.cell(0, int(i))});
+    return out;
+}
+
 void FieldTable::showStored(const Statement &s) const
 {
     for (const Field &f : fields) {

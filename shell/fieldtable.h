@@ -191,6 +191,11 @@ public:
     // The stored form of what the boxes hold now, for Statement::shown: the
     // columns an update writes from the fields.
     QList<std::pair<QString, QVariant>> shownValues() const;
+    // The columns of values stored their own way (an id looked up from a
+    // name, a key made of several boxes) as the record's row holds them
+    // now: what the boxes show cannot be put in those columns' terms, so
+    // an edit compares them as they stood when it began.
+    QList<std::pair<QString, QVariant>> storedOwnWay(platform::ado::Connection &cn, int id) const;
     // After a save: number boxes show the value as it was stored (rounded
     // to its column), so the grid row written from them shows it too.
     void showStored(const Statement &s) const;

@@ -2011,6 +2011,25 @@ private Q_SLOTS:
             QCOMPARE(d.items(id), (id == 1 ? QStringList{"钥匙=3", "门禁卡=2"} : QStringList{}));
     }
 
+    // A lease names its customer by an id the window looks up from the name
+    // only when saving: another desk's change of it is still not undone.
+    void editOfLeaseWhoseCustomerChanged()
+    {
+        Desk d;
+        d.clickTab(1);
+        const int id = d.grid(1)->CellAt(1, 19).toInt();
+        const QVariant customer = d.db.scalar(QStringLiteral("select khid from kg_zl where id=?"), {id});
+        const QVariant other = d.db.scalar(QStringLiteral("select min(id) from kg_kh where id<>?"), {customer});
+        d.press(2);
+        d.db.exec(QStringLiteral("update kg_zl set khid=? where id=?"), {other, id});
+        d.press(5);
+        QCOMPARE(d.boxes.texts().size(), 2);
+        QCOMPARE(d.boxes.texts().first(), kModifyQuestion);
+        QCOMPARE(d.boxes.texts().last(), DataWindow::kRowVanished);
+        QCOMPARE(d.db.scalar(QStringLiteral("select khid from kg_zl where id=?"), {id}).toInt(), other.toInt());
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     void closesWithoutSaving_data()
     {
         QTest::addColumn<int>("tab");
