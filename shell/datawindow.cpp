@@ -14,6 +14,7 @@
 #include "platform/twips.h"
 #include "platform/workbook.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -121,8 +122,39 @@ QString sheetText(const QVariant &value)
 // ---------------------------------------------------------------------------
 // SearchPicture
 
+namespace {
+
+// A screen reader meets the search picture as the button it works as, and
+// its press action starts the search.
+class SearchPictureAccessible : public QAccessibleWidget {
+public:
+    explicit SearchPictureAccessible(SearchPicture *picture) : QAccessibleWidget(picture, QAccessible::Button) {}
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && widget()->isEnabled())
+            emit static_cast<SearchPicture *>(widget())->Click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *searchPictureFactory(const QString &, QObject *object)
+{
+    if (auto *picture = qobject_cast<SearchPicture *>(object))
+        return new SearchPictureAccessible(picture);
+    return nullptr;
+}
+
+} // namespace
+
 SearchPicture::SearchPicture(QWidget *parent) : QLabel(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(searchPictureFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     // A keyboard user reaches it as a button, and sees where the focus is.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("查询"));

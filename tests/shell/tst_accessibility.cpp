@@ -3,6 +3,7 @@
 #include "property/frmZYGL.h"
 #include "shell/accessibility.h"
 #include "shell/appsetup.h"
+#include "shell/datawindow.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,6 +127,8 @@ private slots:
     void gridsNamedAfterTheirTab();
     void feeSearchFieldsNamedApart();
     void programTextShowsFromItsStart();
+    void searchPicturesAreButtons_data();
+    void searchPicturesAreButtons();
     void signInAndPasswordAreDialogs();
     void mainWindowCaption();
 };
@@ -278,6 +282,46 @@ void TestAccessibility::feeSearchFieldsNamedApart()
         {w->UpDown4, w->CyyyyF}, {w->UpDown3, w->CmmF}, {w->UpDown6, w->CyyyyT}, {w->UpDown5, w->CmmT}};
     for (const auto &[spin, box] : arrows)
         QCOMPARE(accessibleName(spin), accessibleName(box));
+}
+
+void TestAccessibility::searchPicturesAreButtons_data()
+{
+    QTest::addColumn<QString>("item");
+    for (const QString &item : ModuleWindow::items())
+        if (item != QLatin1String("qxgl") && item != QLatin1String("cswh"))
+            QTest::newRow(qPrintable(item)) << item;
+}
+
+// A screen reader meets each search picture as a named button whose press
+// starts the search, and only while searching is open.
+void TestAccessibility::searchPicturesAreButtons()
+{
+    QFETCH(QString, item);
+    Desk d(item);
+    const auto pictures = d.w->findChildren<SearchPicture *>();
+    QVERIFY(!pictures.isEmpty());
+    for (SearchPicture *picture : pictures) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(picture);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        // "查询", but for the archive's picture that opens the document.
+        QCOMPARE(iface->text(QAccessible::Name),
+                 picture->objectName() == QLatin1String("imgNR") ? QStringLiteral("内容") : QStringLiteral("查询"));
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QSignalSpy clicked(picture, &SearchPicture::Click);
+        const bool open = picture->isEnabled();
+        picture->setSearchEnabled(false);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 0);
+        picture->setSearchEnabled(open);
+    }
+    // Pressed while open, the first one searches.
+    SearchPicture *first = pictures.first();
+    first->setSearchEnabled(true);
+    QSignalSpy clicked(first, &SearchPicture::Click);
+    QAccessible::queryAccessibleInterface(first)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(clicked.count(), 1);
 }
 
 void TestAccessibility::programTextShowsFromItsStart()
