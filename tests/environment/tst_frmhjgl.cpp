@@ -995,22 +995,7 @@ private Q_SLOTS:
         Desk d;
         d.clickTab(tab);
         d.press(2);
-        // The named control that holds the focus (a list's or picker's editor
-        // stands for its owner).
-        const auto focused = [&] {
-            QWidget *f = d.focus();
-            while (f && (f->objectName().isEmpty() || f->objectName().startsWith(QLatin1String("qt_"))))
-                f = f->parentWidget();
-            return f ? f->objectName() : QString();
-        };
-        // A date picker takes Tab from its year to its month and day first.
-        QStringList seen{focused()};
-        for (int presses = 0; seen.size() < order.size() && presses < 4 * order.size(); ++presses) {
-            QTest::keyClick(d.focus(), Qt::Key_Tab);
-            if (focused() != seen.last())
-                seen << focused();
-        }
-        QCOMPARE(seen, order);
+        QCOMPARE(testsupport::tabWalk(order.size()), order);
     }
 
     // What a screen reader calls a box whose caption stands on both sides

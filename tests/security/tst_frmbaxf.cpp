@@ -924,22 +924,7 @@ private Q_SLOTS:
         Desk d;
         d.clickTab(tab);
         d.press(2);
-        // The named control holding the focus: a list's or a picker's
-        // editor stands for its owner.
-        const auto focused = [&] {
-            QWidget *f = d.focus();
-            while (f && (f->objectName().isEmpty() || f->objectName().startsWith(QLatin1String("qt_"))))
-                f = f->parentWidget();
-            return f ? f->objectName() : QString();
-        };
-        // A picker takes Tab through its sections before it lets go.
-        QStringList seen{focused()};
-        for (int presses = 0; seen.size() < order.size() && presses < 4 * order.size(); ++presses) {
-            QTest::keyClick(d.focus(), Qt::Key_Tab);
-            if (focused() != seen.last())
-                seen << focused();
-        }
-        QCOMPARE(seen, order);
+        QCOMPARE(testsupport::tabWalk(order.size()), order);
     }
 
     // The toolbar's commands from the keyboard: Tab reaches each enabled

@@ -131,6 +131,26 @@ inline void enterField(QWidget *field, const QString &value)
         retype(field, value);
 }
 
+// The named controls Tab takes the focus through from where it is, each
+// once, until `count` are seen: a list's or a picker's editor stands for its
+// owner, and a picker keeps the focus through its sections before it lets go.
+inline QStringList tabWalk(qsizetype count)
+{
+    const auto focused = [] {
+        QWidget *f = QApplication::focusWidget();
+        while (f && (f->objectName().isEmpty() || f->objectName().startsWith(QLatin1String("qt_"))))
+            f = f->parentWidget();
+        return f ? f->objectName() : QString();
+    };
+    QStringList seen{focused()};
+    for (qsizetype presses = 0; seen.size() < count && presses < 4 * count; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focused() != seen.last())
+            seen << focused();
+    }
+    return seen;
+}
+
 // What the other desk of a race met.
 struct Race {
     // The database error it met, if any.
