@@ -118,6 +118,13 @@ int DB_SavePic(const QString &file, std::optional<QByteArray> &document)
         MsgBox(file + QStringLiteral(" empty or not found."), vbOKOnly);
         return 1;
     }
+    // The stored document's column takes less than 512 MB (32768 pieces of
+    // 16 KB): a larger file is refused before it is read into memory.
+    constexpr qint64 kLargestDocument = qint64(32768) * 16384 - 1;
+    if (info.isFile() && info.size() > kLargestDocument) {
+        MsgBox(QStringLiteral("SAVEPIC") + QStringLiteral("\r\n") + QStringLiteral("溢出"), vbOKOnly);
+        return 0;
+    }
     try {
         document = readDocumentFile(file);
         return 1;

@@ -868,12 +868,15 @@ private Q_SLOTS:
     void saveThatFailsKeepsTheCopy_data()
     {
         QTest::addColumn<bool>("adding");
-        QTest::newRow("the database refuses the record") << true;
-        QTest::newRow("the working copy cannot be read") << false;
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("the database refuses the record") << true << false;
+        QTest::newRow("the working copy cannot be read") << false << false;
+        QTest::newRow("the working copy is 512 MB") << false << true;
     }
     void saveThatFailsKeepsTheCopy()
     {
         QFETCH(bool, adding);
+        QFETCH(bool, tooLarge);
         Desk d;
         const QString copy = d.w->view->workingCopy().path();
         if (adding) {
@@ -886,7 +889,13 @@ private Q_SLOTS:
         } else {
             d.press(2);
             retype(d.w->TXTwjzt, QStringLiteral("新主题"));
-            QVERIFY(QDir().mkdir(copy));
+            if (tooLarge) {
+                // A sparse file: its size without its bytes on the disk.
+                QFile big(copy);
+                QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(32768) * 16384));
+            } else {
+                QVERIFY(QDir().mkdir(copy));
+            }
             d.boxes.answer(platform::vbOK);
         }
         d.press(5);
@@ -894,6 +903,9 @@ private Q_SLOTS:
         QVERIFY(!d.boxes.calls.isEmpty());
         if (adding) {
             QCOMPARE(d.copy(), QByteArray("imported"));
+        } else if (tooLarge) {
+            QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("SAVEPIC\r\n溢出")}));
+            QCOMPARE(QFileInfo(copy).size(), qint64(32768) * 16384);
         } else {
             QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("SAVEPIC\r\n%1 是文件夹，不是文件。")
                                                                         .arg(QDir::toNativeSeparators(copy))}));
