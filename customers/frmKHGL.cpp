@@ -189,10 +189,8 @@ void frmKHGL::buildCustomerTab(QWidget *page)
         caption(page, f.caption, captionAt[f.widget].x(), captionAt[f.widget].y(), f.widget);
     setFieldTable(0, std::move(customers));
 
-    QWidget *order[] = {txtQYMC_C, txtQYMC_E, txtQYXZ, txtZCZJ, txtFRDB, txtLXR, txtDH,
-                        txtCZ,     txtMail,   txtJYFW, Text1,   Text2,   FG1};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtQYMC_C, txtQYMC_E, txtQYXZ, txtZCZJ, txtFRDB, txtLXR, txtDH,
+                 txtCZ, txtMail, txtJYFW, Text1, Text2, FG1});
 }
 
 void frmKHGL::buildLeaseTab(QWidget *page)
@@ -312,11 +310,9 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     setFieldTable(1, std::move(leases));
     activateOnChoiceOnly(cmbKGMC);
 
-    QWidget *order[] = {cmbKGMC, dtKSSJ,  cmbDLMC, txtFJH, Xian,    txtZYMJ, txtDJ,  txtWYGLF, txtSBDS,
-                        txtDBDS, txtQBDS, txtKHDB, txtJBR, txtMZQK, txtTBTJ, txtBZ,  FG_WP,    Combo1,
-                        Combo2,  HZCheck, FG2};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({cmbKGMC, dtKSSJ, cmbDLMC, txtFJH, Xian, txtZYMJ, txtDJ, txtWYGLF, txtSBDS,
+                 txtDBDS, txtQBDS, txtKHDB, txtJBR, txtMZQK, txtTBTJ, txtBZ, FG_WP, Combo1,
+                 Combo2, HZCheck, FG2});
 }
 
 void frmKHGL::buildChecklistTab(QWidget *page)
@@ -467,8 +463,7 @@ void frmKHGL::buildChecklistTab(QWidget *page)
     for (const Field &f : fieldTable(2).fields)
         order << f.widget;
     order << cmbKGMC3 << Combo5 << FG3;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain(order);
 }
 
 QWidget *frmKHGL::checklistField(int column) const

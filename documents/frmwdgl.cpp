@@ -83,10 +83,8 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
 
     // The fields as the panel shows them, row by row, then the picture that
     // opens the document, the search panel and the grid.
-    QWidget *order[] = {wdbh, CMBwdlx, CMBxwbm, CMBxwdx, DTPsxrq, TXTwjzt, TXTwjm,
-                        txtBZ, imgNR, Cwjzt, Cwjm, Image1, GD1};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({wdbh, CMBwdlx, CMBxwbm, CMBxwdx, DTPsxrq, TXTwjzt, TXTwjm,
+                 txtBZ, imgNR, Cwjzt, Cwjm, Image1, GD1});
 }
 
 frmwdgl::~frmwdgl() = default;

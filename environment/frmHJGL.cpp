@@ -99,16 +99,6 @@ private:
     std::function<void()> m_action;
 };
 
-void chain(std::initializer_list<QWidget *> order)
-{
-    QWidget *previous = nullptr;
-    for (QWidget *w : order) {
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    }
-}
-
 } // namespace
 
 frmHJGL::frmHJGL(QWidget *parent) : DataWindow(parent)
@@ -217,7 +207,7 @@ void frmHJGL::buildAreaTab(QWidget *page)
     DTPicker1Set = dateSwitch(Frame2, "DTPicker1Set", QStringLiteral("保洁日期"), 4080, 360, DTPicker1);
     Label9 = makeSearchPicture(Frame2, "Label9", 8160, 255, style());
 
-    chain({txtBJQY, cmbQYLX, dtBJRQ, txtFZR_BJ, txtBJZQ, dtKSSJ, dtWCSJ, txtGWYQ, txtBZ_BJ, Text1, DTPicker1Set,
+    setTabChain({txtBJQY, cmbQYLX, dtBJRQ, txtFZR_BJ, txtBJZQ, dtKSSJ, dtWCSJ, txtGWYQ, txtBZ_BJ, Text1, DTPicker1Set,
            DTPicker1, Label9, FG1});
 }
 
@@ -275,7 +265,7 @@ void frmHJGL::buildGreeningTab(QWidget *page)
     caption(Frame1, QStringLiteral("所属区域"), 4080, 360, Text3);
     Label21 = makeSearchPicture(Frame1, "Label21", 8160, 255, style());
 
-    chain({txtPZMC, txtSSQY, txtFZR_LH, txtZZDD, dtZZSJ, txtSFJG, dtSFSJ, txtJSJG, dtJSSJ, txtZYSX, txtGZYQ,
+    setTabChain({txtPZMC, txtSSQY, txtFZR_LH, txtZZDD, dtZZSJ, txtSFJG, dtSFSJ, txtJSJG, dtJSSJ, txtZYSX, txtGZYQ,
            txtBZ_LH, Text2, Text3, Label21, FG2});
 }
 
@@ -372,7 +362,7 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     search_dateSet = dateSwitch(Frame3, "search_dateSet", QStringLiteral("协议签定日期"), 4140, 360, search_date);
     Image1 = makeSearchPicture(Frame3, "Image1", 8160, 255, style());
 
-    chain({Company_name, Room_id, service_content, area, unit_price, start_date, end_date, months, per_price,
+    setTabChain({Company_name, Room_id, service_content, area, unit_price, start_date, end_date, months, per_price,
            total_price, late_fee, capture_date, capture_man, underwrite_date, capture_log, Search_company,
            search_dateSet, search_date, Image1, FG3});
 }

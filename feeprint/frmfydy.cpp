@@ -180,10 +180,8 @@ void frmfydy::buildLayout()
     cmdcancel = button(this, "cmdcancel", QStringLiteral("    取消(&C)"), 4500, 3450);
     cmdok->setDefault(true);
 
-    QWidget *order[] = {Option1, Option2, Option3, cGSMC,  cJFQK,   txtbh,   chkssyf,  UpDown3,
-                        UpDown4, UpDown5, UpDown6, cmdok, cmdlist, cmdbatch, cmdcancel};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({Option1, Option2, Option3, cGSMC, cJFQK, txtbh, chkssyf, UpDown3,
+                 UpDown4, UpDown5, UpDown6, cmdok, cmdlist, cmdbatch, cmdcancel});
 
     const auto onOption = [this](QRadioButton *o, PrintKind kind) {
         connect(o, &QRadioButton::toggled, this, [this, kind](bool on) {

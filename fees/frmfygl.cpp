@@ -238,9 +238,7 @@ void frmfygl::buildItemTab(QWidget *page)
     GD1->setColHidden(1, true);
     GD1->setEditingMode(0);
 
-    QWidget *order[] = {cmbxmmc, TXTxmsm, TXTznjsqbl, TXTbzdj, CMBsfyj, txtBZ, GD1};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({cmbxmmc, TXTxmsm, TXTznjsqbl, TXTbzdj, CMBsfyj, txtBZ, GD1});
 }
 
 void frmfygl::declareItemFields()
@@ -373,12 +371,10 @@ void frmfygl::buildRecordTab(QWidget *page)
         GD2->setColHidden(c, true);
     GD2->setEditingMode(0);
 
-    QWidget *order[] = {txtHL,   OptCG,   OptZB,   CMBgsmc, TXTxmmc,     DTPcbrq,  cmbBMC,   btype1,
-                        btype2,  Check1,  txtCL,   TXTsyds, oldB,        newB,     TXTbyds,  TXTSJYL,
-                        checkButton, txtFyjeM, TXTFYJE, DTPjfxq, CMBjfqk, DTPjfrq, TXTznj, TXTjkr,
-                        txtBZ1,  cGSMC,   Cfylx,   chkssyf, GD2};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtHL, OptCG, OptZB, CMBgsmc, TXTxmmc, DTPcbrq, cmbBMC, btype1,
+                 btype2, Check1, txtCL, TXTsyds, oldB, newB, TXTbyds, TXTSJYL,
+                 checkButton, txtFyjeM, TXTFYJE, DTPjfxq, CMBjfqk, DTPjfrq, TXTznj, TXTjkr,
+                 txtBZ1, cGSMC, Cfylx, chkssyf, GD2});
 
     // The handlers.
     connect(OptCG, &QRadioButton::toggled, this, [this](bool on) {

@@ -64,12 +64,6 @@ void setupGrid(Grid *grid, const QStringList &headers, const QList<int> &widths)
     grid->setEditingMode(0);
 }
 
-void chainTabOrder(const QList<QWidget *> &order)
-{
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
 } // namespace
 
 frmxzrs::frmxzrs(QWidget *parent) : DataWindow(parent)
@@ -243,7 +237,7 @@ void frmxzrs::buildEmployeeTab(QWidget *page)
     QList<QWidget *> order;
     for (const auto &p : placed)
         order << p.field;
-    chainTabOrder(order << Cgh << Cxm << Cbm << Image1 << GD1);
+    setTabChain(order << Cgh << Cxm << Cbm << Image1 << GD1);
 }
 
 void frmxzrs::buildTrainingTab(QWidget *page)
@@ -304,7 +298,7 @@ void frmxzrs::buildTrainingTab(QWidget *page)
     setFieldColour(txtXM1, kNameBoxColour);
     txtGH1->installEventFilter(new EnterKeyDown(txtGH1, [this](int key) { txtGH1_KeyDown(key); }));
 
-    chainTabOrder({txtGH1, txtPXDX, txtPXSJQJ, cmbPXFS, txtPXNR, txtPXFY, txtBZ1, GD2});
+    setTabChain({txtGH1, txtPXDX, txtPXSJQJ, cmbPXFS, txtPXNR, txtPXFY, txtBZ1, GD2});
 }
 
 void frmxzrs::buildPositionTab(QWidget *page)
@@ -360,7 +354,7 @@ void frmxzrs::buildPositionTab(QWidget *page)
     setFieldColour(txtXM2, kNameBoxColour);
     txtGH2->installEventFilter(new EnterKeyDown(txtGH2, [this](int key) { txtGH2_KeyDown(key); }));
 
-    chainTabOrder({txtGH2, DTPBDRQ, cmbYBM, txtYZW, cmbXBM, txtXZW, txtBZ2, GD3});
+    setTabChain({txtGH2, DTPBDRQ, cmbYBM, txtYZW, cmbXBM, txtXZW, txtBZ2, GD3});
 }
 
 void frmxzrs::fillNamingGrid(Grid *grid, const QString &sql)

@@ -155,10 +155,8 @@ void frmZYGL::buildBuildingTab(QWidget *page)
     unitLabel(page, QStringLiteral("%"), fieldX[0] + fieldW + 45, rowY[4]);
     setFieldTable(0, std::move(buildings));
 
-    QWidget *order[] = {txtDLMC, txtDLWZ, txtKFS, txtCJS, dtKGRQ, dtJGRQ, dtRZRQ,
-                        txtLCS,  txtFJS,  txtZDMJ, txtJZMJ, txtSYMJ, txtFGL, FG1};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtDLMC, txtDLWZ, txtKFS, txtCJS, dtKGRQ, dtJGRQ, dtRZRQ,
+                 txtLCS, txtFJS, txtZDMJ, txtJZMJ, txtSYMJ, txtFGL, FG1});
 }
 
 void frmZYGL::buildRoomTab(QWidget *page)
@@ -225,9 +223,7 @@ void frmZYGL::buildRoomTab(QWidget *page)
     Label22->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(360)));
     Label22->setToolTip(QStringLiteral("查询"));
 
-    QWidget *order[] = {cmbDLMC, txtFJH, txtFJMJ, cmbFJLX, cmbFJBZ, cmbZLZK, txtBZ, cmbDLMC_CX, cmbFJH, FG2};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({cmbDLMC, txtFJH, txtFJMJ, cmbFJLX, cmbFJBZ, cmbZLZK, txtBZ, cmbDLMC_CX, cmbFJH, FG2});
 }
 
 void frmZYGL::fillBuildingList()

@@ -72,14 +72,6 @@ QDateEdit *datedCriterion(QWidget *frame, const char *name, int left, int top, i
     return d;
 }
 
-// Tab goes through a tab's fields in reading order, then its criteria, the
-// search picture that runs them, and the list.
-void chain(const QList<QWidget *> &order)
-{
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
 } // namespace
 
 frmBAXF::frmBAXF(QWidget *parent) : DataWindow(parent)
@@ -179,7 +171,7 @@ void frmBAXF::buildDutyTab(QWidget *page)
     caption(Frame1_1, QStringLiteral("当班日期"), 4500, 427, DTPicker1);
     Label25 = newSearchPicture(Frame1_1, "Label25", 7680, 390, style());
 
-    chain({txtDBXM, txtDBWZ, dtDBRQ, dtDBQSSJ, dtDBZZSJ, dtDBSJSJ, txtDBSJMS, txtDBBZ, Text1, chkDTPicker1, DTPicker1,
+    setTabChain({txtDBXM, txtDBWZ, dtDBRQ, dtDBQSSJ, dtDBZZSJ, dtDBSJSJ, txtDBSJMS, txtDBBZ, Text1, chkDTPicker1, DTPicker1,
            Label25, FG_DB});
 }
 
@@ -255,7 +247,7 @@ void frmBAXF::buildParkingTab(QWidget *page)
     caption(Frame1_0, QStringLiteral("协议签定日期"), 4080, 397, Search_date);
     Image1 = newSearchPicture(Frame1_0, "Image1", 7650, 360, style());
 
-    chain({Company_name, CP_num, CP_total_nums, Start_date, End_date, Months, Unit_price, Total_price, Capture_to_date,
+    setTabChain({Company_name, CP_num, CP_total_nums, Start_date, End_date, Months, Unit_price, Total_price, Capture_to_date,
            Capture_date, Capture_log, Late_fee, Capture_man, Underwrite_date, Search_company, chkSearch_date,
            Search_date, Image1, FG_TC});
 }
@@ -309,7 +301,7 @@ void frmBAXF::buildFireTab(QWidget *page)
     caption(Frame1_2, QStringLiteral("事件日期"), 4200, 397, DTPicker6);
     Label33 = newSearchPicture(Frame1_2, "Label33", 7560, 360, style());
 
-    chain({dtXFSJRQ, dtXFSJSJ, cmbXFSJLX, txtXXDZ, txtQRRY, txtFSYY, txtJLR, txtCLJG, txtXFBZ, Text3, chkDTPicker6,
+    setTabChain({dtXFSJRQ, dtXFSJSJ, cmbXFSJLX, txtXXDZ, txtQRRY, txtFSYY, txtJLR, txtCLJG, txtXFBZ, Text3, chkDTPicker6,
            DTPicker6, Label33, FG_XF});
 }
 

@@ -223,10 +223,8 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     captionFields(page, applications, captionAt);
     setFieldTable(0, std::move(applications));
 
-    QWidget *order[] = {txtSQDH, cmbDLMC, txtFJH, cmbQYMC, txtLXR, txtDH, txtZXXM, dtSQRQ, dtKSSJ, dtWCSJ,
-                        txtWYSP, txtWYYJ, txtGCSP, txtGCYJ, Combo1, Combo2, Label20, FG_ZXSQ};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtSQDH, cmbDLMC, txtFJH, cmbQYMC, txtLXR, txtDH, txtZXXM, dtSQRQ, dtKSSJ, dtWCSJ,
+                 txtWYSP, txtWYYJ, txtGCSP, txtGCYJ, Combo1, Combo2, Label20, FG_ZXSQ});
 }
 
 void frmKHFW::buildAcceptanceTab(QWidget *page)
@@ -316,10 +314,8 @@ void frmKHFW::buildAcceptanceTab(QWidget *page)
     captionFields(page, acceptances, captionAt);
     setFieldTable(1, std::move(acceptances));
 
-    QWidget *order[] = {txtSQDH_YS, txtDLMC_YS, txtFJH_YS, txtQYMC, txtLXR_YS, txtDH_YS,
-                        dtYSRQ,     txtYSXM,    txtYSJG,   txtYSBZ, FG_FY,     FG_ZXYS};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtSQDH_YS, txtDLMC_YS, txtFJH_YS, txtQYMC, txtLXR_YS, txtDH_YS,
+                 dtYSRQ, txtYSXM, txtYSJG, txtYSBZ, FG_FY, FG_ZXYS});
 }
 
 void frmKHFW::buildServiceTab(QWidget *page)
@@ -394,11 +390,9 @@ void frmKHFW::buildServiceTab(QWidget *page)
     // Typing a name chooses nothing: only a pick runs the look-up.
     activateOnChoiceOnly(company_name);
 
-    QWidget *order[] = {company_name, Room_id,  Service_content, Plight_time,    Finish_date,
-                        Inform_department, Inform_date, Unit_price, Total_price, Capture_date,
-                        Late_fee,     Capture_man, Search_company, search_room, Image1, FG_WT};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({company_name, Room_id, Service_content, Plight_time, Finish_date,
+                 Inform_department, Inform_date, Unit_price, Total_price, Capture_date,
+                 Late_fee, Capture_man, Search_company, search_room, Image1, FG_WT});
 }
 
 void frmKHFW::buildDispatchTab(QWidget *page)
@@ -479,11 +473,9 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     captionFields(page, dispatches, captionAt);
     setFieldTable(3, std::move(dispatches));
 
-    QWidget *order[] = {txtPGDH,    cmbDLMC_PG, txtFJH_PG, cmbKHMC_PG, txtLXR_PG, txtDH_PG,   dtSQRQ_PG,
-                        dtKGRQ_PG,  dtWGRQ_PG,  txtWXXM_PG, txtFWF_PG, txtSXWL_PG, txtWLF_PG, txtWXY_PG,
-                        txtJLR_PG,  txtYHYS_PG, txtPGBZ,   Combo3,    Combo4,    Label25, FG_FWPG};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtPGDH, cmbDLMC_PG, txtFJH_PG, cmbKHMC_PG, txtLXR_PG, txtDH_PG, dtSQRQ_PG,
+                 dtKGRQ_PG, dtWGRQ_PG, txtWXXM_PG, txtFWF_PG, txtSXWL_PG, txtWLF_PG, txtWXY_PG,
+                 txtJLR_PG, txtYHYS_PG, txtPGBZ, Combo3, Combo4, Label25, FG_FWPG});
 }
 
 void frmKHFW::buildComplaintTab(QWidget *page)
@@ -550,10 +542,8 @@ void frmKHFW::buildComplaintTab(QWidget *page)
     captionFields(page, complaints, captionAt);
     setFieldTable(4, std::move(complaints));
 
-    QWidget *order[] = {txtDJH_DJ,  cmbKHMC_DJ, txtLXR_DJ,  txtDH_DJ, dtTSRQ_DJ, cmbTSFS_DJ, cmbTSLX_DJ,
-                        txtTSBM_DJ, txtJLR_DJ,  txtTSNR_DJ, txtTSBZ,  Combo5,    Text1,      Label37, FG_TSDJ};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtDJH_DJ, cmbKHMC_DJ, txtLXR_DJ, txtDH_DJ, dtTSRQ_DJ, cmbTSFS_DJ, cmbTSLX_DJ,
+                 txtTSBM_DJ, txtJLR_DJ, txtTSNR_DJ, txtTSBZ, Combo5, Text1, Label37, FG_TSDJ});
 }
 
 void frmKHFW::buildHandlingTab(QWidget *page)
@@ -612,10 +602,8 @@ void frmKHFW::buildHandlingTab(QWidget *page)
     captionFields(page, handlings, captionAt);
     setFieldTable(5, std::move(handlings));
 
-    QWidget *order[] = {txtDJH_CL,  txtKHMC_CL, txtLXR_CL, txtDH_CL,  txtCLBM_CL, txtCLR_CL, dtCLRQ_CL, txtCLJG_CL,
-                        txtHFR_CL,  txtHFFS_CL, dtHFRQ_CL, txtMYD_CL, txtZGYJ_CL, txtCLBZ,   FG_TSCL};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtDJH_CL, txtKHMC_CL, txtLXR_CL, txtDH_CL, txtCLBM_CL, txtCLR_CL, dtCLRQ_CL, txtCLJG_CL,
+                 txtHFR_CL, txtHFFS_CL, dtHFRQ_CL, txtMYD_CL, txtZGYJ_CL, txtCLBZ, FG_TSCL});
 }
 
 // ---------------------------------------------------------------------------

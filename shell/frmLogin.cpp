@@ -4,6 +4,7 @@
 #include "shell/appsetup.h"
 #include "shell/frmMainten.h"
 #include "shell/frmPSW.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordhash.h"
 #include "shell/helpers/passwordstore.h"
@@ -104,10 +105,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent, Qt::Window)
     outer->addWidget(SSFrame1, 1);
     outer->addLayout(buttons);
 
-    setTabOrder(Combo1, txtPassword);
-    setTabOrder(txtPassword, cmdok);
-    setTabOrder(cmdok, cmdcancel);
-    setTabOrder(cmdcancel, SSCommand1);
+    setTabChain({Combo1, txtPassword, cmdok, cmdcancel, SSCommand1});
 
     Combo1->installEventFilter(this);
     txtPassword->installEventFilter(this);

@@ -96,10 +96,7 @@ frmxtcs::frmxtcs(QWidget *parent) : ChildWindow(parent)
                           });
     m_fields.applyInputRules();
 
-    setTabOrder(TXTcsmc, TXTcsms);
-    setTabOrder(TXTcsms, txtCSZ);
-    setTabOrder(txtCSZ, lstCSZ);
-    setTabOrder(lstCSZ, GD1);
+    setTabChain({TXTcsmc, TXTcsms, txtCSZ, lstCSZ, GD1});
 
     txtCSZ->installEventFilter(this);
 

@@ -34,6 +34,12 @@ QFont songti(qreal points)
     return f;
 }
 
+void setTabChain(const QList<QWidget *> &order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
     auto *e = new QLineEdit(parent);

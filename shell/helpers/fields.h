@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFont>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -34,6 +35,9 @@ inline const QString kTimeFormat = QStringLiteral("HH:mm");
 
 // "宋体" at the given size: the font the forms were laid out in.
 QFont songti(qreal points);
+
+// Tab goes through the controls in the order given.
+void setTabChain(const QList<QWidget *> &order);
 
 // The forms' controls, named as the forms name them and placed in twips.
 QLineEdit *textBox(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
