@@ -35,6 +35,7 @@ namespace {
 
 using bench::bareRead;
 using bench::fail;
+using bench::Filler;
 
 const QString kRecordQuery = QStringLiteral(
     "select ID,SSYF,fylx,GSMC,XMmc,bmc,CBRQ,SYDS,BYDS,FYJE,JFXQ,JFQK,JFRQ,ZNJ,JKR,BZ,cl,hl,Btype,sjyl,TType,OldB,NewB "
@@ -42,62 +43,46 @@ const QString kRecordQuery = QStringLiteral(
 
 void fill(const QString &file, int tenants, int items, int months)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        fail(db.lastError().text());
-    {
-        db.transaction();
-        QSqlQuery q(db);
-        auto run = [&](const QVariantList &values) {
-            for (int v = 0; v < values.size(); ++v)
-                q.bindValue(v, values[v]);
-            if (!q.exec())
-                fail(q.lastError().text());
-        };
-        q.prepare(QStringLiteral("insert into kg_kh (id,zwmc) values (?,?)"));
-        for (int t = 1; t <= tenants; ++t)
-            run({t, QStringLiteral("租户%1有限公司").arg(t, 4, 10, QLatin1Char('0'))});
-        q.prepare(QStringLiteral("insert into SF_SX (ID,XMMC,XMSM,ZNJSQBL,BZDJ,DJFS,BZ) values (?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= items; ++i)
-            run({i, QStringLiteral("项目%1").arg(i), QStringLiteral("每月收取"), 0.0021, 1.5 * i,
-                 i % 4 ? QStringLiteral("人民币") : QStringLiteral("美元"), QString("")});
-        q.prepare(QStringLiteral("insert into csz (id,csz) values (17,?)"));
-        run({QStringLiteral("电表")});
-        run({QStringLiteral("水表")});
+    Filler f(file);
+    f.prepare(QStringLiteral("insert into kg_kh (id,zwmc) values (?,?)"));
+    for (int t = 1; t <= tenants; ++t)
+        f.run({t, QStringLiteral("租户%1有限公司").arg(t, 4, 10, QLatin1Char('0'))});
+    f.prepare(QStringLiteral("insert into SF_SX (ID,XMMC,XMSM,ZNJSQBL,BZDJ,DJFS,BZ) values (?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= items; ++i)
+        f.run({i, QStringLiteral("项目%1").arg(i), QStringLiteral("每月收取"), 0.0021, 1.5 * i,
+               i % 4 ? QStringLiteral("人民币") : QStringLiteral("美元"), QString("")});
+    f.prepare(QStringLiteral("insert into csz (id,csz) values (17,?)"));
+    f.run({QStringLiteral("电表")});
+    f.run({QStringLiteral("水表")});
 
-        q.prepare(QStringLiteral("insert into SF_ST (ID,SSYF,fylx,GSMC,XMmc,bmc,CBRQ,SYDS,BYDS,FYJE,JFXQ,JFQK,JFRQ,ZNJ,"
-                                 "JKR,BZ,cl,hl,Btype,sjyl,TType,OldB,NewB) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        int id = 0;
-        for (int t = 1; t <= tenants; ++t)
-            for (int i = 1; i <= items; ++i)
-                for (int m = 0; m < months; ++m) {
-                    ++id;
-                    const int year = 2001 + m / 12;
-                    const int month = m % 12 + 1;
-                    const QString ssyf = QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-                    const QString day = QStringLiteral("%1-%2-").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-                    const bool metered = i <= items / 2;
-                    const bool electric = metered && i % 2;
-                    const bool paid = (t + m) % 3 != 0;
-                    const double last = 1000 + 10 * m;
-                    run({id, ssyf, metered ? QStringLiteral("走表类费用") : QStringLiteral("常规类费用"),
-                         QStringLiteral("租户%1有限公司").arg(t, 4, 10, QLatin1Char('0')), QStringLiteral("项目%1").arg(i),
-                         metered ? (electric ? QStringLiteral("电表") : QStringLiteral("水表")) : QString(""),
-                         day + QStringLiteral("01"), metered ? last : -999, metered ? last + 10 : -999, 25.5 * i,
-                         day + QStringLiteral("10"), paid ? QStringLiteral("已交") : QStringLiteral("未交"),
-                         day + QStringLiteral("08"), 0, paid ? QStringLiteral("张三") : QString(""),
-                         m % 7 ? QString("") : QStringLiteral("月底抄表"), electric ? 20 : -999, 8.27,
-                         electric ? QStringLiteral("4") : QString(""), metered ? (electric ? 200 : 10) : -999,
-                         electric && m % 12 == 0 ? 1 : 0, electric && m % 12 == 0 ? last + 5 : -999,
-                         electric && m % 12 == 0 ? 0 : -999});
-                }
-        db.commit();
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    f.prepare(QStringLiteral("insert into SF_ST (ID,SSYF,fylx,GSMC,XMmc,bmc,CBRQ,SYDS,BYDS,FYJE,JFXQ,JFQK,JFRQ,ZNJ,"
+                             "JKR,BZ,cl,hl,Btype,sjyl,TType,OldB,NewB) "
+                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    int id = 0;
+    for (int t = 1; t <= tenants; ++t)
+        for (int i = 1; i <= items; ++i)
+            for (int m = 0; m < months; ++m) {
+                ++id;
+                const int year = 2001 + m / 12;
+                const int month = m % 12 + 1;
+                const QString ssyf = QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+                const QString day = QStringLiteral("%1-%2-").arg(year).arg(month, 2, 10, QLatin1Char('0'));
+                const bool metered = i <= items / 2;
+                const bool electric = metered && i % 2;
+                const bool paid = (t + m) % 3 != 0;
+                const double last = 1000 + 10 * m;
+                f.run({id, ssyf, metered ? QStringLiteral("走表类费用") : QStringLiteral("常规类费用"),
+                       QStringLiteral("租户%1有限公司").arg(t, 4, 10, QLatin1Char('0')), QStringLiteral("项目%1").arg(i),
+                       metered ? (electric ? QStringLiteral("电表") : QStringLiteral("水表")) : QString(""),
+                       day + QStringLiteral("01"), metered ? last : -999, metered ? last + 10 : -999, 25.5 * i,
+                       day + QStringLiteral("10"), paid ? QStringLiteral("已交") : QStringLiteral("未交"),
+                       day + QStringLiteral("08"), 0, paid ? QStringLiteral("张三") : QString(""),
+                       m % 7 ? QString("") : QStringLiteral("月底抄表"), electric ? 20 : -999, 8.27,
+                       electric ? QStringLiteral("4") : QString(""), metered ? (electric ? 200 : 10) : -999,
+                       electric && m % 12 == 0 ? 1 : 0, electric && m % 12 == 0 ? last + 5 : -999,
+                       electric && m % 12 == 0 ? 0 : -999});
+            }
+    f.commit();
 }
 
 } // namespace

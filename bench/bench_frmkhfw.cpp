@@ -34,74 +34,59 @@ namespace {
 
 using bench::bareRead;
 using bench::fail;
+using bench::Filler;
 
 constexpr int kRooms = 1000;
 constexpr int kCustomers = 1000;
 
 void fill(const QString &file, int records)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        fail(db.lastError().text());
-    {
-        db.transaction();
-        QSqlQuery q(db);
-        auto run = [&](const QVariantList &values) {
-            for (int v = 0; v < values.size(); ++v)
-                q.bindValue(v, values[v]);
-            if (!q.exec())
-                fail(q.lastError().text());
-        };
-        auto building = [](int room) { return QStringLiteral("大厦%1").arg((room - 1) % 20 + 1, 2, 10, QLatin1Char('0')); };
-        auto roomNo = [](int room) { return QStringLiteral("R%1").arg(room, 5, 10, QLatin1Char('0')); };
-        auto customer = [](int c) { return QStringLiteral("客户%1有限公司").arg(c, 4, 10, QLatin1Char('0')); };
-        q.prepare(QStringLiteral("insert into fc_zy (id,dlmc) values (?,?)"));
-        for (int b = 1; b <= 20; ++b)
-            run({b, building(b)});
-        q.prepare(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (?,?,?)"));
-        for (int r = 1; r <= kRooms; ++r)
-            run({r, building(r), roomNo(r)});
-        q.prepare(QStringLiteral("insert into kg_kh (id,zwmc,lxr,dh) values (?,?,?,?)"));
-        for (int c = 1; c <= kCustomers; ++c)
-            run({c, customer(c), QStringLiteral("联系人%1").arg(c), QStringLiteral("6000%1").arg(c)});
-        q.prepare(QStringLiteral("insert into kg_zl (id,kssj,khid,fjid) values (?,?,?,?)"));
-        for (int c = 1; c <= kCustomers; ++c)
-            run({c, QStringLiteral("2003-05-07"), c, c});
-        q.prepare(QStringLiteral("insert into csz (id,csz) values (?,?)"));
-        run({11, QStringLiteral("电话")});
-        run({12, QStringLiteral("噪音")});
-        q.prepare(QStringLiteral("insert into kf_zx (id,sqbh,fhid,khid,xm,ksrq,wcrq,sqrq,gcsp,gcyj,wysp,wyyj) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= records; ++i)
-            run({i, QStringLiteral("ZX-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kRooms + 1,
-                 (i - 1) % kCustomers + 1, QStringLiteral("吊顶和刷墙"), QStringLiteral("2024-03-02"),
-                 QStringLiteral("2024-03-20"), QStringLiteral("2024-03-01"), QStringLiteral("张工"),
-                 QStringLiteral("同意施工"), QStringLiteral("刘经理"), QStringLiteral("同意")});
-        q.prepare(QStringLiteral("insert into wt_fw (ID,Company_name,Room_ID,Service_content,Plight_time,Finish_date,"
-                                 "Inform_department,Inform_date,Unit_price,Total_price,Capture_date,Late_fee,Capture_man) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= records; ++i)
-            run({i, QStringLiteral("委托客户%1").arg(i), roomNo((i - 1) % kRooms + 1), QStringLiteral("清洗空调"),
-                 QStringLiteral("2024-05-01"), QStringLiteral("2024-05-03"), QStringLiteral("工程部"),
-                 QStringLiteral("2024-04-30"), 100, 200, QStringLiteral("2024-05-04"), QVariant(), QStringLiteral("李明")});
-        q.prepare(QStringLiteral("insert into kf_pg (id,fwbh,fhid,khid,xm,ksrq,wcrq,jdrq,wxr,jlr,wlf,fwf,wlmc,yhys,bz) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= records; ++i)
-            run({i, QStringLiteral("PG-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kRooms + 1,
-                 (i - 1) % kCustomers + 1, QStringLiteral("换灯管"), QStringLiteral("2024-06-02"),
-                 QStringLiteral("2024-06-03"), QStringLiteral("2024-06-01"), QStringLiteral("小陈"),
-                 QStringLiteral("小王"), 12.5, 30, QStringLiteral("灯管"), QStringLiteral("满意"), QString("")});
-        q.prepare(QStringLiteral("insert into kf_wz (id,gh,khid,tsrq,tsfs,tslx,tsbm,tsnr,jbr,bz) values (?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= records; ++i)
-            run({i, QStringLiteral("TS-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kCustomers + 1,
-                 QStringLiteral("2024-07-01"), QStringLiteral("电话"), QStringLiteral("噪音"), QStringLiteral("工程部"),
-                 QStringLiteral("夜间施工"), QStringLiteral("小王"), QString("")});
-        db.commit();
-    }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    Filler f(file);
+    auto building = [](int room) { return QStringLiteral("大厦%1").arg((room - 1) % 20 + 1, 2, 10, QLatin1Char('0')); };
+    auto roomNo = [](int room) { return QStringLiteral("R%1").arg(room, 5, 10, QLatin1Char('0')); };
+    auto customer = [](int c) { return QStringLiteral("客户%1有限公司").arg(c, 4, 10, QLatin1Char('0')); };
+    f.prepare(QStringLiteral("insert into fc_zy (id,dlmc) values (?,?)"));
+    for (int b = 1; b <= 20; ++b)
+        f.run({b, building(b)});
+    f.prepare(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (?,?,?)"));
+    for (int r = 1; r <= kRooms; ++r)
+        f.run({r, building(r), roomNo(r)});
+    f.prepare(QStringLiteral("insert into kg_kh (id,zwmc,lxr,dh) values (?,?,?,?)"));
+    for (int c = 1; c <= kCustomers; ++c)
+        f.run({c, customer(c), QStringLiteral("联系人%1").arg(c), QStringLiteral("6000%1").arg(c)});
+    f.prepare(QStringLiteral("insert into kg_zl (id,kssj,khid,fjid) values (?,?,?,?)"));
+    for (int c = 1; c <= kCustomers; ++c)
+        f.run({c, QStringLiteral("2003-05-07"), c, c});
+    f.prepare(QStringLiteral("insert into csz (id,csz) values (?,?)"));
+    f.run({11, QStringLiteral("电话")});
+    f.run({12, QStringLiteral("噪音")});
+    f.prepare(QStringLiteral("insert into kf_zx (id,sqbh,fhid,khid,xm,ksrq,wcrq,sqrq,gcsp,gcyj,wysp,wyyj) "
+                             "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= records; ++i)
+        f.run({i, QStringLiteral("ZX-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kRooms + 1,
+               (i - 1) % kCustomers + 1, QStringLiteral("吊顶和刷墙"), QStringLiteral("2024-03-02"),
+               QStringLiteral("2024-03-20"), QStringLiteral("2024-03-01"), QStringLiteral("张工"),
+               QStringLiteral("同意施工"), QStringLiteral("刘经理"), QStringLiteral("同意")});
+    f.prepare(QStringLiteral("insert into wt_fw (ID,Company_name,Room_ID,Service_content,Plight_time,Finish_date,"
+                             "Inform_department,Inform_date,Unit_price,Total_price,Capture_date,Late_fee,Capture_man) "
+                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= records; ++i)
+        f.run({i, QStringLiteral("委托客户%1").arg(i), roomNo((i - 1) % kRooms + 1), QStringLiteral("清洗空调"),
+               QStringLiteral("2024-05-01"), QStringLiteral("2024-05-03"), QStringLiteral("工程部"),
+               QStringLiteral("2024-04-30"), 100, 200, QStringLiteral("2024-05-04"), QVariant(), QStringLiteral("李明")});
+    f.prepare(QStringLiteral("insert into kf_pg (id,fwbh,fhid,khid,xm,ksrq,wcrq,jdrq,wxr,jlr,wlf,fwf,wlmc,yhys,bz) "
+                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= records; ++i)
+        f.run({i, QStringLiteral("PG-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kRooms + 1,
+               (i - 1) % kCustomers + 1, QStringLiteral("换灯管"), QStringLiteral("2024-06-02"),
+               QStringLiteral("2024-06-03"), QStringLiteral("2024-06-01"), QStringLiteral("小陈"),
+               QStringLiteral("小王"), 12.5, 30, QStringLiteral("灯管"), QStringLiteral("满意"), QString("")});
+    f.prepare(QStringLiteral("insert into kf_wz (id,gh,khid,tsrq,tsfs,tslx,tsbm,tsnr,jbr,bz) values (?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= records; ++i)
+        f.run({i, QStringLiteral("TS-%1").arg(i, 6, 10, QLatin1Char('0')), (i - 1) % kCustomers + 1,
+               QStringLiteral("2024-07-01"), QStringLiteral("电话"), QStringLiteral("噪音"), QStringLiteral("工程部"),
+               QStringLiteral("夜间施工"), QStringLiteral("小王"), QString("")});
+    f.commit();
 }
 
 } // namespace

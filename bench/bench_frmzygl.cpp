@@ -42,48 +42,33 @@ namespace {
 
 using bench::bareRead;
 using bench::fail;
+using bench::Filler;
 
 void fill(const QString &file, int buildings, int rooms)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-    db.setDatabaseName(file);
-    if (!db.open())
-        fail(db.lastError().text());
-    {
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("insert into fc_zy (id,dlmc,dlwz,kfs,cjs,kgrq,jgrq,rzrq,lcs,fjs,zdmj,jzmj,symj,lhfgl) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= buildings; ++i) {
-            const QVariantList values{i, QStringLiteral("大厦%1").arg(i, 4, 10, QLatin1Char('0')),
-                                      QStringLiteral("中山路%1号").arg(i), QStringLiteral("城建开发公司"),
-                                      QStringLiteral("第三建筑公司"), QStringLiteral("2001-03-01"),
-                                      QStringLiteral("2003-06-30"), QStringLiteral("2003-09-01"), 28, 50,
-                                      QStringLiteral("1200.5"), QStringLiteral("30000"), QStringLiteral("25000.25"),
-                                      QStringLiteral("35.5")};
-            for (int v = 0; v < values.size(); ++v)
-                q.bindValue(v, values[v]);
-            if (!q.exec())
-                fail(q.lastError().text());
-        }
-        q.prepare(QStringLiteral("insert into fc_cc (id,dlmc,fjh,symj,fjlx,fjbz,zlzk,bz) values (?,?,?,?,?,?,?,?)"));
-        for (int i = 1; i <= rooms; ++i) {
-            const int b = (i - 1) % buildings + 1;
-            const QVariantList values{i, QStringLiteral("大厦%1").arg(b, 4, 10, QLatin1Char('0')),
-                                      QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("88.5"),
-                                      QStringLiteral("写字间"), QStringLiteral("甲级"),
-                                      i % 3 ? QStringLiteral("已租") : QStringLiteral("未租"),
-                                      i % 5 ? QString() : QStringLiteral("朝南，带阳台")};
-            for (int v = 0; v < values.size(); ++v)
-                q.bindValue(v, values[v]);
-            if (!q.exec())
-                fail(q.lastError().text());
-        }
-        db.commit();
+    Filler f(file);
+    f.prepare(QStringLiteral("insert into fc_zy (id,dlmc,dlwz,kfs,cjs,kgrq,jgrq,rzrq,lcs,fjs,zdmj,jzmj,symj,lhfgl) "
+                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= buildings; ++i) {
+        const QVariantList values{i, QStringLiteral("大厦%1").arg(i, 4, 10, QLatin1Char('0')),
+                                  QStringLiteral("中山路%1号").arg(i), QStringLiteral("城建开发公司"),
+                                  QStringLiteral("第三建筑公司"), QStringLiteral("2001-03-01"),
+                                  QStringLiteral("2003-06-30"), QStringLiteral("2003-09-01"), 28, 50,
+                                  QStringLiteral("1200.5"), QStringLiteral("30000"), QStringLiteral("25000.25"),
+                                  QStringLiteral("35.5")};
+        f.run(values);
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    f.prepare(QStringLiteral("insert into fc_cc (id,dlmc,fjh,symj,fjlx,fjbz,zlzk,bz) values (?,?,?,?,?,?,?,?)"));
+    for (int i = 1; i <= rooms; ++i) {
+        const int b = (i - 1) % buildings + 1;
+        const QVariantList values{i, QStringLiteral("大厦%1").arg(b, 4, 10, QLatin1Char('0')),
+                                  QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("88.5"),
+                                  QStringLiteral("写字间"), QStringLiteral("甲级"),
+                                  i % 3 ? QStringLiteral("已租") : QStringLiteral("未租"),
+                                  i % 5 ? QString() : QStringLiteral("朝南，带阳台")};
+        f.run(values);
+    }
+    f.commit();
 }
 
 // The page count pdfinfo gives; 0 when it cannot read the file.

@@ -22,6 +22,44 @@ void fail(const QString &what)
     std::exit(1);
 }
 
+Filler::Filler(const QString &file)
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    m_db.setDatabaseName(file);
+    if (!m_db.open())
+        fail(m_db.lastError().text());
+    m_db.transaction();
+    m_query.emplace(m_db);
+}
+
+Filler::~Filler()
+{
+    m_query.reset();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+void Filler::prepare(const QString &sql)
+{
+    if (!m_query->prepare(sql))
+        fail(m_query->lastError().text());
+}
+
+void Filler::run(const QVariantList &values)
+{
+    for (int v = 0; v < values.size(); ++v)
+        m_query->bindValue(v, values[v]);
+    if (!m_query->exec())
+        fail(m_query->lastError().text());
+}
+
+void Filler::commit()
+{
+    if (!m_db.commit())
+        fail(m_db.lastError().text());
+}
+
 qint64 bareRead(const QString &file, const QString &sql, int *rows)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
