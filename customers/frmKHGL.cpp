@@ -91,14 +91,7 @@ frmKHGL::frmKHGL(QWidget *parent) : DataWindow(parent)
     buildLeaseTab(leases);
     buildChecklistTab(checklists);
 
-    // The grids reach down to the foot of the page, whatever height the tab
-    // bar takes.
-    const int pageBottom = 7695 - pixelsToTwipsY(KGTab->tabBar()->sizeHint().height()) - 90;
-    for (Grid *g : {FG1, FG2, FG3}) {
-        const QRect r = g->geometry();
-        const int top = pixelsToTwipsY(r.top());
-        g->setGeometry(r.left(), r.top(), r.width(), twipsToPixelsY(std::max(600, pageBottom - top)));
-    }
+    fitGridsToPage(KGTab, 7695, {FG1, FG2, FG3});
 
     setTabControl(KGTab);
     setTabGrid(0, FG1, false);

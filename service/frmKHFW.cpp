@@ -106,14 +106,7 @@ frmKHFW::frmKHFW(QWidget *parent) : DataWindow(parent)
     buildComplaintTab(pages[4]);
     buildHandlingTab(pages[5]);
 
-    // The record grids reach down to the foot of the page, whatever height
-    // the tab bar takes.
-    const int pageBottom = kTabHeight - pixelsToTwipsY(KFTab_T->tabBar()->sizeHint().height()) - 90;
-    for (Grid *g : {FG_ZXSQ, FG_ZXYS, FG_WT, FG_FWPG, FG_TSDJ, FG_TSCL}) {
-        const QRect r = g->geometry();
-        const int top = pixelsToTwipsY(r.top());
-        g->setGeometry(r.left(), r.top(), r.width(), twipsToPixelsY(std::max(600, pageBottom - top)));
-    }
+    fitGridsToPage(KFTab_T, kTabHeight, {FG_ZXSQ, FG_ZXYS, FG_WT, FG_FWPG, FG_TSDJ, FG_TSCL});
 
     setTabControl(KFTab_T);
     // The print button serves tabs 0, 2, 3 and 4: a card or a list.

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 
 #include <limits>
 #include <optional>
@@ -211,6 +212,16 @@ void DataWindow::createCancelButton()
 {
     Command1 = createEscButton();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void DataWindow::fitGridsToPage(const TabControl *tabs, int heightTwips, std::initializer_list<Grid *> grids)
+{
+    const int pageBottom = heightTwips - pixelsToTwipsY(tabs->tabBar()->sizeHint().height()) - 90;
+    for (Grid *g : grids) {
+        const QRect r = g->geometry();
+        const int top = pixelsToTwipsY(r.top());
+        g->setGeometry(r.left(), r.top(), r.width(), twipsToPixelsY(std::max(600, pageBottom - top)));
+    }
 }
 
 void DataWindow::setTabControl(TabControl *tabs)

@@ -81,6 +81,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 
 class QComboBox;
 class QLineEdit;
@@ -194,6 +195,10 @@ protected:
     void createToolbar(int widthTwips, int heightTwips = 810);
     void createCancelButton();
     void setTabControl(platform::TabControl *tabs);
+    // Grids on the pages of a tab control `heightTwips` high reach down to
+    // the foot of their page, whatever height the tab bar takes.
+    static void fitGridsToPage(const platform::TabControl *tabs, int heightTwips,
+                               std::initializer_list<platform::Grid *> grids);
     void setTabGrid(int tab, platform::Grid *grid, bool listPrintout);
     platform::TabControl *tabControl() const { return m_tabs; }
     platform::Grid *tabGrid(int tab) const;
