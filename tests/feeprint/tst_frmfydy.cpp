@@ -188,7 +188,7 @@ private slots:
     // The fee window's print button opens the dialog in its first state.
     void opensFromTheFeeWindow()
     {
-        testsupport::WindowDesk<frmfygl> desk({.item = QStringLiteral("sfgl"), .user = kAdminUser, .prepare = seed});
+        testsupport::WindowDesk<frmfygl> desk({.item = QStringLiteral("sfgl"), .user = kAdminUser, .levels = {}, .prepare = seed});
         frmfygl *fees = desk.w;
         QVERIFY(fees);
         fees->stbSB->setTab(1);
