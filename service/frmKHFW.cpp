@@ -210,9 +210,10 @@ void frmKHFW::buildApplicationTab(QWidget *page)
         applications.field(w).neverUnlocked = true;
     // The application keeps the ids of its room and customer, found by the save.
     applications.field(txtFJH).stored = [this] { return QVariant(int(m_roomId)); };
+    applications.field(txtFJH).shownAs = [this] { return shownRoom(cmbDLMC, txtFJH); };
     applications.field(cmbQYMC).stored = [this] { return QVariant(int(m_customerId)); };
+    applications.field(cmbQYMC).shownAs = [this] { return shownCustomer(cmbQYMC); };
     applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
-    applications.updateBy = updateWhileShown(QStringLiteral("kf_zx"), QStringLiteral("id"));
     captionFields(page, applications, captionAt);
     setFieldTable(0, std::move(applications));
 
@@ -368,12 +369,15 @@ void frmKHFW::buildServiceTab(QWidget *page)
     services.idColumn = QStringLiteral("ID");
     services.first = company_name;
     // An amount left blank is stored as none, not as 0.
-    for (QLineEdit *amount : {Unit_price, Total_price, Late_fee})
+    for (QLineEdit *amount : {Unit_price, Total_price, Late_fee}) {
         services.field(amount).stored = [amount] {
             const QString t = trimmed(amount);
             return t.isEmpty() ? QVariant() : QVariant(t);
         };
-    services.updateBy = updateWhileShown(QStringLiteral("wt_fw"), QStringLiteral("ID"));
+        services.field(amount).shownAs = [stored = services.field(amount).stored] {
+            return std::optional<QVariant>(stored());
+        };
+    }
     // One commissioned service a customer: another desk's, saved first, wins.
     services.uniqueColumn = QStringLiteral("Company_name");
     services.uniqueField = company_name;
@@ -460,9 +464,10 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     // insert stores.
     dispatches.field(txtPGDH).neverUnlocked = true;
     dispatches.field(txtFJH_PG).stored = [this] { return QVariant(int(m_roomId)); };
+    dispatches.field(txtFJH_PG).shownAs = [this] { return shownRoom(cmbDLMC_PG, txtFJH_PG); };
     dispatches.field(cmbKHMC_PG).stored = [this] { return QVariant(int(m_customerId)); };
+    dispatches.field(cmbKHMC_PG).shownAs = [this] { return shownCustomer(cmbKHMC_PG); };
     dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
-    dispatches.updateBy = updateWhileShown(QStringLiteral("kf_pg"), QStringLiteral("id"));
     captionFields(page, dispatches, captionAt);
     setFieldTable(3, std::move(dispatches));
 
@@ -530,8 +535,8 @@ void frmKHFW::buildComplaintTab(QWidget *page)
                        static_cast<QWidget *>(txtDH_DJ)})
         complaints.field(w).neverUnlocked = true;
     complaints.field(cmbKHMC_DJ).stored = [this] { return QVariant(int(m_customerId)); };
+    complaints.field(cmbKHMC_DJ).shownAs = [this] { return shownCustomer(cmbKHMC_DJ); };
     complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
-    complaints.updateBy = updateWhileShown(QStringLiteral("kf_wz"), QStringLiteral("id"));
     captionFields(page, complaints, captionAt);
     setFieldTable(4, std::move(complaints));
 

@@ -295,13 +295,11 @@ private:
     qint16 m_applicationId = -1;
     // The acceptance's fee lines as its edit began.
     std::optional<QList<FeeLine>> m_shownLines;
-    // The columns stored their own way (the ids of the room and customer
-    // the boxes name, the commissioned service's amounts) as the edit
-    // began: the field table does not compare them itself.
-    QList<std::pair<QString, QVariant>> m_shownStored;
-    void keepShownStored(int tab);
-    // The update of a tab's record, while its row still holds what was shown.
-    std::function<bool(int, const FieldTable::Statement &)> updateWhileShown(const QString &table, const QString &idColumn);
+    // The id of the room or customer the boxes name, for an edit to be
+    // compared as shown.
+    static std::optional<QVariant> shownId(const QString &table, const QString &condition, const QVariantList &values);
+    static std::optional<QVariant> shownRoom(const QWidget *building, const QWidget *number);
+    static std::optional<QVariant> shownCustomer(const QWidget *name);
     // The cancel button is ending an add or edit.
     bool m_cancelling = false;
 };

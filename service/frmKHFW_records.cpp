@@ -704,53 +704,25 @@ void frmKHFW::enterEditing(int tab)
     m_shownLines.reset();
     if (tab == 1 && Add_mode == 0)
         m_shownLines = feeLines();
-    m_shownStored.clear();
-    if (Add_mode == 0)
-        keepShownStored(tab);
 }
 
-void frmKHFW::keepShownStored(int tab)
+std::optional<QVariant> frmKHFW::shownId(const QString &table, const QString &condition, const QVariantList &values)
 {
-    // The id a look-up finds for what the boxes show; a box naming nothing
-    // (its room or customer gone) cannot tell, and is not compared.
-    const auto keep = [this](const QString &column, const QString &table, const QString &condition, const QVariantList &values) {
-        RecordsetPtr rs = OpenRs(QStringLiteral("select id from %1 where %2").arg(table, condition), values);
-        if (rs->isOpen() && rs->rowCount() > 0)
-            m_shownStored.append({column, rs->cell(0, 0)});
-    };
-    const auto room = [&](QWidget *building, QWidget *number) {
-        keep(QStringLiteral("fhid"), QStringLiteral("fc_cc"), QStringLiteral("dlmc=? and fjh=?"), {trimmed(building), trimmed(number)});
-    };
-    const auto customer = [&](QWidget *name) {
-        keep(QStringLiteral("khid"), QStringLiteral("kg_kh"), QStringLiteral("zwmc=?"), {trimmed(name)});
-    };
-    switch (tab) {
-    case 0:
-        room(cmbDLMC, txtFJH);
-        customer(cmbQYMC);
-        break;
-    case 2:
-        for (const auto &[column, box] : {std::pair{u"Unit_price", Unit_price}, std::pair{u"Total_price", Total_price},
-                                          std::pair{u"Late_fee", Late_fee}})
-            m_shownStored.append({QString::fromUtf16(column), trimmed(box).isEmpty() ? QVariant() : QVariant(trimmed(box))});
-        break;
-    case 3:
-        room(cmbDLMC_PG, txtFJH_PG);
-        customer(cmbKHMC_PG);
-        break;
-    case 4:
-        customer(cmbKHMC_DJ);
-        break;
-    }
+    // A box naming nothing (its room or customer gone) cannot tell.
+    RecordsetPtr rs = OpenRs(QStringLiteral("select id from %1 where %2").arg(table, condition), values);
+    if (rs->isOpen() && rs->rowCount() > 0)
+        return rs->cell(0, 0);
+    return std::nullopt;
 }
 
-std::function<bool(int, const FieldTable::Statement &)> frmKHFW::updateWhileShown(const QString &table, const QString &idColumn)
+std::optional<QVariant> frmKHFW::shownRoom(const QWidget *building, const QWidget *number)
 {
-    return [this, table, idColumn](int id, const FieldTable::Statement &s) {
-        FieldTable::Statement compared = s;
-        compared.shown << m_shownStored;
-        return FieldTable::updateRow(cnMain(), table, idColumn, id, compared);
-    };
+    return shownId(QStringLiteral("fc_cc"), QStringLiteral("dlmc=? and fjh=?"), {trimmed(building), trimmed(number)});
+}
+
+std::optional<QVariant> frmKHFW::shownCustomer(const QWidget *name)
+{
+    return shownId(QStringLiteral("kg_kh"), QStringLiteral("zwmc=?"), {trimmed(name)});
 }
 
 void frmKHFW::leaveEditing(int tab)

@@ -442,10 +442,17 @@ QList<std::pair<QString, QVariant>> FieldTable::shownValues() const
 {
     QList<std::pair<QString, QVariant>> out;
     for (const Field &f : fields) {
-        // A value stored its own way may rest on look-ups made only when
-        // saving: what the box showed cannot be put in the column's terms.
-        if (f.column.isEmpty() || f.insertOnly || f.stored)
+        if (f.column.isEmpty() || f.insertOnly)
             continue;
+        // A value stored its own way may rest on look-ups made only when
+        // saving: only the field can put what its box shows in the
+        // column's terms.
+        if (f.stored) {
+            if (f.shownAs)
+                if (const std::optional<QVariant> v = f.shownAs())
+                    out.append({f.column, *v});
+            continue;
+        }
         try {
             Refusal refusal;
             // A box the rule would refuse is compared as it stands.
@@ -462,7 +469,8 @@ QList<std::pair<QString, QVariant>> FieldTable::storedOwnWay(ado::Connection &cn
 {
     QStringList columns;
     for (const Field &f : fields)
-        if (f.stored && !f.column.isEmpty() && !f.insertOnly && !columns.contains(f.column, Qt::CaseInsensitive))
+        if (f.stored && !f.shownAs && !f.column.isEmpty() && !f.insertOnly
+            && !columns.contains(f.column, Qt::CaseInsensitive))
             columns << f.column;
     QList<std::pair<QString, QVariant>> out;
     if (columns.isEmpty())

@@ -78,6 +78,12 @@ struct Field {
     // Named exceptions to the kind's rule.
     // The value the column receives instead of the box's.
     std::function<QVariant()> stored;
+    // For a value stored its own way: its stored form for what the box
+    // shows, so an edit is compared as shown, like any other field; nothing
+    // when the box can no longer tell (the room or customer it names is
+    // gone). Without it, the column is compared as the row held it when the
+    // edit began.
+    std::function<std::optional<QVariant>()> shownAs;
     // The grid text after a save instead of the box's.
     std::function<QString()> cell;
     // The grid text of a new row, where it differs from a changed row's.
@@ -192,9 +198,9 @@ public:
     // columns an update writes from the fields.
     QList<std::pair<QString, QVariant>> shownValues() const;
     // The columns of values stored their own way (an id looked up from a
-    // name, a key made of several boxes) as the record's row holds them
-    // now: what the boxes show cannot be put in those columns' terms, so
-    // an edit compares them as they stood when it began.
+    // name, a key made of several boxes) that no `shownAs` puts in the
+    // column's terms, as the record's row holds them now: an edit compares
+    // them as they stood when it began.
     QList<std::pair<QString, QVariant>> storedOwnWay(platform::ado::Connection &cn, int id) const;
     // After a save: number boxes show the value as it was stored (rounded
     // to its column), so the grid row written from them shows it too.
