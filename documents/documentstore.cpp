@@ -14,7 +14,6 @@ namespace pelora {
 
 namespace {
 
-const QString kTable = QStringLiteral("wd_wd");
 const QString kDocumentColumn = QStringLiteral("nr");
 
 // The record with its document as one more column; an empty document is
@@ -54,35 +53,37 @@ namespace {
 
 // The record's document as it is now, read under the lock of the update's
 // transaction; nothing when the record is gone.
-std::optional<ShownDocument> storedNow(Connection &cn, int id)
+std::optional<ShownDocument> storedNow(Connection &cn, const QString &table, int id)
 {
     Recordset rs;
     if (cn.isPostgres()) {
         // Only the fingerprint travels, not the document.
-        rs.Open(QStringLiteral("select sha256(nr) from wd_wd where id=? for update"), cn, platform::ado::adOpenKeyset,
+        rs.Open(QStringLiteral("select sha256(nr) from %1 where id=? for update").arg(table), cn, platform::ado::adOpenKeyset,
                 platform::ado::adLockReadOnly, -1, {id});
         if (rs.rowCount() == 0)
             return std::nullopt;
         const QVariant v = rs.cell(0, 0);
         return v.isNull() ? ShownDocument{} : ShownDocument{v.toByteArray()};
     }
-    rs.Open(QStringLiteral("select count(*) from wd_wd where id=?"), cn, platform::ado::adOpenKeyset,
+    rs.Open(QStringLiteral("select count(*) from %1 where id=?").arg(table), cn, platform::ado::adOpenKeyset,
             platform::ado::adLockReadOnly, -1, {id});
     if (rs.cell(0, 0).toInt() == 0)
         return std::nullopt;
-    return ShownDocument::of(readStoredDocument(cn, kTable, id));
+    return ShownDocument::of(readStoredDocument(cn, table, id));
 }
 
 } // namespace
 
-DocumentStore::DocumentStore() : m_cn(cnMain()) {}
+const QString DocumentStore::kArchive = QStringLiteral("wd_wd");
 
-DocumentStore::DocumentStore(Connection &cn) : m_cn(cn) {}
+DocumentStore::DocumentStore(const QString &table) : m_cn(cnMain()), m_table(table) {}
+
+DocumentStore::DocumentStore(Connection &cn, const QString &table) : m_cn(cn), m_table(table) {}
 
 void DocumentStore::insert(const Record &record, const std::optional<QByteArray> &document)
 {
     Transaction t(m_cn);
-    FieldTable::insertRow(m_cn, kTable, withDocument(record, document));
+    FieldTable::insertRow(m_cn, m_table, withDocument(record, document));
     t.commit();
 }
 
@@ -93,11 +94,11 @@ bool DocumentStore::update(int id, const Record &record, const std::optional<QBy
     // A document made from the one this desk read is not stored over one
     // another desk has stored since.
     if (document && shown) {
-        const std::optional<ShownDocument> now = storedNow(m_cn, id);
+        const std::optional<ShownDocument> now = storedNow(m_cn, m_table, id);
         if (!now || now->sha256 != shown->sha256)
             return false;
     }
-    if (!FieldTable::updateRow(m_cn, kTable, QStringLiteral("id"), id, withDocument(record, document)))
+    if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withDocument(record, document)))
         return false;
     t.commit();
     return true;

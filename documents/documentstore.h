@@ -29,16 +29,18 @@ struct ShownDocument {
     static ShownDocument of(const std::optional<QByteArray> &stored);
 };
 
-// The records of the document archive (wd_wd) with their documents.
+// The records of a table with documents (the archive's wd_wd, the
+// equipment's gs_sb) with their documents.
 class DocumentStore {
 public:
     // The record's columns and values, as the window's field table gives
     // them.
     using Record = FieldTable::Statement;
+    static const QString kArchive; // "wd_wd"
 
-    // Writes through the program's connection.
-    DocumentStore();
-    explicit DocumentStore(platform::ado::Connection &cn);
+    // Writes into the table (a fixed name) through the program's connection.
+    explicit DocumentStore(const QString &table = kArchive);
+    DocumentStore(platform::ado::Connection &cn, const QString &table = kArchive);
 
     // A new record, holding the document when one is given (else `nr`
     // stays Null). Throws platform::ado::Error; nothing is written then.
@@ -55,6 +57,7 @@ public:
 
 private:
     platform::ado::Connection &m_cn;
+    QString m_table;
 };
 
 } // namespace pelora

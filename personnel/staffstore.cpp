@@ -15,24 +15,6 @@ const QString StaffStore::kPositions = QStringLiteral("rs_gb");
 
 namespace {
 
-// The value a statement gives a column, as trimmed text; nothing when the
-// statement does not write the column.
-std::optional<QString> columnText(const QStringList &columns, const QVariantList &values, const QString &column)
-{
-    for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
-        if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
-            return values[i].toString().trimmed();
-    return std::nullopt;
-}
-
-std::optional<QString> shownText(const FieldTable::Statement &s, const QString &column)
-{
-    for (const auto &[c, v] : s.shown)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return v.toString().trimmed();
-    return std::nullopt;
-}
-
 void requireNamingTable(const QString &table)
 {
     if (table != StaffStore::kTraining && table != StaffStore::kPositions)
@@ -81,7 +63,7 @@ void StaffStore::insertNaming(const QString &table, const FieldTable::Statement 
 {
     requireNamingTable(table);
     Transaction t(m_cn);
-    if (!holdByNumber(columnText(s.columns, s.values, QStringLiteral("GH")).value_or(QString())))
+    if (!holdByNumber(s.textOf(QStringLiteral("GH")).value_or(QString())))
         throw NoSuchEmployee();
     FieldTable::insertRow(m_cn, table, s);
     t.commit();
@@ -91,7 +73,7 @@ bool StaffStore::updateNaming(const QString &table, int id, const FieldTable::St
 {
     requireNamingTable(table);
     Transaction t(m_cn);
-    if (!holdByNumber(columnText(s.columns, s.values, QStringLiteral("GH")).value_or(QString())))
+    if (!holdByNumber(s.textOf(QStringLiteral("GH")).value_or(QString())))
         throw NoSuchEmployee();
     if (!FieldTable::updateRow(m_cn, table, QStringLiteral("ID"), id, s))
         return false;
@@ -109,9 +91,9 @@ bool StaffStore::updateEmployee(int id, const FieldTable::Statement &s)
         return false;
     const QString stored = rs.cell(0, 0).toString().trimmed();
     // Another desk renumbered the employee since this one showed it.
-    if (const std::optional<QString> shown = shownText(s, QStringLiteral("gh")); shown && *shown != stored)
+    if (const std::optional<QString> shown = s.shownTextOf(QStringLiteral("gh")); shown && *shown != stored)
         return false;
-    const std::optional<QString> wanted = columnText(s.columns, s.values, QStringLiteral("gh"));
+    const std::optional<QString> wanted = s.textOf(QStringLiteral("gh"));
     if (wanted && *wanted != stored) {
         if (const int used = usage(stored); used > 0)
             throw StaffNumberInUse(used);

@@ -186,7 +186,21 @@ QString FieldTable::text(const Field &f)
     }
 }
 
-std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, const ColumnFact &fact)
+namespace {
+
+// A box's text with the blanks around it.
+QString typedText(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (auto *list = qobject_cast<const QComboBox *>(box))
+        return list->currentText();
+    return trimmed(box);
+}
+
+} // namespace
+
+std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, const ColumnFact &fact, bool asTyped)
 {
     const auto refuse = [&](const QString &why) -> std::optional<QVariant> {
         refusal.text = f.label() + why;
@@ -194,7 +208,9 @@ std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, cons
         return std::nullopt;
     };
     QVariant v;
-    if (f.stored) {
+    if (asTyped) {
+        v = textValue(typedText(f.widget));
+    } else if (f.stored) {
         v = f.stored();
     } else {
         switch (f.kind) {
@@ -380,7 +396,8 @@ std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool for
     for (const Field &f : fields) {
         if (f.column.isEmpty() || (forUpdate && f.insertOnly) || (leftOut && leftOut(f)))
             continue;
-        const std::optional<QVariant> v = value(f, refusal, columnFact(cnMain(), table, f.column));
+        const std::optional<QVariant> v = value(f, refusal, columnFact(cnMain(), table, f.column),
+                                                forUpdate ? f.typedOnUpdate : f.typedOnInsert);
         if (!v)
             return std::nullopt;
         s.columns << f.column;
@@ -391,6 +408,22 @@ std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool for
         s.values << x.value();
     }
     return s;
+}
+
+std::optional<QString> FieldTable::Statement::textOf(const QString &column) const
+{
+    for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
+        if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+            return values[i].toString().trimmed();
+    return std::nullopt;
+}
+
+std::optional<QString> FieldTable::Statement::shownTextOf(const QString &column) const
+{
+    for (const auto &[c, v] : shown)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return v.toString().trimmed();
+    return std::nullopt;
 }
 
 std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &refusal) const

@@ -100,6 +100,10 @@ struct Field {
     QString initial;
     // The field handles its keys itself: its kind puts no key filter on it.
     bool ownKeys = false;
+    // The insert, or the update, writes the box's text as typed, blanks
+    // included, rather than the value its kind gives.
+    bool typedOnInsert = false;
+    bool typedOnUpdate = false;
 
     QString label() const;
 };
@@ -170,7 +174,9 @@ public:
     // The value a field's column receives, kept within the column's limits
     // (a number rounded to its scale, a text without control characters);
     // nothing after a refusal.
-    static std::optional<QVariant> value(const Field &f, Refusal &refusal, const ColumnFact &fact = {});
+    // With `asTyped`, the box's text as typed.
+    static std::optional<QVariant> value(const Field &f, Refusal &refusal, const ColumnFact &fact = {},
+                                         bool asTyped = false);
 
     // The grid row's record id; 0 without a current row.
     int currentId() const;
@@ -193,6 +199,11 @@ public:
         // the row is written only while it still holds these values, so a
         // change saved meanwhile at another desk is never silently undone.
         QList<std::pair<QString, QVariant>> shown;
+        // The value the statement gives a column, and the column as the
+        // edit showed it, as trimmed text (columns compared without regard
+        // to letter case); nothing when the statement does not hold it.
+        std::optional<QString> textOf(const QString &column) const;
+        std::optional<QString> shownTextOf(const QString &column) const;
     };
     // The stored form of what the boxes hold now, for Statement::shown: the
     // columns an update writes from the fields.

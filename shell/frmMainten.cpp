@@ -161,6 +161,10 @@ void frmMainten::openModule(const Module &module)
         return;
     }
     ChildWindow *w = create();
+    // A window that cannot be made (a control it holds is not registered)
+    // has said why.
+    if (!w)
+        return;
     QMdiSubWindow *sub = m_mdi->addSubWindow(
         w, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                | Qt::WindowCloseButtonHint);

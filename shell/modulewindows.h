@@ -22,6 +22,7 @@ namespace pelora {
 
 class ChildWindow;
 
+// Makes the window; nullptr, after its own message, when it cannot be made.
 using WindowFactory = std::function<ChildWindow *()>;
 
 class ModuleWindow {

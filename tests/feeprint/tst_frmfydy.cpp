@@ -173,15 +173,8 @@ class TstFrmfydy : public QObject {
 private slots:
     void initTestCase()
     {
-        // The report library registers into a private registry, as the
-        // program's set-up registers it for the user.
-        qputenv("PELORA_COM_REGISTRY", m_config.filePath(QStringLiteral("registry.json")).toUtf8());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QProcess reg;
-        reg.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vellium-register"),
-                  {QCoreApplication::applicationDirPath() + QStringLiteral("/libVellium.so")});
-        QVERIFY(reg.waitForFinished(60000));
-        QCOMPARE(reg.exitCode(), 0);
+        QVERIFY(testsupport::registerReportLibrary());
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 

@@ -304,9 +304,12 @@ void TestAccessibility::searchPicturesAreButtons()
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(picture);
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::Button);
-        // "查询", but for the archive's picture that opens the document.
+        // "查询", but the picture that opens a document is named by the
+        // caption beside it.
+        const QString documentCaption =
+            item == QLatin1String("gcsb") ? QStringLiteral("附属设备资料") : QStringLiteral("内容");
         QCOMPARE(iface->text(QAccessible::Name),
-                 picture->objectName() == QLatin1String("imgNR") ? QStringLiteral("内容") : QStringLiteral("查询"));
+                 picture->objectName() == QLatin1String("imgNR") ? documentCaption : QStringLiteral("查询"));
         QAccessibleActionInterface *actions = iface->actionInterface();
         QVERIFY(actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QSignalSpy clicked(picture, &SearchPicture::Click);

@@ -35,6 +35,8 @@ struct Desk {
 
     explicit Desk(const QString &user, const QList<std::pair<int, int>> &levels = {})
     {
+        if (!testsupport::registerReportLibrary())
+            qFatal("the report library could not be registered");
         if (user != kAdminUser) {
             db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, 'x')"), {user});
             for (int code = 1; code <= 28; ++code) {
@@ -136,9 +138,11 @@ private Q_SLOTS:
     // item that opens it; the items of modules not yet built have none.
     void modulesRegisterTheirWindows()
     {
+        QVERIFY(testsupport::registerReportLibrary());
         const QMap<QString, QString> windows{
             {QStringLiteral("baxf"), QStringLiteral("pelora::frmBAXF")}, {QStringLiteral("cswh"), QStringLiteral("pelora::frmxtcs")},
-            {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")}, {QStringLiteral("hjgl"), QStringLiteral("pelora::frmHJGL")},
+            {QStringLiteral("fczy"), QStringLiteral("pelora::frmZYGL")}, {QStringLiteral("gcsb"), QStringLiteral("pelora::frmgsgl")},
+            {QStringLiteral("hjgl"), QStringLiteral("pelora::frmHJGL")},
             {QStringLiteral("khfw"), QStringLiteral("pelora::frmKHFW")}, {QStringLiteral("khxx"), QStringLiteral("pelora::frmKHGL")},
             {QStringLiteral("qxgl"), QStringLiteral("pelora::frmQXGL")}, {QStringLiteral("sfgl"), QStringLiteral("pelora::frmfygl")},
             {QStringLiteral("wdzl"), QStringLiteral("pelora::frmwdgl")}, {QStringLiteral("xzrs"), QStringLiteral("pelora::frmxzrs")},
@@ -150,7 +154,7 @@ private Q_SLOTS:
             std::unique_ptr<ChildWindow> w(create());
             QCOMPARE(QString::fromLatin1(w->metaObject()->className()), it.value());
         }
-        for (const char *item : {"gcsb", "tc", "gy"})
+        for (const char *item : {"tc", "gy"})
             QVERIFY2(!ModuleWindow::find(QString::fromLatin1(item)), item);
     }
 

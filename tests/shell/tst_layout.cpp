@@ -277,6 +277,8 @@ struct Desk {
 
     Desk()
     {
+        if (!testsupport::registerReportLibrary())
+            qFatal("the report library could not be registered");
         db.openMain();
         strCurUser = kAdminUser;
         main.reset(new frmMainten);

@@ -73,6 +73,8 @@ class WindowDesk {
 public:
     explicit WindowDesk(const DeskSetup &setup)
     {
+        if (!registerReportLibrary())
+            qFatal("the report library could not be registered");
         if (setup.user != pelora::kAdminUser) {
             db.exec(QStringLiteral("insert into qx_yh (yhid, yhm, mm) values (2, ?, ?)"), {setup.user, QStringLiteral("pw")});
             for (const auto &[code, level] : setup.levels)

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -441,6 +443,19 @@ ProgramRecorder::~ProgramRecorder()
 {
     platform::setEndProgramHook({});
     platform::setBeepHook({});
+}
+
+bool registerReportLibrary()
+{
+    static const bool registered = [] {
+        static QTemporaryDir dir;
+        qputenv("PELORA_COM_REGISTRY", dir.filePath(QStringLiteral("registry.json")).toUtf8());
+        QProcess reg;
+        reg.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vellium-register"),
+                  {QCoreApplication::applicationDirPath() + QStringLiteral("/libVellium.so")});
+        return reg.waitForFinished(60000) && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0;
+    }();
+    return registered;
 }
 
 } // namespace testsupport

@@ -88,6 +88,13 @@ private:
     std::deque<int> m_answers;
 };
 
+// The report library registered for this test process in a registry of
+// its own, as the program's set-up registers it for the user, so windows
+// holding a report control open whatever the machine's registry says.
+// Registers once per process; false when the library could not be
+// registered.
+bool registerReportLibrary();
+
 // Types text into a widget key by key, Chinese characters included (the
 // test library's own keyClicks knows only ASCII keys).
 void typeText(class QWidget *widget, const QString &text);

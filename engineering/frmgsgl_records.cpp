@@ -1,0 +1,308 @@
+#include "engineering/frmgsgl.h"
+#include "engineering/repairstore.h"
+
+#include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
+#include "shell/helpers/module1.h"
+
+#include "platform/ado.h"
+#include "platform/grid.h"
+#include "platform/msgbox.h"
+#include "platform/tabcontrol.h"
+#include "platform/toolbar.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <tuple>
+
+using namespace platform;
+
+namespace pelora {
+
+namespace {
+
+const QString kDeleteInUse = QStringLiteral("已有与此申请单号对应的维修记录，请先删除对应维修记录！");
+const QString kRenumberInUse =
+    QStringLiteral("已有与此申请单号对应的维修记录，不能改动申请单号（除非先删除对应维修记录）！");
+const QString kRequestGone = QStringLiteral("该维修申请单号已不存在（可能已被删除），请重新选择维修申请单号！");
+const QString kPrintQuestion = QStringLiteral("您确定要打印吗");
+
+using Required = std::pair<QWidget *, const char16_t *>;
+using Limit = std::tuple<QWidget *, int, const char16_t *>;
+
+// The first required field left empty: its message, the focus on it.
+bool anyEmpty(std::initializer_list<Required> required)
+{
+    for (const auto &[field, message] : required)
+        if (trimmed(field).isEmpty()) {
+            MsgBox(QString::fromUtf16(message), vbInformation);
+            field->setFocus();
+            return true;
+        }
+    return false;
+}
+
+// The first field over its byte limit, in the order given.
+bool anyTooLong(std::initializer_list<Limit> limits)
+{
+    for (const auto &[field, max, label] : limits)
+        if (Len_Test(field, max, QString::fromUtf16(label)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QVector<int> frmgsgl::queryColumns(int tab)
+{
+    switch (tab) {
+    case 0:
+        return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    case 1:
+        return {1, 7, 2, 3, 4, 5, 6, 8};
+    case 2:
+        return {1, 2, 3, 4, 5, 6, 7};
+    case 3:
+        return {1, 2, 3, 4, 5, 6, 7, 8};
+    case 4:
+        return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    default:
+        return {};
+    }
+}
+
+int frmgsgl::Grid_rows() const
+{
+    const Grid *g = tabGrid(currentTab());
+    return g ? g->RowCount() : 0;
+}
+
+void frmgsgl::Apply_right()
+{
+    if (level(currentTab()) == 1)
+        readOnlyRule();
+}
+
+RecordsetPtr frmgsgl::GetWXSQDH()
+{
+    return OpenRs(QStringLiteral("select distinct sqdh from gs_ws"));
+}
+
+void frmgsgl::fillRequestNumbers()
+{
+    // The list changes; the number the entry shows stays.
+    const QString shown = cmbwxsqdh->currentText();
+    fillList(cmbwxsqdh, firstColumn(GetWXSQDH(), true));
+    setChoiceText(cmbwxsqdh, shown);
+}
+
+int frmgsgl::Check_input(int tab)
+{
+    // In an edit, a key number is looked up only when the user changed it.
+    const auto changed = [this](QLineEdit *box, const Grid *grid, int column) {
+        return Add_mode == 1 || trimmed(box) != grid->CellAt(grid->CurrentRow(), column).trimmed();
+    };
+    switch (tab) {
+    case 0:
+        if (anyEmpty({{cmbsblx, u"设备类型不能为空！"}, {txtsbmc, u"设备名称不能为空！"}, {txtzcbh, u"资产编号不能为空！"}}))
+            return 0;
+        // The defaults stay even when a later check refuses.
+        if (trimmed(txtyz).isEmpty())
+            txtyz->setText(QStringLiteral("0"));
+        if (trimmed(txtzjnx).isEmpty())
+            txtzjnx->setText(QStringLiteral("1"));
+        if (anyTooLong({{cmbsblx, 20, u"设备类型"}, {txtsbmc, 20, u"设备名称"}, {txtzcbh, 20, u"资产编号"},
+                        {txtsccj, 50, u"生产厂家"}, {txtazwz, 100, u"安装位置"}, {txtbz, 200, u"备注"}}))
+            return 0;
+        if (changed(txtzcbh, GD1, 4)
+            && Existed_Test(txtzcbh, QStringLiteral("zcbh"), QStringLiteral("gs_sb"), QStringLiteral("资产编号")))
+            return 0;
+        return 1;
+    case 1:
+        if (anyEmpty({{txtbydw, u"保养单位不能为空！"}, {txtfzr, u"负责人不能为空！"}, {txtzcbh1, u"资产编号不能为空！"}}))
+            return 0;
+        if (anyTooLong({{txtbydw, 50, u"保养单位"}, {txtfzr, 10, u"负责人"}, {txtbyr, 10, u"保养人"},
+                        {txtbyzq, 20, u"保养周期"}, {txtzcbh1, 20, u"资产编号"}, {txtbz1, 200, u"备注"}}))
+            return 0;
+        return 1;
+    case 2:
+        if (anyEmpty({{txtzcbh2, u"资产编号不能为空！"}, {txtbydw2, u"保养单位不能为空！"}, {txtbyr2, u"保养人不能为空！"}}))
+            return 0;
+        if (anyTooLong({{txtzcbh2, 20, u"资产编号"}, {txtbydw2, 50, u"保养单位"}, {txtbyr2, 10, u"保养人"},
+                        {txtbynr, 100, u"保养内容"}, {txtbz2, 200, u"备注"}}))
+            return 0;
+        return 1;
+    case 3:
+        if (anyEmpty({{txtsqdh, u"申请单号不能为空！"}, {txtsqr, u"申请人不能为空！"}, {TXTsqdw, u"申请单位不能为空！"},
+                      {txtsqyy, u"申请原因不能为空！"}}))
+            return 0;
+        if (anyTooLong({{txtsqdh, 10, u"申请单号"}, {txtsqr, 10, u"申请人"}, {TXTsqdw, 50, u"申请单位"},
+                        {txtsqyy, 100, u"申请原因"}, {txtlxdh, 15, u"联系电话"}, {txtbz3, 200, u"备注"}}))
+            return 0;
+        if (changed(txtsqdh, GD4, 2)
+            && Existed_Test(txtsqdh, QStringLiteral("sqdh"), QStringLiteral("gs_ws"), QStringLiteral("申请单号")))
+            return 0;
+        return 1;
+    case 4:
+        if (anyEmpty({{cmbwxsqdh, u"维修申请单号不能为空！"}}))
+            return 0;
+        if (anyTooLong({{cmbwxsqdh, 10, u"维修申请单号"}, {txtzcbh4, 20, u"资产编号"}, {txtwxfzr, 10, u"维修负责人"},
+                        {txtbxyyfx, 200, u"报修原因分析"}, {txtgzyy, 200, u"故障原因"}, {cmbwxxz, 10, u"维修性质"},
+                        {txtwxnr, 100, u"维修内容"}, {cmbwxjg, 10, u"维修结果"}, {txtfyms, 200, u"费用描述"},
+                        {txtysr, 10, u"验收人"}, {txtwxfyy, 100, u"未修复原因"}, {txtbz4, 200, u"备注"}}))
+            return 0;
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Records. The equipment's working copy goes into the item being saved and
+// is gone once the item holds it; a save that fails keeps it, so the
+// edited document is not lost with the failure. The ties between requests
+// and log entries are held by the repair store.
+
+bool frmgsgl::takeWorkingCopy()
+{
+    m_document.reset();
+    if (!view->workingCopy().exists())
+        return true;
+    return DB_SavePic(view->workingCopy().path(), m_document) == 1;
+}
+
+bool frmgsgl::Add_record(int tab)
+{
+    if (tab == 0 && !takeWorkingCopy())
+        return false;
+    bool stored = false;
+    try {
+        stored = DataWindow::Add_record(tab);
+    } catch (const NoSuchRequest &) {
+        MsgBox(kRequestGone, vbInformation);
+        cmbwxsqdh->setFocus();
+    }
+    m_document.reset();
+    if (stored && tab == 0)
+        view->workingCopy().remove();
+    return stored;
+}
+
+bool frmgsgl::Modify_record(int tab)
+{
+    if (tab == 0 && !takeWorkingCopy())
+        return false;
+    bool stored = false;
+    try {
+        stored = DataWindow::Modify_record(tab);
+    } catch (const RequestInUse &) {
+        // The stored number goes back into its box; the other edits stay.
+        MsgBox(kRenumberInUse, vbInformation);
+        txtsqdh->setText(GD4->CellAt(GD4->CurrentRow(), 2).trimmed());
+    } catch (const NoSuchRequest &) {
+        MsgBox(kRequestGone, vbInformation);
+        cmbwxsqdh->setFocus();
+    }
+    m_document.reset();
+    if (stored && tab == 0)
+        view->workingCopy().remove();
+    return stored;
+}
+
+bool frmgsgl::Delete_record(int tab)
+{
+    if (tab != 3)
+        return DataWindow::Delete_record(tab);
+    try {
+        RepairStore().removeRequest(currentId(tab));
+        return true;
+    } catch (const RequestInUse &) {
+        MsgBox(kDeleteInUse, vbInformation);
+    } catch (const ado::Error &e) {
+        ShowDbError(e, vbInformation);
+    }
+    return false;
+}
+
+void frmgsgl::Lock_fields(int mode, int tab)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    DataWindow::Lock_fields(mode, tab);
+    // Searches run in view mode only.
+    if (SearchPicture *p = searchPicture(tab))
+        p->setSearchEnabled(mode == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Display and toolbar quirks of this window
+
+void frmgsgl::Show_first(int tab)
+{
+    // Levels and buttons are set once every grid is filled.
+    if (hasRows(tab))
+        DataWindow::Show_first(tab);
+    else
+        Clear_fields(tab);
+}
+
+void frmgsgl::tabChanged(int)
+{
+    // The tab keeps the fields and the row it had; the buttons, the lock
+    // and the request numbers follow the tab now shown.
+    const int tab = currentTab();
+    if (hasRows(tab))
+        viewStateWithRows();
+    else
+        viewStateWithoutRows();
+    Apply_right();
+    Lock_fields(0, tab);
+    Toolbar1->Buttons(kPrint).setEnabled(false);
+    fillRequestNumbers();
+}
+
+void frmgsgl::Toolbar1_ButtonClick(int index)
+{
+    const int tab = currentTab();
+    switch (index) {
+    case kAdd:
+        // A new item starts without a document.
+        if (tab == 0)
+            view->workingCopy().remove();
+        DataWindow::Toolbar1_ButtonClick(index);
+        break;
+    case kPrint:
+        // The plans have no list; the question has no question mark here.
+        if (tab == 1 || !searchPicture(tab))
+            return;
+        if (confirm(kPrintQuestion))
+            Print_list(tab);
+        break;
+    default:
+        DataWindow::Toolbar1_ButtonClick(index);
+        break;
+    }
+}
+
+void frmgsgl::editCancelled(int tab)
+{
+    // The stored document stays as it was.
+    if (tab == 0)
+        view->workingCopy().remove();
+}
+
+void frmgsgl::closeEvent(QCloseEvent *event)
+{
+    // While the document is shown, a close request only closes the view.
+    if (view->isShown()) {
+        event->ignore();
+        view->close();
+        return;
+    }
+    view->workingCopy().remove();
+    DataWindow::closeEvent(event);
+}
+
+} // namespace pelora
