@@ -28,14 +28,6 @@ const QString frmgsgl::kCaption = QStringLiteral("工程设备");
 
 namespace {
 
-// The window: the record toolbar is tall enough to show its captions under
-// the pictures, and the tabs sit below it.
-constexpr int kWidth = 9150;
-constexpr int kToolbarHeight = 810;
-constexpr int kTabsTop = 840;
-constexpr int kTabsHeight = 6195;
-constexpr int kHeight = kTabsTop + kTabsHeight + 15;
-
 // Three pairs of caption and field a row; a row every 400 twips. Wide
 // fields run in two halves of the page.
 constexpr int kLabelX[3] = {90, 3120, 6150};
@@ -483,23 +475,6 @@ void frmgsgl::buildLogTab(QWidget *page)
 
     setTabChain({cmbwxsqdh, txtzcbh4, txtwxfzr, txtfprs, DTPwxrq, cmbwxxz, DTPwcsj, txtwxf, cmbwxjg, txtbxyyfx,
                  txtgzyy, txtwxnr, txtfyms, txtwxfyy, txtbz4, txtysr, Czcbh4, CwxrqF, CwxrqT, Image4, GD5});
-}
-
-void frmgsgl::buildDocumentView()
-{
-    DocumentView::Host host;
-    host.table = QStringLiteral("gs_sb");
-    host.editing = [this] { return Toolbar1->Buttons(kSave).Enabled(); };
-    host.adding = [this] { return Toolbar1->Buttons(kSave).Enabled() && Add_mode == 1; };
-    host.hasRows = [this] { return GD1->RowCount() > 1; };
-    host.currentId = [this] { return currentId(0); };
-    host.closedCaption = kCaption;
-    host.covered = {stbSB};
-    view = std::make_unique<DocumentView>(this, Toolbar1, std::move(host), 0, kTabsTop, kWidth, kHeight - kTabsTop);
-    connect(imgNR, &SearchPicture::Click, this, [this] { view->open(); });
-    // The working copy belongs to the item current in the grid: no other
-    // item's view may show it.
-    connect(GD1, &Grid::SelectionChanged, this, [this] { view->workingCopy().remove(); });
 }
 
 SearchPicture *frmgsgl::searchPicture(int tab) const

@@ -143,6 +143,13 @@ public:
 
     // Every grid keeps the record id in column 1 (hidden).
     static constexpr int kIdCol = 1;
+    // In twips: the window, and its tabs below a record toolbar tall enough
+    // to show its captions under the pictures.
+    static constexpr int kWidth = 9150;
+    static constexpr int kToolbarHeight = 810;
+    static constexpr int kTabsTop = 840;
+    static constexpr int kTabsHeight = 6195;
+    static constexpr int kHeight = kTabsTop + kTabsHeight + 15;
 
     // The kept query of each searchable tab (0, 2, 3, 4) for its list
     // printout; empty until the tab's first search.

@@ -11,7 +11,6 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -160,18 +159,9 @@ int frmgsgl::Check_input(int tab)
 }
 
 // ---------------------------------------------------------------------------
-// Records. The equipment's working copy goes into the item being saved and
-// is gone once the item holds it; a save that fails keeps it, so the
-// edited document is not lost with the failure. The ties between requests
-// and log entries are held by the repair store.
-
-bool frmgsgl::takeWorkingCopy()
-{
-    m_document.reset();
-    if (!view->workingCopy().exists())
-        return true;
-    return DB_SavePic(view->workingCopy().path(), m_document) == 1;
-}
+// Records. The equipment's working copy goes into the item being saved
+// (frmgsgl_document.cpp); the ties between requests and log entries are
+// held by the repair store.
 
 bool frmgsgl::Add_record(int tab)
 {
@@ -286,23 +276,5 @@ void frmgsgl::Toolbar1_ButtonClick(int index)
     }
 }
 
-void frmgsgl::editCancelled(int tab)
-{
-    // The stored document stays as it was.
-    if (tab == 0)
-        view->workingCopy().remove();
-}
-
-void frmgsgl::closeEvent(QCloseEvent *event)
-{
-    // While the document is shown, a close request only closes the view.
-    if (view->isShown()) {
-        event->ignore();
-        view->close();
-        return;
-    }
-    view->workingCopy().remove();
-    DataWindow::closeEvent(event);
-}
 
 } // namespace pelora
