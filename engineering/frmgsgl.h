@@ -50,6 +50,9 @@ public:
     void Form_Load() override;
 
     static const QString kCaption; // "工程设备"
+    // Asked before a list printout; this window's question has no question
+    // mark, and hides the data windows' own.
+    static const QString kPrintQuestion; // "您确定要打印吗"
 
     platform::TabControl *stbSB;
 

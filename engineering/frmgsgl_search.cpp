@@ -17,6 +17,8 @@ using namespace platform;
 
 namespace pelora {
 
+const QString frmgsgl::kPrintQuestion = QStringLiteral("您确定要打印吗");
+
 namespace {
 
 // The text a search receives for a criterion that is not set.
