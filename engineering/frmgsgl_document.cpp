@@ -4,6 +4,7 @@
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
+#include <QAbstractItemModel>
 #include <QCloseEvent>
 
 using namespace platform;
@@ -29,8 +30,11 @@ void frmgsgl::buildDocumentView()
     view = std::make_unique<DocumentView>(this, Toolbar1, std::move(host), 0, kTabsTop, kWidth, kHeight - kTabsTop);
     connect(imgNR, &SearchPicture::Click, this, [this] { view->open(); });
     // The working copy belongs to the item current in the grid: no other
-    // item's view may show it.
+    // item's view may show it. The user's own moves raise SelectionChanged;
+    // a delete or a search moves the current row from the program, and
+    // both take rows out of the grid first.
     connect(GD1, &Grid::SelectionChanged, this, [this] { view->workingCopy().remove(); });
+    connect(GD1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { view->workingCopy().remove(); });
 }
 
 bool frmgsgl::takeWorkingCopy()

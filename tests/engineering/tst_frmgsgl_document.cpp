@@ -81,7 +81,7 @@ void standardData(const TestDatabase &db)
                      kPumpManual});
     db.exec(insert, {2, QStringLiteral("电梯类"), QStringLiteral("客梯"), QStringLiteral("Z-002"),
                      QStringLiteral("物业部"), QStringLiteral("上海电梯"), QStringLiteral("2019-05-06"),
-                     QStringLiteral("一号楼"), QStringLiteral("2019-07-08"), 300000, 15, QString(""), kLiftManual});
+                     QStringLiteral("一号楼"), QStringLiteral("2019-07-08"), 98000, 15, QString(""), kLiftManual});
     db.exec(insert, {3, QStringLiteral("水泵类"), QStringLiteral("消防泵"), QStringLiteral("Z-003"),
                      QStringLiteral("保安部"), QString(""), QStringLiteral("2021-01-01"), QString(""),
                      QStringLiteral("2021-02-01"), 800, 8, QString(""), QVariant(QMetaType::fromType<QByteArray>())});
@@ -274,7 +274,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, move);
         Desk d;
-        QCOMPARE(d.currentItem(), 1);
+        d.selectItem(1);
         d.openView();
         QCOMPARE(d.view().OleSubFrmX1->shownText(), QStringLiteral("一号水泵说明书"));
         d.viewButton(1);
@@ -282,7 +282,6 @@ private Q_SLOTS:
         if (move == "click") {
             d.selectItem(2);
         } else if (move == "key") {
-            d.w->GD1->setFocus();
             QTest::keyClick(d.w->GD1, Qt::Key_Down);
         } else if (move == "delete") {
             d.boxes.answer(platform::vbOK);
@@ -299,10 +298,12 @@ private Q_SLOTS:
         d.viewButton(1);
         // Edited and saved without a look at the document, the item keeps
         // its own.
+        d.boxes.clear();
         d.press(2);
         retype(d.w->txtbz, QStringLiteral("年检"));
         d.boxes.answer(platform::vbOK);
         d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QVERIFY(d.stored(2).toByteArray() == kLiftManual);
         QCOMPARE(d.column(QStringLiteral("bz"), 2), QStringLiteral("年检"));
     }
@@ -342,6 +343,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("id");
         QTest::newRow("an item with a document") << 1;
+        QTest::newRow("an item with a large binary document") << 2;
         QTest::newRow("an item without one") << 3;
     }
     void editWithoutTheView()
@@ -592,6 +594,8 @@ private Q_SLOTS:
         QFETCH(bool, editing);
         Desk d;
         frmgsgl *w = d.w;
+        // A row clicked: the arrow keys would move the grid were it in reach.
+        d.selectItem(1);
         if (editing)
             d.press(2);
         w->imgNR->setFocus();
