@@ -355,13 +355,15 @@ private Q_SLOTS:
     {
         Desk d;
         QVERIFY(!d.w->Toolbar1->Buttons(8).Enabled());
-        d.searchAll(0);
+        d.searchAll(0, QStringLiteral("空调"));
         QVERIFY(d.w->Toolbar1->Buttons(8).Enabled());
         for (int tab : {2, 1, 0}) {
             d.clickTab(tab);
             QVERIFY2(!d.w->Toolbar1->Buttons(8).Enabled(), qPrintable(QString::number(tab)));
             QVERIFY(d.printVisible());
         }
+        // The search and the switches leave the criteria as typed.
+        QCOMPARE(d.w->Csbmc->text(), QStringLiteral("空调"));
         // The kept query of tab 0 is still there; print waits for a search.
         QVERIFY(!d.w->Print_sql[0].isEmpty());
         d.clickTab(2);
@@ -526,18 +528,23 @@ private Q_SLOTS:
             QVERIFY2(!pages[0].contains(text), qPrintable(text + u'|' + pages[0]));
     }
 
-    // The question's Cancel prints nothing; on the plans, print asks nothing
-    // and prints nothing.
-    void printNotConfirmed_data()
+    // Nothing printed: the question answered Cancel; the plans, where
+    // print asks nothing; a list whose records went since the search.
+    void printsNothing_data()
     {
         QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("rowsGone");
         QTest::addColumn<QStringList>("asked");
-        QTest::newRow("equipment, Cancel") << 0 << QStringList{kPrintQuestion};
-        QTest::newRow("plans") << 1 << QStringList{};
+        QTest::newRow("equipment, Cancel") << 0 << int(platform::vbCancel) << false << QStringList{kPrintQuestion};
+        QTest::newRow("plans") << 1 << int(platform::vbOK) << false << QStringList{};
+        QTest::newRow("equipment, records gone") << 0 << int(platform::vbOK) << true << QStringList{kPrintQuestion};
     }
-    void printNotConfirmed()
+    void printsNothing()
     {
         QFETCH(int, tab);
+        QFETCH(int, answer);
+        QFETCH(bool, rowsGone);
         QFETCH(QStringList, asked);
         PdfFolder out;
         Desk d({2, 2, 2, 2, 2}, [](const TestDatabase &db) {
@@ -551,11 +558,15 @@ private Q_SLOTS:
             // The button is never offered on the plans; pressed all the same.
             d.w->Toolbar1->Buttons(8).setEnabled(true);
         }
-        d.boxes.answer(platform::vbCancel);
+        if (rowsGone)
+            d.db.exec(QStringLiteral("delete from gs_sb"));
+        d.boxes.answer(answer);
         d.press(8);
         QCOMPARE(d.boxes.texts(), asked);
         QCOMPARE(d.pdfFiles(out), QStringList{});
+        // No template was loaded.
         QVERIFY(d.w->F1Book1->SheetCell(4, 1).isEmpty());
+        QVERIFY(d.w->F1Book1->SheetCell(33, 1).isEmpty());
     }
 
     // A list whose template is missing: the error in a box titled with the
