@@ -263,8 +263,6 @@ private Q_SLOTS:
             QSKIP("only the shared server shows that a desk waits for another");
         TestDatabase db;
         addRequest(db, 1, QStringLiteral("R1"));
-        Connection mine;
-        mine.Open(db.connectionString());
         Connection other;
         other.Open(db.connectionString());
         other.BeginTrans();
@@ -272,7 +270,10 @@ private Q_SLOTS:
         other.Execute(otherWrite);
 
         std::atomic<int> result{-1};
+        // This desk's connection lives on its thread, as each desk's does.
         std::thread desk([&] {
+            Connection mine;
+            mine.Open(db.connectionString());
             result = outcome([&] {
                 if (thisDesk == 0)
                     RepairStore(mine).removeRequest(1);
