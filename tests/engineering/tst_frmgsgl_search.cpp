@@ -469,29 +469,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QStringList>("absent");
+        // The record's boxes after the search: one showing a Null column,
+        // one showing a value stored with blanks around it.
+        QTest::addColumn<QStringList>("boxes");
         QTest::newRow("equipment")
             << 0
             << "insert into gs_sb (id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz) values "
                "(9,' 空调 ','印名称','  印编号','不印部门','不印厂家','1999-09-09','印位置 ','2020-02-02',null,null,'印备注')"
             << QStringList{"空调", "印名称", "印编号", "印位置", "2020-02-02", "", "", "印备注"}
-            << QStringList{"不印部门", "不印厂家", "1999-09-09"};
+            << QStringList{"不印部门", "不印厂家", "1999-09-09"} << QStringList{"txtyz", "txtzcbh", "印编号"};
         QTest::newRow("records")
             << 2
             << "insert into gs_br (id,zcbh,bydw,byr,byrq,bynr,bz) values "
                "(9,'印编号 ',null,' 印人','2024-03-05','印内容','  印备注  ')"
-            << QStringList{"印编号", "", "印人", "2024-03-05", "印内容", "印备注"} << QStringList{};
+            << QStringList{"印编号", "", "印人", "2024-03-05", "印内容", "印备注"} << QStringList{}
+            << QStringList{"txtbydw2", "txtzcbh2", "印编号"};
         QTest::newRow("requests")
             << 3
             << "insert into gs_ws (id,sqdh,sqr,sqdw,sqrq,sqyy,lxdh,bz) values "
                "(9,' Q9','印人','印业主 ','2024-03-05',null,'5550199 ','印备注')"
-            << QStringList{"Q9", "印人", "印业主", "2024-03-05", "", "5550199", "印备注"} << QStringList{};
+            << QStringList{"Q9", "印人", "印业主", "2024-03-05", "", "5550199", "印备注"} << QStringList{}
+            << QStringList{"txtsqyy", "txtsqdh", "Q9"};
         QTest::newRow("log")
             << 4
             << "insert into gs_wr (id,wxsqdh,zcbh,wxfzr,bxyyfx,fprs,wxrq,wxxz,gzyy,wxnr,wcrq,wxfy,fyms,wxjg,wxfyy,"
                "ysr,bz) values (9,'WS01',' 印编号','印负责',null,'7','2024-03-05','印性质 ','不印故障','印内容',"
                "'2024-03-06','88.5','不印费用','印结果','不印未修','不印验收','不印备注')"
             << QStringList{"WS01", "印编号", "印负责", "", "印性质", "印内容", "2024-03-05", "2024-03-06", "印结果"}
-            << QStringList{"不印故障", "88.5", "不印费用", "不印未修", "不印验收", "不印备注"};
+            << QStringList{"不印故障", "88.5", "不印费用", "不印未修", "不印验收", "不印备注"}
+            << QStringList{"txtbxyyfx", "txtzcbh4", "印编号"};
     }
     void printedColumns()
     {
@@ -499,6 +505,7 @@ private Q_SLOTS:
         QFETCH(QString, insert);
         QFETCH(QStringList, cells);
         QFETCH(QStringList, absent);
+        QFETCH(QStringList, boxes);
         PdfFolder out;
         Desk d({2, 2, 2, 2, 2}, [&](const TestDatabase &db) {
             installTemplates(db);
@@ -508,6 +515,8 @@ private Q_SLOTS:
             d.clickTab(tab);
         d.searchAll(tab);
         QCOMPARE(d.ids(tab), QStringList{"9"});
+        QCOMPARE(d.w->findChild<QLineEdit *>(boxes[0])->text(), QString());
+        QCOMPARE(d.w->findChild<QLineEdit *>(boxes[1])->text(), boxes[2]);
         d.press(8);
         QCOMPARE(d.boxes.texts(), QStringList{kPrintQuestion});
         QStringList sheet;
