@@ -226,19 +226,32 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // The first item of an empty register takes the document it was given
-    // in the view, byte for byte: the new empty one as closed, or one
-    // imported in its place.
-    void addingToAnEmptyGrid_data()
+    // A new item starts from a new empty document, whatever item was
+    // viewed before, and takes the document it was given in the view byte
+    // for byte: the new empty one as closed, or one imported in its place.
+    // An add cancelled takes its copy with it.
+    void addingAnItem_data()
     {
+        QTest::addColumn<bool>("items");
         QTest::addColumn<QByteArray>("imported"); // empty: none
-        QTest::newRow("the new empty document") << QByteArray();
-        QTest::newRow("an imported document") << binary(70000, 9);
+        QTest::addColumn<bool>("saved");          // else cancelled
+        QTest::newRow("empty grid, the new document") << false << QByteArray() << true;
+        QTest::newRow("empty grid, an imported one") << false << binary(70000, 9) << true;
+        QTest::newRow("after viewing an item") << true << QByteArray() << true;
+        QTest::newRow("after viewing an item, cancelled") << true << QByteArray("imported") << false;
     }
-    void addingToAnEmptyGrid()
+    void addingAnItem()
     {
+        QFETCH(bool, items);
         QFETCH(QByteArray, imported);
-        Desk d(false);
+        QFETCH(bool, saved);
+        Desk d(items);
+        if (items) {
+            d.selectItem(1);
+            d.openView();
+            d.viewButton(1);
+            QCOMPARE(d.copy(), kPumpManual);
+        }
         d.press(1);
         d.openView();
         QVERIFY(d.viewShown());
@@ -253,11 +266,17 @@ private Q_SLOTS:
         if (!imported.isEmpty())
             QVERIFY(closed == imported);
         d.fillNew(QStringLiteral("Z-100"));
-        d.press(5);
+        d.press(saved ? 5 : 6);
         QVERIFY(d.boxes.calls.isEmpty());
         QCOMPARE(d.buttons(), kViewRows);
-        QVERIFY(d.db.scalar(QStringLiteral("select nr from gs_sb where zcbh='Z-100'")).toByteArray() == closed);
         QVERIFY(!d.copyExists());
+        const QVariant stored = d.db.scalar(QStringLiteral("select nr from gs_sb where zcbh='Z-100'"));
+        if (saved)
+            QVERIFY(stored.toByteArray() == closed);
+        else
+            QVERIFY(!stored.isValid());
+        if (items)
+            QCOMPARE(d.stored(1).toByteArray(), kPumpManual);
     }
 
     // Whatever way another item becomes the current one, the view shows
@@ -309,32 +328,105 @@ private Q_SLOTS:
     }
 
     // A changed document goes with the edit that ends without a save; a
-    // save declined keeps it for the next try.
+    // save refused by a check or declined keeps it for the next try.
     void editEndedWithoutASave_data()
     {
-        QTest::addColumn<bool>("cancel"); // else the save question declined
-        QTest::newRow("cancel") << true;
-        QTest::newRow("save declined") << false;
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cancel") << "cancel" << QStringList{} << false;
+        QTest::newRow("save declined") << "declined" << QStringList{kModifyQuestion} << true;
+        QTest::newRow("save refused by a check") << "refused" << QStringList{"设备名称不能为空！"} << true;
     }
     void editEndedWithoutASave()
     {
-        QFETCH(bool, cancel);
+        QFETCH(QString, ending);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, kept);
         Desk d;
         d.editWithDocument(1, "changed manual");
         QCOMPARE(d.copy(), QByteArray("changed manual"));
-        if (cancel) {
+        if (ending == "cancel") {
             d.press(6);
-        } else {
+        } else if (ending == "declined") {
             d.boxes.answer(platform::vbCancel);
             d.press(5);
+        } else {
+            retype(d.w->txtsbmc, QString());
+            d.press(5);
         }
-        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.boxes.texts(), messages);
+        QCOMPARE(d.buttons(), ending == "refused" ? kEditing : kViewRows);
         QCOMPARE(d.stored(1).toByteArray(), kPumpManual);
-        QCOMPARE(d.copyExists(), !cancel);
+        QCOMPARE(d.column(QStringLiteral("sbmc"), 1), QStringLiteral("生活水泵"));
+        QCOMPARE(d.copyExists(), kept);
         d.openView();
         QCOMPARE(d.view().OleSubFrmX1->shownText(),
-                 cancel ? QStringLiteral("一号水泵说明书") : QStringLiteral("changed manual"));
-        QCOMPARE(d.w->windowTitle(), kReadOnlyCaption);
+                 kept ? QStringLiteral("changed manual") : QStringLiteral("一号水泵说明书"));
+    }
+
+    // A working copy the save cannot take stores nothing and is kept, so
+    // the edited document is not lost; an empty one leaves the stored
+    // document as it was and the record is saved.
+    void savingACopyItCannotTake_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("copyIs"); // "folder", "empty", "refused" (by the database)
+        QTest::newRow("adding, the copy a folder") << true << "folder";
+        QTest::newRow("editing, the copy a folder") << false << "folder";
+        QTest::newRow("editing, the copy empty") << false << "empty";
+        QTest::newRow("adding, the database refuses") << true << "refused";
+    }
+    void savingACopyItCannotTake()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, copyIs);
+        Desk d;
+        const QString copy = d.view().workingCopy().path();
+        if (adding) {
+            d.press(1);
+            d.openView();
+            d.import(d.file(QStringLiteral("imported.doc"), "imported"));
+            d.viewButton(1);
+            d.fillNew(QStringLiteral("Z-100"));
+        } else {
+            d.editWithDocument(1, "imported");
+            retype(d.w->txtsbmc, QStringLiteral("新名称"));
+            d.boxes.answer(platform::vbOK);
+        }
+        if (copyIs == "folder") {
+            QVERIFY(QFile::remove(copy));
+            QVERIFY(QDir().mkdir(copy));
+        } else if (copyIs == "empty") {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else {
+            d.db.refuse(QStringLiteral("insert"), QStringLiteral("gs_sb"), QString(), QStringLiteral("refused"));
+        }
+        d.press(5);
+        const QStringList asked = adding ? QStringList{} : QStringList{kModifyQuestion};
+        const int rows = d.db.scalar(QStringLiteral("select count(*) from gs_sb")).toInt();
+        if (copyIs == "empty") {
+            QCOMPARE(d.boxes.texts(), asked + QStringList{copy + QStringLiteral(" empty or not found.")});
+            QCOMPARE(d.buttons(), kViewRows);
+            QCOMPARE(d.column(QStringLiteral("sbmc"), 1), QStringLiteral("新名称"));
+            QCOMPARE(d.stored(1).toByteArray(), kPumpManual);
+            QVERIFY(!d.copyExists());
+            return;
+        }
+        if (copyIs == "folder")
+            QCOMPARE(d.boxes.texts(), asked + QStringList{QStringLiteral("SAVEPIC\r\n%1 是文件夹，不是文件。")
+                                                                 .arg(QDir::toNativeSeparators(copy))});
+        else
+            QCOMPARE(d.boxes.calls.size(), 1);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(rows, 3);
+        QCOMPARE(d.column(QStringLiteral("sbmc"), 1), QStringLiteral("生活水泵"));
+        QCOMPARE(d.stored(1).toByteArray(), kPumpManual);
+        if (copyIs == "folder")
+            QVERIFY(QFileInfo(copy).isDir());
+        else
+            QCOMPARE(d.copy(), QByteArray("imported"));
     }
 
     // An edit saved without the view leaves the document, and the
@@ -484,43 +576,63 @@ private Q_SLOTS:
         QCOMPARE(d.stored(1).toByteArray(), kPumpManual);
     }
 
-    // Another desk stored a different document for the item since this
-    // desk read the one it changed: the save is refused, nothing of this
-    // desk's is written, and the edit with its working copy stays.
-    void anotherDeskStoredADocument_data()
+    // Another desk changed the item, or stored a different document for
+    // it, since this desk read the one it changed: the save is refused,
+    // nothing of this desk's is written, and the edit with its working copy
+    // stays.
+    void anotherDeskChangedTheItem_data()
     {
+        const QVariant theirs = QByteArray("another desk's manual");
+        const QVariant none(QMetaType::fromType<QByteArray>());
         QTest::addColumn<int>("id");
-        QTest::addColumn<QVariant>("other");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("name"); // empty: the item deleted
+        QTest::addColumn<QVariant>("document");
         QTest::addColumn<bool>("racing");
-        QTest::newRow("replaced") << 1 << QVariant(QByteArray("another desk's manual")) << false;
-        QTest::newRow("removed") << 1 << QVariant(QMetaType::fromType<QByteArray>()) << false;
-        QTest::newRow("given to an item without one") << 3 << QVariant(QByteArray("another desk's manual")) << false;
-        QTest::newRow("at the same moment") << 1 << QVariant(QByteArray("another desk's manual")) << true;
+        QTest::newRow("its document replaced") << 1 << "update gs_sb set nr=? where id=1" << QVariantList{theirs}
+                                               << "生活水泵" << theirs << false;
+        QTest::newRow("its document removed") << 1 << "update gs_sb set nr=null where id=1" << QVariantList{}
+                                              << "生活水泵" << none << false;
+        QTest::newRow("a document given to an item without one")
+            << 3 << "update gs_sb set nr=? where id=3" << QVariantList{theirs} << "消防泵" << theirs << false;
+        QTest::newRow("its name changed") << 1 << "update gs_sb set sbmc='另一台的名称' where id=1" << QVariantList{}
+                                          << "另一台的名称" << QVariant(kPumpManual) << false;
+        QTest::newRow("deleted") << 1 << "delete from gs_sb where id=1" << QVariantList{} << "" << none << false;
+        QTest::newRow("its document replaced at the same moment")
+            << 1 << "update gs_sb set nr=? where id=1" << QVariantList{theirs} << "生活水泵" << theirs << true;
     }
-    void anotherDeskStoredADocument()
+    void anotherDeskChangedTheItem()
     {
         QFETCH(int, id);
-        QFETCH(QVariant, other);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, name);
+        QFETCH(QVariant, document);
         QFETCH(bool, racing);
         if (racing && !testsupport::isPostgres())
             QSKIP("two desktops writing at the same moment need the shared server");
         Desk d;
+        const QString remark = d.column(QStringLiteral("bz"), id);
         d.editWithDocument(id, "this desk's manual");
         retype(d.w->txtbz, QStringLiteral("本机备注"));
-        const QString update = QStringLiteral("update gs_sb set nr=? where id=?");
         d.boxes.answer(platform::vbOK);
         if (racing) {
-            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, update, {other, id}, [&] { d.press(5); });
+            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, sql, params, [&] { d.press(5); });
             QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
             QVERIFY(race.sawWait);
         } else {
-            d.db.exec(update, {other, id});
+            d.db.exec(sql, params);
             d.press(5);
         }
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
-        QCOMPARE(d.stored(id).isNull(), other.isNull());
-        QCOMPARE(d.stored(id).toByteArray(), other.toByteArray());
-        QCOMPARE(d.column(QStringLiteral("bz"), id), id == 1 ? QStringLiteral("备注一") : QString());
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from gs_sb where id=?"), {id}).toInt(), name.isEmpty() ? 0 : 1);
+        if (!name.isEmpty()) {
+            QCOMPARE(d.column(QStringLiteral("sbmc"), id), name);
+            QCOMPARE(d.column(QStringLiteral("bz"), id), remark);
+            QCOMPARE(d.stored(id).isNull(), document.isNull());
+            QCOMPARE(d.stored(id).toByteArray(), document.toByteArray());
+        }
         QCOMPARE(d.buttons(), kEditing);
         QCOMPARE(d.w->txtbz->text(), QStringLiteral("本机备注"));
         QCOMPARE(d.copy(), QByteArray("this desk's manual"));
