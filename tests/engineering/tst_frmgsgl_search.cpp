@@ -323,6 +323,26 @@ private Q_SLOTS:
         QVERIFY(d.boxes.calls.isEmpty());
     }
 
+    // A query the database cannot run: its error is shown once, the grid
+    // keeps what it showed, and the kept query is the failed search's.
+    void failedQuery()
+    {
+        Desk d;
+        d.clickTab(2);
+        d.searchAll(2);
+        const QStringList shown = d.ids(2);
+        QVERIFY(!shown.isEmpty());
+        d.db.exec(QStringLiteral("alter table gs_br rename to gs_br_gone"));
+        d.searchAll(2, QStringLiteral("KT"));
+        QCOMPARE(d.boxes.calls.size(), 1);
+        QVERIFY(!d.boxes.last().isEmpty() && d.boxes.last() != kNothingFound);
+        QCOMPARE(d.ids(2), shown);
+        bool kept = false;
+        for (const QVariant &v : d.w->Print_sql[2].params)
+            kept = kept || v.toString().contains(QStringLiteral("KT"));
+        QVERIFY(kept);
+    }
+
     // On a read-only tab a search offers print and nothing else; a search
     // that finds nothing offers nothing.
     void readOnlyTab_data()
