@@ -226,6 +226,16 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
     typedOnInsert(equipment);
     equipment.field(txtyz).initial = QStringLiteral("0");
     equipment.field(txtzjnx).initial = QStringLiteral("1");
+    // The figures keep the notation typed once stored (12.50 stays 12.50 in
+    // the box and the row); the column still takes and limits their value.
+    for (QLineEdit *box : {txtyz, txtzjnx}) {
+        Field &f = equipment.field(box);
+        f.stored = [box] {
+            const QString typed = trimmed(box);
+            return QVariant(typed.isEmpty() ? QStringLiteral("0") : typed);
+        };
+        f.shownAs = [stored = f.stored]() -> std::optional<QVariant> { return stored(); };
+    }
     // Another desk may save the same asset number a moment before this one.
     equipment.uniqueColumn = QStringLiteral("zcbh");
     equipment.uniqueField = txtzcbh;
@@ -526,12 +536,16 @@ void frmgsgl::Form_Load()
         Show_first(tab);
     }
 
+    allTabsSelectable();
+    applyLevels();
+    // Hiding tab 0 makes the next tab current, whose switch sets the
+    // buttons from its own grid: at load they follow the equipment grid.
     if (hasRows(0))
         viewStateWithRows();
     else
         viewStateWithoutRows();
-    allTabsSelectable();
-    applyLevels();
+    if (level(currentTab()) == 1)
+        readOnlyRule();
     // Every tab's fields start locked; entering a tab locks them again.
     for (int tab = 0; tab < 5; ++tab)
         Lock_fields(0, tab);

@@ -138,7 +138,21 @@ struct Desk : testsupport::WindowDesk<frmgsgl> {
         return grids[tab];
     }
     void clickTab(int tab) { testsupport::clickTab(w->stbSB, tab); }
-    void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
+    // A click on a record's row: the hidden id column comes first, so the
+    // first column that shows.
+    void clickRow(int tab, int row)
+    {
+        platform::Grid *g = grid(tab);
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const QModelIndex cell = g->model()->index(row - 1, c);
+            g->scrollTo(cell);
+            if (g->visualRect(cell).isEmpty())
+                continue;
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+            break;
+        }
+        QCOMPARE(g->CurrentRow(), row);
+    }
     QWidget *field(const QString &name) const
     {
         QWidget *f = w->findChild<QWidget *>(name);
@@ -935,7 +949,11 @@ private Q_SLOTS:
         QFETCH(QString, afterEnter);
         Desk d;
         d.clickTab(tab);
-        d.press(1);
+        // The detail fields take keys while a record is added; the search
+        // panel's controls in view mode.
+        const bool search = box.startsWith(u'C');
+        if (!search)
+            d.press(1);
         QWidget *f = d.field(box);
         if (auto *e = qobject_cast<QLineEdit *>(f))
             e->clear();
