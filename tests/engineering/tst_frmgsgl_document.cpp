@@ -265,6 +265,10 @@ private Q_SLOTS:
         QVERIFY(!closed.isEmpty());
         if (!imported.isEmpty())
             QVERIFY(closed == imported);
+        // Opened again, the view shows the working copy.
+        d.openView();
+        QVERIFY(bytesOf(d.view().OleSubFrmX1->documentFile()) == closed);
+        d.viewButton(1);
         d.fillNew(QStringLiteral("Z-100"));
         d.press(saved ? 5 : 6);
         QVERIFY(d.boxes.calls.isEmpty());
