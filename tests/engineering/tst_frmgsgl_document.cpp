@@ -198,8 +198,12 @@ private Q_SLOTS:
         d.selectItem(3);
         d.openView();
         QVERIFY(d.viewShown());
+        QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!d.w->Toolbar1->isVisibleTo(d.w));
         QVERIFY(d.view().Toolbar2->isVisibleTo(d.w));
+        // The view takes the record toolbar's place and covers the tabs.
+        QCOMPARE(d.view().Toolbar2->geometry(), d.w->Toolbar1->geometry());
+        QVERIFY(d.view().Frame->geometry().contains(d.w->stbSB->geometry()));
         QCOMPARE(d.shownName(), kNewDocument);
         QCOMPARE(d.w->windowTitle(), kReadOnlyCaption);
         QVERIFY(!d.copyExists());
