@@ -377,6 +377,9 @@ private Q_SLOTS:
         }
         QVERIFY(!w->dtpccrq->isEnabled());
         QVERIFY(w->Image1->isEnabled());
+        // The figures stand to the right.
+        for (QLineEdit *e : {w->txtyz, w->txtzjnx, w->txtfprs, w->txtwxf})
+            QVERIFY(e->alignment() & Qt::AlignRight);
         QVERIFY(d.boxes.calls.isEmpty());
     }
 
@@ -575,6 +578,50 @@ private Q_SLOTS:
         }
         for (int other = 0; other < 5; ++other)
             QVERIFY(d.w->stbSB->TabSelectable(other));
+    }
+
+    // The database refuses the new record: the window stays adding with the
+    // input as typed, nothing written; once the database takes it, the same
+    // save goes in.
+    void refusedInsertStaysAdding_data() { tabs_data(); }
+    void refusedInsertStaysAdding()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        d.clickTab(tab);
+        d.db.refuse(QStringLiteral("insert"), QLatin1String(kTables[tab]), QString(), QStringLiteral("refused"));
+        d.press(1);
+        const Inputs record = validRecord(tab);
+        enterAll(d, record);
+        d.press(5);
+        QCOMPARE(d.boxes.calls.size(), 1);
+        QCOMPARE(d.boxes.calls.first().icon(), int(platform::vbInformation));
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(shownFields(d, record), valuesOf(record));
+        QCOMPARE(d.count(tab), 3);
+        QCOMPARE(d.grid(tab)->RowCount(), 4);
+        d.db.allow(QStringLiteral("insert"), QLatin1String(kTables[tab]));
+        d.boxes.clear();
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(storedRow(d, tab, 4), valuesOf(record));
+        QCOMPARE(d.grid(tab)->RowCount(), 5);
+    }
+
+    // A record another desk deleted meanwhile: the delete is no failure and
+    // its row goes.
+    void deletedMeanwhile_data() { tabs_data(); }
+    void deletedMeanwhile()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        d.clickTab(tab);
+        d.db.exec(QStringLiteral("delete from %1 where id=1").arg(QLatin1String(kTables[tab])));
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});
+        QCOMPARE(d.grid(tab)->RowCount(), 3);
+        QCOMPARE(d.shown(kMarkBox[tab]), mark(tab, 2));
+        QCOMPARE(d.buttons(), kViewRows);
     }
 
     // A row chosen while adding or editing shows that row and drops the input.
