@@ -665,16 +665,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("trimmedOnUpdate");
-        QTest::newRow("equipment name") << 0 << "txtsbmc" << "sbmc" << true;
-        QTest::newRow("equipment remarks") << 0 << "txtbz" << "bz" << true;
-        QTest::newRow("plan company") << 1 << "txtbydw" << "bydw" << true;
-        QTest::newRow("plan cycle") << 1 << "txtbyzq" << "byzq" << false;
-        QTest::newRow("plan remarks") << 1 << "txtbz1" << "bz" << false;
-        QTest::newRow("record work") << 2 << "txtbynr" << "bynr" << true;
-        QTest::newRow("request number") << 3 << "txtsqdh" << "sqdh" << true;
-        QTest::newRow("request remarks") << 3 << "txtbz3" << "bz" << false;
-        QTest::newRow("log work") << 4 << "txtwxnr" << "wxnr" << false;
-        QTest::newRow("log remarks") << 4 << "txtbz4" << "bz" << true;
+        QTest::addColumn<QString>("typed");
+        const QString blanks = QStringLiteral(" 新 ");
+        QTest::newRow("equipment name") << 0 << "txtsbmc" << "sbmc" << true << blanks;
+        QTest::newRow("equipment remarks") << 0 << "txtbz" << "bz" << true << blanks;
+        QTest::newRow("plan company") << 1 << "txtbydw" << "bydw" << true << blanks;
+        QTest::newRow("plan cycle") << 1 << "txtbyzq" << "byzq" << false << blanks;
+        QTest::newRow("plan remarks") << 1 << "txtbz1" << "bz" << false << blanks;
+        QTest::newRow("record work") << 2 << "txtbynr" << "bynr" << true << blanks;
+        // A box that takes every key: quotes and wildcards stored as they stand.
+        QTest::newRow("record remarks, quoted") << 2 << "txtbz2" << "bz" << true << " O'Neil\\ 5%_ ";
+        QTest::newRow("request number") << 3 << "txtsqdh" << "sqdh" << true << blanks;
+        QTest::newRow("request remarks") << 3 << "txtbz3" << "bz" << false << blanks;
+        QTest::newRow("log work") << 4 << "txtwxnr" << "wxnr" << false << blanks;
+        QTest::newRow("log remarks") << 4 << "txtbz4" << "bz" << true << blanks;
     }
     void typedAndTrimmed()
     {
@@ -682,9 +686,9 @@ private Q_SLOTS:
         QFETCH(QString, box);
         QFETCH(QString, column);
         QFETCH(bool, trimmedOnUpdate);
+        QFETCH(QString, typed);
         Desk d;
         d.clickTab(tab);
-        const QString typed = QStringLiteral(" 新 ");
         const QString sql = QStringLiteral("select %1 from %2 where id=4").arg(column, QLatin1String(kTables[tab]));
         const int col = gridColumnsOf(tab).value(columnsOf(tab).indexOf(column), 6);
         d.press(1);
