@@ -8,7 +8,9 @@
 //   - switching to the repair log, which reads only the request numbers,
 //     against the bare read of those numbers;
 //   - saving an edit of a repair-log entry, which rewrites its grid row in
-//     place, against the bare reload of the log that it spares.
+//     place, against the bare reload of the log that it spares; the first
+//     save of the log is shown apart, as it also reads the table's column
+//     limits once.
 //
 //   bench_frmgsgl [equipment plans records requests entries]
 //                                   (default 3000 6000 10000 5000 5000)
@@ -17,13 +19,15 @@
 // and PELORA_BENCH_PGPORT name a server (user PELORA_BENCH_PGUSER, default
 // "pelora"); a database of its own is created there and dropped afterwards.
 // The window needs the report library, so the benchmark registers the one
-// built beside it in a registry of its own.
+// built beside it in a registry of its own. Each figure is the best of five
+// runs, the bare reads' too.
 //
 // Prints plain "name: value" lines. Ends with a failure when a grid does
-// not hold what it should, when the switch or the save reloads a grid (a
-// row written behind the window's back shows up), or when the opening or
-// the search takes more than twice its bare read: the budget follows the
-// machine, not a number of seconds.
+// not hold what it should, when the switch or a save reloads a grid (a row
+// written behind the window's back shows up), when the opening or the
+// search takes more than twice its bare read, or when a save takes as long
+// as the reload it spares: the budget follows the machine, not a number of
+// seconds.
 
 #include "benchsupport.h"
 #include "database/dbsetup.h"
@@ -49,8 +53,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -259,6 +265,19 @@ void behindTheWindow(const Target &target, const QString &sql, const QVariantLis
     QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
 }
 
+// Each figure is the best of a few runs, the bare reads' as the window's: a
+// shared machine slows single runs at random.
+constexpr int kRuns = 5;
+
+template <class Measure>
+double best(Measure measure)
+{
+    double fastest = measure();
+    for (int i = 1; i < kRuns; ++i)
+        fastest = std::min(fastest, measure());
+    return fastest;
+}
+
 double msSince(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
@@ -312,16 +331,19 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         fill(f, n);
     }
 
-    double bareOpen = 0;
-    int rows = 0;
-    for (const char *sql : kGridReads) {
-        int r = 0;
-        bareOpen += bareRead(target, QLatin1String(sql), &r);
-        rows += r;
-    }
     const int expected = n.equipment + n.plans + n.records + n.requests + n.entries;
-    if (rows != expected)
-        fail(QStringLiteral("%1 rows read bare, %2 written").arg(rows).arg(expected));
+    auto bareFive = [&] {
+        double ms = 0;
+        int rows = 0;
+        for (const char *sql : kGridReads) {
+            int r = 0;
+            ms += bareRead(target, QLatin1String(sql), &r);
+            rows += r;
+        }
+        if (rows != expected)
+            fail(QStringLiteral("%1 rows read bare, %2 written").arg(rows).arg(expected));
+        return ms;
+    };
 
     pelora::cnMain().Open(target.connectionString);
     pelora::strCurUser = pelora::kAdminUser;
@@ -331,80 +353,130 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         main.resize(1200, 900);
         main.show();
 
-        // Opening the window.
-        QElapsedTimer t;
-        t.start();
-        main.menuItem(QStringLiteral("gcsb"))->trigger();
-        const double open = msSince(t);
-        auto *w = qobject_cast<pelora::frmgsgl *>(main.openWindow(QStringLiteral("gcsb")));
-        if (!w)
-            fail(QStringLiteral("the window did not open"));
-        const int counts[5] = {n.equipment, n.plans, n.records, n.requests, n.entries};
-        platform::Grid *grids[5] = {w->GD1, w->GD2, w->GD3, w->GD4, w->GD5};
-        for (int tab = 0; tab < 5; ++tab)
-            if (grids[tab]->RowCount() != counts[tab] + 1)
-                fail(QStringLiteral("grid %1 lists %2 rows of %3").arg(tab + 1).arg(grids[tab]->RowCount() - 1).arg(counts[tab]));
+        // Opening the window, each opening but the last closed again; the
+        // bare reads between them, so both meet the machine in one state.
+        pelora::frmgsgl *w = nullptr;
+        auto openOnce = [&] {
+            if (w) {
+                w->frame()->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (main.openWindow(QStringLiteral("gcsb")))
+                    fail(QStringLiteral("the window did not close"));
+            }
+            QElapsedTimer t;
+            t.start();
+            main.menuItem(QStringLiteral("gcsb"))->trigger();
+            const double ms = msSince(t);
+            w = qobject_cast<pelora::frmgsgl *>(main.openWindow(QStringLiteral("gcsb")));
+            if (!w)
+                fail(QStringLiteral("the window did not open"));
+            const int counts[5] = {n.equipment, n.plans, n.records, n.requests, n.entries};
+            platform::Grid *grids[5] = {w->GD1, w->GD2, w->GD3, w->GD4, w->GD5};
+            for (int tab = 0; tab < 5; ++tab)
+                if (grids[tab]->RowCount() != counts[tab] + 1)
+                    fail(QStringLiteral("grid %1 lists %2 rows of %3")
+                             .arg(tab + 1)
+                             .arg(grids[tab]->RowCount() - 1)
+                             .arg(counts[tab]));
+            return ms;
+        };
+        double bareOpen = bareFive();
+        double open = openOnce();
+        for (int i = 1; i < kRuns; ++i) {
+            bareOpen = std::min(bareOpen, bareFive());
+            open = std::min(open, openOnce());
+        }
 
         // A search of the equipment with no criteria: every item, by id.
-        w->Csblx->setCurrentIndex(-1);
-        w->Csbmc->clear();
-        w->Czcbh->clear();
-        t.restart();
-        w->Image1_Click();
-        const double search = msSince(t);
-        if (w->GD1->RowCount() != n.equipment + 1 || w->GD1->CellAt(1, 1) != QLatin1String("1")
-            || w->GD1->CellAt(n.equipment, 1) != QString::number(n.equipment))
-            fail(QStringLiteral("the search did not list every item in id order"));
-        int searchRows = 0;
-        const double bareSearch =
-            bareRead(target, QStringLiteral("select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb order by id"),
-                     &searchRows);
+        const double search = best([&] {
+            w->Csblx->setCurrentIndex(-1);
+            w->Csbmc->clear();
+            w->Czcbh->clear();
+            w->GD1->setRowCount(1);
+            QElapsedTimer t;
+            t.start();
+            w->Image1_Click();
+            const double ms = msSince(t);
+            if (w->GD1->RowCount() != n.equipment + 1 || w->GD1->CellAt(1, 1) != QLatin1String("1")
+                || w->GD1->CellAt(n.equipment, 1) != QString::number(n.equipment))
+                fail(QStringLiteral("the search did not list every item in id order"));
+            return ms;
+        });
+        const double bareSearch = best([&] {
+            int rows = 0;
+            return bareRead(target,
+                            QStringLiteral("select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb "
+                                           "order by id"),
+                            &rows);
+        });
 
-        // Another desk adds a request and a log entry. The switch to the log
-        // offers the new number, and lists no new entry: it reads the
+        // Another desk adds a request and a log entry. Each switch to the
+        // log offers the new number, and lists no new entry: it reads the
         // numbers, not the log.
         const QString newNumber = QStringLiteral("WXNEW1");
         behindTheWindow(target, QStringLiteral("insert into gs_ws (id,sqdh,sqr,sqdw,sqrq) values (?,?,?,?,?)"),
                         {32001, newNumber, QStringLiteral("孙先生"), QStringLiteral("业主1"), day(1)});
         behindTheWindow(target, QStringLiteral("insert into gs_wr (id,wxsqdh,zcbh,wxrq) values (?,?,?,?)"),
                         {32001, newNumber, assetNumber(1), day(1)});
-        t.restart();
-        w->stbSB->setTab(4);
-        const double tabSwitch = msSince(t);
-        if (w->stbSB->currentIndex() != 4 || w->cmbwxsqdh->count() != n.requests + 1
-            || w->cmbwxsqdh->findText(newNumber) < 0)
-            fail(QStringLiteral("the switch to the log did not offer every request number"));
-        if (w->GD5->RowCount() != n.entries + 1)
-            fail(QStringLiteral("the switch to the log read the log again"));
-        int numberRows = 0;
-        const double bareNumbers = bareRead(target, QStringLiteral("select distinct sqdh from gs_ws"), &numberRows);
+        const double tabSwitch = best([&] {
+            w->stbSB->setTab(0);
+            QElapsedTimer t;
+            t.start();
+            w->stbSB->setTab(4);
+            const double ms = msSince(t);
+            if (w->stbSB->currentIndex() != 4 || w->cmbwxsqdh->count() != n.requests + 1
+                || w->cmbwxsqdh->findText(newNumber) < 0)
+                fail(QStringLiteral("the switch to the log did not offer every request number"));
+            if (w->GD5->RowCount() != n.entries + 1)
+                fail(QStringLiteral("the switch to the log read the log again"));
+            return ms;
+        });
+        const double bareNumbers = best([&] {
+            int rows = 0;
+            return bareRead(target, QStringLiteral("select distinct sqdh from gs_ws"), &rows);
+        });
 
-        // An edit of the log's first entry, saved: the row is rewritten in
-        // place, the entry another desk added stays unlisted.
-        w->GD5->setCurrentRow(1);
-        press(w, pelora::ChildWindow::kEdit);
-        const QString who = QStringLiteral("周工");
-        w->txtwxfzr->setText(who);
-        t.restart();
-        press(w, pelora::ChildWindow::kSave);
-        const double save = msSince(t);
-        if (w->GD5->CellAt(1, 4) != who || w->Toolbar1->Buttons(pelora::ChildWindow::kSave).Enabled())
-            fail(QStringLiteral("the edit was not saved into its row"));
-        if (w->GD5->RowCount() != n.entries + 1)
-            fail(QStringLiteral("the save read the log again"));
-        {
+        // Edits of the log's first entries, each saved: the row is rewritten
+        // in place, the entry another desk added stays unlisted. The first
+        // save of the log also reads the table's column limits, once.
+        auto saveEdit = [&](int row, const QString &who) {
+            // Picked as the user picks it, so the row shows in the fields.
+            const QModelIndex cell = w->GD5->model()->index(row - 1, 2);
+            w->GD5->scrollTo(cell);
+            QTest::mouseClick(w->GD5->viewport(), Qt::LeftButton, {}, w->GD5->visualRect(cell).center());
+            if (w->GD5->CurrentRow() != row || w->txtwxfzr->text() != w->GD5->CellAt(row, 4))
+                fail(QStringLiteral("row %1 of the log could not be picked").arg(row));
+            press(w, pelora::ChildWindow::kEdit);
+            w->txtwxfzr->setText(who);
+            QElapsedTimer t;
+            t.start();
+            press(w, pelora::ChildWindow::kSave);
+            const double ms = msSince(t);
+            if (w->GD5->CellAt(row, 4) != who || w->Toolbar1->Buttons(pelora::ChildWindow::kSave).Enabled())
+                fail(QStringLiteral("the edit was not saved into its row"));
+            if (w->GD5->RowCount() != n.entries + 1)
+                fail(QStringLiteral("the save read the log again"));
             int stored = 0;
             QSqlQuery q(pelora::cnMain().database());
             q.prepare(QStringLiteral("select count(*) from gs_wr where id=? and wxfzr=?"));
-            q.addBindValue(w->GD5->CellAt(1, 1).toInt());
+            q.addBindValue(w->GD5->CellAt(row, 1).toInt());
             q.addBindValue(who);
             if (q.exec() && q.next())
                 stored = q.value(0).toInt();
             if (stored != 1)
                 fail(QStringLiteral("the edit is not in the database"));
-        }
-        int logRows = 0;
-        const double bareLog = bareRead(target, QLatin1String(kGridReads[4]), &logRows);
+            return ms;
+        };
+        const double firstSave = saveEdit(1, QStringLiteral("周工"));
+        int row = 1;
+        const double save = best([&] {
+            ++row;
+            return saveEdit(row, QStringLiteral("吴工%1").arg(row));
+        });
+        const double bareLog = best([&] {
+            int rows = 0;
+            return bareRead(target, QLatin1String(kGridReads[4]), &rows);
+        });
 
         std::printf("%s rows: %d equipment, %d plans, %d records, %d requests, %d log entries\n", qPrintable(target.kind),
                     n.equipment, n.plans, n.records, n.requests, n.entries);
@@ -420,8 +492,15 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         figure(target, "switch from tab 0 to the repair log", tabSwitch);
         ratio(target, "switch / bare read of the numbers", tabSwitch, bareNumbers);
         figure(target, "bare read of the repair log (a reload)", bareLog);
+        figure(target, "first save of an edited log entry (reads the log's column limits)", firstSave);
+        ratio(target, "first save / bare reload of the log", firstSave, bareLog);
         figure(target, "save of an edited log entry, row patched", save);
         ratio(target, "save / bare reload of the log", save, bareLog);
+        // A save that reloaded the log would cost at least the reload.
+        const bool saveWithin = save < bareLog;
+        std::printf("%s save budget (ms): below %.1f, %s\n", qPrintable(target.kind), bareLog,
+                    saveWithin ? "within" : "OVER BUDGET");
+        within = saveWithin && within;
         std::fflush(stdout);
         main.close();
     }

@@ -6,5 +6,5 @@
 # (given a server) PostgreSQL. It registers the report library built beside
 # it, which the window needs.
 add_executable(bench_frmgsgl bench_frmgsgl.cpp)
-target_link_libraries(bench_frmgsgl PRIVATE benchsupport pelora_shell pelora_dbsetup Qt6::Sql Qt6::Widgets)
+target_link_libraries(bench_frmgsgl PRIVATE benchsupport pelora_shell pelora_dbsetup Qt6::Sql Qt6::Widgets Qt6::Test)
 add_dependencies(bench_frmgsgl Vellium vellium-register)
