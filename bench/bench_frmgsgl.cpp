@@ -411,8 +411,8 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         });
 
         // Another desk adds a request and a log entry. Each switch to the
-        // log offers the new number, and lists no new entry: it reads the
-        // numbers, not the log.
+        // log offers the new number, and lists neither new record: it reads
+        // the numbers, not the registers.
         const QString newNumber = QStringLiteral("WXNEW1");
         behindTheWindow(target, QStringLiteral("insert into gs_ws (id,sqdh,sqr,sqdw,sqrq) values (?,?,?,?,?)"),
                         {32001, newNumber, QStringLiteral("孙先生"), QStringLiteral("业主1"), day(1)});
@@ -427,8 +427,8 @@ bool run(const Target &target, const QString &folder, const Counts &n)
             if (w->stbSB->currentIndex() != 4 || w->cmbwxsqdh->count() != n.requests + 1
                 || w->cmbwxsqdh->findText(newNumber) < 0)
                 fail(QStringLiteral("the switch to the log did not offer every request number"));
-            if (w->GD5->RowCount() != n.entries + 1)
-                fail(QStringLiteral("the switch to the log read the log again"));
+            if (w->GD5->RowCount() != n.entries + 1 || w->GD4->RowCount() != n.requests + 1)
+                fail(QStringLiteral("the switch to the log read a register again"));
             return ms;
         });
         const double bareNumbers = best([&] {
