@@ -48,6 +48,8 @@ const char *const kTables[] = {"gs_sb", "gs_bj", "gs_br", "gs_ws", "gs_wr"};
 // A text box of each tab that tells its records apart, and its grid column.
 const char *const kMarkBox[] = {"txtsbmc", "txtbydw", "txtzcbh2", "txtsqdh", "txtzcbh4"};
 const int kMarkCol[] = {3, 2, 2, 2, 3};
+// The field each tab's add and edit start in.
+const char *const kFirstField[] = {"cmbsblx", "txtbydw", "txtzcbh2", "txtsqdh", "cmbwxsqdh"};
 
 QString today()
 {
@@ -275,7 +277,7 @@ QList<int> gridColumnsOf(int tab)
     }
 }
 
-QStringList storedRow(const Desk &d, int tab, int id)
+QStringList storedRow(int tab, int id)
 {
     platform::ado::Recordset rs;
     rs.Open(QStringLiteral("select %1 from %2 where id=?").arg(columnsOf(tab).join(u','), QLatin1String(kTables[tab])),
@@ -283,7 +285,6 @@ QStringList storedRow(const Desk &d, int tab, int id)
     QStringList row;
     for (int c = 0; rs.rowCount() == 1 && c < rs.fieldCount(); ++c)
         row << rs.cell(0, c).toString();
-    Q_UNUSED(d);
     return row;
 }
 
@@ -470,8 +471,7 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
         for (int other = 0; other < 5; ++other)
             QCOMPARE(d.w->stbSB->TabSelectable(other), other == tab);
-        QCOMPARE(d.focused(), QString::fromLatin1(tab == 0 ? "cmbsblx" : tab == 1 ? "txtbydw" : tab == 2 ? "txtzcbh2"
-                                                  : tab == 3 ? "txtsqdh" : "cmbwxsqdh"));
+        QCOMPARE(d.focused(), QString::fromLatin1(kFirstField[tab]));
         QVERIFY(d.field(kMarkBox[tab])->isEnabled());
         enterAll(d, record);
         d.press(5);
@@ -481,7 +481,7 @@ private Q_SLOTS:
         for (int other = 0; other < 5; ++other)
             QVERIFY(d.w->stbSB->TabSelectable(other));
         // Id 4, the largest plus one; the new row last and current.
-        QCOMPARE(storedRow(d, tab, 4), valuesOf(record));
+        QCOMPARE(storedRow(tab, 4), valuesOf(record));
         QCOMPARE(g->RowCount(), 5);
         QCOMPARE(g->CurrentRow(), 4);
         QCOMPARE(g->CellAt(4, 1), QStringLiteral("4"));
@@ -493,6 +493,7 @@ private Q_SLOTS:
         const QString before = d.shown(box);
         d.press(2);
         QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.focused(), QString::fromLatin1(kFirstField[tab]));
         enter(d, box, QStringLiteral("改"));
         d.boxes.answer(QMessageBox::Cancel);
         d.press(5);
@@ -604,7 +605,7 @@ private Q_SLOTS:
         d.boxes.clear();
         d.press(5);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
-        QCOMPARE(storedRow(d, tab, 4), valuesOf(record));
+        QCOMPARE(storedRow(tab, 4), valuesOf(record));
         QCOMPARE(d.grid(tab)->RowCount(), 5);
     }
 
@@ -1111,6 +1112,10 @@ private Q_SLOTS:
         QVERIFY(!w->Toolbar1->Buttons(8).Enabled());
         QCOMPARE(d.buttons(), kViewRows);
         d.clickRow(3, 2);
+        // The plans have no search: print shows there, and stays off.
+        d.clickTab(1);
+        QVERIFY(d.printVisible());
+        QVERIFY(!w->Toolbar1->Buttons(8).Enabled());
         d.clickTab(2);
         QCOMPARE(d.buttons(), kReadOnly);
         QVERIFY(!w->txtzcbh2->isEnabled());
