@@ -736,6 +736,7 @@ private Q_SLOTS:
         d.press(2);
         enter(d, "txtsbmc", "改名");
         enter(d, "dtpccrq", "2004-01-09");
+        enter(d, "txtyz", "7.50");
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.text("select sbmc || '|' || sybm || '|' || ccrq from gs_sb where id=1"),
@@ -743,6 +744,8 @@ private Q_SLOTS:
         QCOMPARE(d.db.scalar(QStringLiteral("select nr from gs_sb where id=1")).toByteArray(), QByteArray("{\\rtf1 doc}"));
         QCOMPARE(w->GD1->CellAt(1, 5), QStringLiteral("工程部"));
         QCOMPARE(w->GD1->CellAt(1, 7), QStringLiteral("2004-01-09"));
+        QCOMPARE(d.db.scalar(QStringLiteral("select yz from gs_sb where id=1")).toDouble(), 7.5);
+        QCOMPARE(w->GD1->CellAt(1, 10), QStringLiteral("7.50"));
 
         // A log entry with its figures emptied.
         d.boxes.clear();
