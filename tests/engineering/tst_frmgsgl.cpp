@@ -625,6 +625,36 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
+    // Only the search of the tab being edited is off while it is edited.
+    void searchOffWhileEditing_data() { tabs_data(); }
+    void searchOffWhileEditing()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        SearchPicture *pictures[] = {d.w->Image1, nullptr, d.w->Image2, d.w->Image3, d.w->Image4};
+        d.clickTab(tab);
+        d.press(2);
+        for (int t = 0; t < 5; ++t)
+            if (pictures[t])
+                QCOMPARE(pictures[t]->isEnabled(), t != tab);
+        d.press(6);
+        for (SearchPicture *p : pictures)
+            if (p)
+                QVERIFY(p->isEnabled());
+    }
+
+    // Deleting an item leaves the plans, records and log entries that name
+    // its asset number.
+    void deletingAnItemLeavesWhatNamesIt()
+    {
+        Desk d;
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});
+        QCOMPARE(d.count(0), 2);
+        for (const char *table : {"gs_bj", "gs_br", "gs_wr"})
+            QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from %1 where zcbh='ZC1'").arg(QLatin1String(table))).toInt(), 1);
+    }
+
     // A row chosen while adding or editing shows that row and drops the input.
     void rowChosenWhileEditing_data()
     {
