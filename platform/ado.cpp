@@ -1,4 +1,6 @@
 #include "platform/ado.h"
+
+#include <QLocale>
 #include "platform/program.h"
 
 #include <QAtomicInt>
@@ -817,6 +819,19 @@ void Recordset::Delete()
     // The cursor stays just before the row that followed the deleted one, so
     // the next MoveNext lands on it, as a client cursor does.
     --m_pos;
+}
+
+QString valueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    default:
+        return value.toString();
+    }
 }
 
 } // namespace platform::ado

@@ -74,6 +74,11 @@ private:
 // with Failure::LockWait.
 inline constexpr int kLockWaitSeconds = 5;
 
+// A field's value as text, as grids and printouts show it: the empty text
+// for Null, a floating-point number in plain decimal notation (a numeric
+// column read as a double gives 300000, never 3e+05).
+QString valueText(const QVariant &value);
+
 // "key=value;key=value" -> keys lower-cased, values trimmed of blanks.
 // Throws Error on an entry without '=' or on an empty key.
 QHash<QString, QString> parseConnectionString(const QString &text);

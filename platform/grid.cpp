@@ -47,8 +47,8 @@ QString cellText(const QVariant &value, bool trim)
     // The common case takes the string itself: a shared copy, no conversion.
     if (value.metaType().id() == QMetaType::QString)
         text = *static_cast<const QString *>(value.constData());
-    else if (!value.isNull())
-        text = value.toString();
+    else
+        text = ado::valueText(value);
     return trim ? trimBlanks(text) : text;
 }
 
@@ -370,7 +370,16 @@ void Grid::setCurrentRow(int row)
 {
     if (row < 1 || row >= RowCount() || Cols() < 2)
         return;
-    moveCurrent(row, std::clamp(m_col, 1, Cols() - 1));
+    int col = std::clamp(m_col, 1, Cols() - 1);
+    // The current cell in a hidden column (a record id) would leave the
+    // arrow keys nowhere to go: the first shown column takes it.
+    if (isColumnHidden(col - 1))
+        for (int c = 1; c < Cols(); ++c)
+            if (!isColumnHidden(c - 1)) {
+                col = c;
+                break;
+            }
+    moveCurrent(row, col);
 }
 
 int Grid::CurrentCol() const { return m_col; }

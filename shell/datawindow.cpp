@@ -108,7 +108,7 @@ private:
 QString sheetText(const QVariant &value)
 {
     // Blanks only, as the office's Trim removes them.
-    QString text = value.isNull() ? QString() : value.toString();
+    QString text = ado::valueText(value);
     qsizetype first = 0;
     qsizetype last = text.size();
     while (first < last && text[first] == u' ')

@@ -26,6 +26,25 @@ private Q_SLOTS:
         QCOMPARE(platform::ado::parseConnectionString(text).value(key), value);
     }
 
+    // Values as grids and printouts show them.
+    void valueText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("text as it is") << QVariant(QStringLiteral(" 12.50 ")) << " 12.50 ";
+        QTest::newRow("large double plain") << QVariant(300000.0) << "300000";
+        QTest::newRow("double with decimals") << QVariant(1234567.25) << "1234567.25";
+        QTest::newRow("small double") << QVariant(0.05) << "0.05";
+        QTest::newRow("whole number") << QVariant(qlonglong(42)) << "42";
+    }
+    void valueText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(platform::ado::valueText(value), text);
+    }
+
     void openRefusesBadStrings_data()
     {
         QTest::addColumn<QString>("text");

@@ -159,6 +159,7 @@ private slots:
     void fillFromRecordset();
     void fillFromRecordsetAdjustsEachRow();
     void scrollToCellKeepsTheCurrentRow();
+    void arrowKeysAfterTheProgramChoseARow();
     void designSettings();
 };
 
@@ -649,6 +650,22 @@ void TestGrid::scrollToCellKeepsTheCurrentRow()
 
     grid->ScrollToCell(20, 1); // a hidden column still brings its row
     QVERIFY(view.contains(cellCenter(*grid, 20, 2)));
+    QCOMPARE(grid->CurrentRow(), 1);
+}
+
+// A row the program makes current, with the record id hidden in column 1:
+// the arrow keys still move from it.
+void TestGrid::arrowKeysAfterTheProgramChoseARow()
+{
+    auto grid = makeGrid(4, 5);
+    grid->setColHidden(1, true);
+    grid->show();
+    grid->setFocus();
+    grid->setCurrentRow(2);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(grid->CurrentRow(), 3);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
     QCOMPARE(grid->CurrentRow(), 1);
 }
 
