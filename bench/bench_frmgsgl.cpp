@@ -19,7 +19,7 @@
 // and PELORA_BENCH_PGPORT name a server (user PELORA_BENCH_PGUSER, default
 // "pelora"); a database of its own is created there and dropped afterwards.
 // The window needs the report library, so the benchmark registers the one
-// built beside it in a registry of its own. Each figure is the best of five
+// built beside it in a registry of its own. Each figure is the best of seven
 // runs, the bare reads' too.
 //
 // Prints plain "name: value" lines. Ends with a failure when a grid does
@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -213,24 +214,28 @@ void fill(Filler &f, const Counts &n)
     f.commit();
 }
 
-// Every value of every row of `sql`, read with a forward-only QSqlQuery and
-// kept as a window's record set would keep them; the milliseconds taken.
-double bareRead(const Target &target, const QString &sql, int *rows)
-{
-    if (target.isSqlite()) {
-        // The shared measure, counted in whole milliseconds; timed again
-        // here to the microsecond.
-        QElapsedTimer t;
-        t.start();
-        bench::bareRead(target.file, sql, rows);
-        return t.nsecsElapsed() / 1e6;
-    }
-    double ms = 0;
+// The bare reads: every value of every row, read with a forward-only
+// QSqlQuery and kept as a window's record set keeps them (as bench::bareRead
+// does), on one connection of their own that stays open for the run, as the
+// window's does.
+class BareReader {
+public:
+    explicit BareReader(const Target &target) : m_db(target.open(QStringLiteral("bare"))) {}
+    ~BareReader()
     {
-        QSqlDatabase db = target.open(QStringLiteral("bare-server"));
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    }
+    BareReader(const BareReader &) = delete;
+    BareReader &operator=(const BareReader &) = delete;
+
+    // The milliseconds taken, and the rows read in `rows`.
+    double read(const QString &sql, int *rows)
+    {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(db);
+        QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(sql))
             fail(q.lastError().text());
@@ -243,11 +248,12 @@ double bareRead(const Target &target, const QString &sql, int *rows)
             ++count;
         }
         *rows = count;
-        ms = t.nsecsElapsed() / 1e6;
+        return t.nsecsElapsed() / 1e6;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare-server"));
-    return ms;
-}
+
+private:
+    QSqlDatabase m_db;
+};
 
 // One statement on a connection of its own: another desk's write, which
 // the window learns of only by reading the table again.
@@ -267,7 +273,7 @@ void behindTheWindow(const Target &target, const QString &sql, const QVariantLis
 
 // Each figure is the best of a few runs, the bare reads' as the window's: a
 // shared machine slows single runs at random.
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 template <class Measure>
 double best(Measure measure)
@@ -331,13 +337,14 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         fill(f, n);
     }
 
+    BareReader bare(target);
     const int expected = n.equipment + n.plans + n.records + n.requests + n.entries;
     auto bareFive = [&] {
         double ms = 0;
         int rows = 0;
         for (const char *sql : kGridReads) {
             int r = 0;
-            ms += bareRead(target, QLatin1String(sql), &r);
+            ms += bare.read(QLatin1String(sql), &r);
             rows += r;
         }
         if (rows != expected)
@@ -353,16 +360,18 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         main.resize(1200, 900);
         main.show();
 
-        // Opening the window, each opening but the last closed again; the
-        // bare reads between them, so both meet the machine in one state.
+        // Opening the window, each opening but the last closed again before
+        // the next bare reads, so that the window and the bare reads meet
+        // the machine in one state.
         pelora::frmgsgl *w = nullptr;
+        auto close = [&] {
+            w->frame()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (main.openWindow(QStringLiteral("gcsb")))
+                fail(QStringLiteral("the window did not close"));
+            w = nullptr;
+        };
         auto openOnce = [&] {
-            if (w) {
-                w->frame()->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (main.openWindow(QStringLiteral("gcsb")))
-                    fail(QStringLiteral("the window did not close"));
-            }
             QElapsedTimer t;
             t.start();
             main.menuItem(QStringLiteral("gcsb"))->trigger();
@@ -383,9 +392,21 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         double bareOpen = bareFive();
         double open = openOnce();
         for (int i = 1; i < kRuns; ++i) {
+            close();
             bareOpen = std::min(bareOpen, bareFive());
             open = std::min(open, openOnce());
         }
+        // Of the opening, what making the window's widgets takes before its
+        // load reads anything.
+        const double construction = best([] {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<pelora::frmgsgl> made(pelora::frmgsgl::create());
+            const double ms = msSince(t);
+            if (!made)
+                fail(QStringLiteral("the window could not be made"));
+            return ms;
+        });
 
         // A search of the equipment with no criteria: every item, by id.
         const double search = best([&] {
@@ -404,10 +425,8 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         });
         const double bareSearch = best([&] {
             int rows = 0;
-            return bareRead(target,
-                            QStringLiteral("select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb "
-                                           "order by id"),
-                            &rows);
+            return bare.read(
+                QStringLiteral("select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb order by id"), &rows);
         });
 
         // Another desk adds a request and a log entry. Each switch to the
@@ -433,7 +452,7 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         });
         const double bareNumbers = best([&] {
             int rows = 0;
-            return bareRead(target, QStringLiteral("select distinct sqdh from gs_ws"), &rows);
+            return bare.read(QStringLiteral("select distinct sqdh from gs_ws"), &rows);
         });
 
         // Edits of the log's first entries, each saved: the row is rewritten
@@ -475,14 +494,16 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         });
         const double bareLog = best([&] {
             int rows = 0;
-            return bareRead(target, QLatin1String(kGridReads[4]), &rows);
+            return bare.read(QLatin1String(kGridReads[4]), &rows);
         });
 
         std::printf("%s rows: %d equipment, %d plans, %d records, %d requests, %d log entries\n", qPrintable(target.kind),
                     n.equipment, n.plans, n.records, n.requests, n.entries);
         figure(target, "bare read of the five grids' tables", bareOpen);
         figure(target, "open window, Form_Load", open);
+        figure(target, "  of which making the window's widgets", construction);
         ratio(target, "open window / bare read", open, bareOpen);
+        ratio(target, "open window less its widgets / bare read", open - construction, bareOpen);
         within = withinBudget(target, "open window", open, bareOpen) && within;
         figure(target, "bare read of the equipment in id order", bareSearch);
         figure(target, "search listing every item, Image1_Click", search);
