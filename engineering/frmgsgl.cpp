@@ -224,6 +224,10 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
     });
     equipment.first = cmbsblx;
     typedOnInsert(equipment);
+    // Other records name an item by its asset number as shown: it is
+    // stored without blanks around it, or " A1" and "A1" would be two items
+    // no one can tell apart.
+    equipment.field(txtzcbh).typedOnInsert = false;
     equipment.field(txtyz).initial = QStringLiteral("0");
     equipment.field(txtzjnx).initial = QStringLiteral("1");
     // The figures keep the notation typed once stored (12.50 stays 12.50 in
@@ -379,6 +383,9 @@ void frmgsgl::buildRequestTab(QWidget *page)
     });
     requests.first = txtsqdh;
     typedOnInsert(requests);
+    // Log entries name a request by its number as shown, so it is stored
+    // without blanks around it, as the asset number is.
+    requests.field(txtsqdh).typedOnInsert = false;
     // The remarks keep their blanks on an update too.
     requests.field(txtbz3).typedOnUpdate = true;
     // The messages call the applying owner the applying unit.

@@ -140,21 +140,7 @@ struct Desk : testsupport::WindowDesk<frmgsgl> {
         return grids[tab];
     }
     void clickTab(int tab) { testsupport::clickTab(w->stbSB, tab); }
-    // A click on a record's row: the hidden id column comes first, so the
-    // first column that shows.
-    void clickRow(int tab, int row)
-    {
-        platform::Grid *g = grid(tab);
-        for (int c = 0; c < g->model()->columnCount(); ++c) {
-            const QModelIndex cell = g->model()->index(row - 1, c);
-            g->scrollTo(cell);
-            if (g->visualRect(cell).isEmpty())
-                continue;
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
-            break;
-        }
-        QCOMPARE(g->CurrentRow(), row);
-    }
+    void clickRow(int tab, int row) { testsupport::clickGridRow(grid(tab), row); }
     QWidget *field(const QString &name) const
     {
         QWidget *f = w->findChild<QWidget *>(name);
@@ -697,19 +683,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<bool>("trimmedOnUpdate");
         QTest::addColumn<QString>("typed");
+        // The numbers other records name an item or a request by are stored
+        // as shown, on an insert too.
+        QTest::addColumn<bool>("trimmedOnInsert");
         const QString blanks = QStringLiteral(" 新 ");
-        QTest::newRow("equipment name") << 0 << "txtsbmc" << "sbmc" << true << blanks;
-        QTest::newRow("equipment remarks") << 0 << "txtbz" << "bz" << true << blanks;
-        QTest::newRow("plan company") << 1 << "txtbydw" << "bydw" << true << blanks;
-        QTest::newRow("plan cycle") << 1 << "txtbyzq" << "byzq" << false << blanks;
-        QTest::newRow("plan remarks") << 1 << "txtbz1" << "bz" << false << blanks;
-        QTest::newRow("record work") << 2 << "txtbynr" << "bynr" << true << blanks;
+        QTest::newRow("equipment name") << 0 << "txtsbmc" << "sbmc" << true << blanks << false;
+        QTest::newRow("asset number") << 0 << "txtzcbh" << "zcbh" << true << QStringLiteral(" A9 ") << true;
+        QTest::newRow("equipment remarks") << 0 << "txtbz" << "bz" << true << blanks << false;
+        QTest::newRow("plan company") << 1 << "txtbydw" << "bydw" << true << blanks << false;
+        QTest::newRow("plan cycle") << 1 << "txtbyzq" << "byzq" << false << blanks << false;
+        QTest::newRow("plan remarks") << 1 << "txtbz1" << "bz" << false << blanks << false;
+        QTest::newRow("record work") << 2 << "txtbynr" << "bynr" << true << blanks << false;
         // A box that takes every key: quotes and wildcards stored as they stand.
-        QTest::newRow("record remarks, quoted") << 2 << "txtbz2" << "bz" << true << " O'Neil\\ 5%_ ";
-        QTest::newRow("request number") << 3 << "txtsqdh" << "sqdh" << true << blanks;
-        QTest::newRow("request remarks") << 3 << "txtbz3" << "bz" << false << blanks;
-        QTest::newRow("log work") << 4 << "txtwxnr" << "wxnr" << false << blanks;
-        QTest::newRow("log remarks") << 4 << "txtbz4" << "bz" << true << blanks;
+        QTest::newRow("record remarks, quoted") << 2 << "txtbz2" << "bz" << true << " O'Neil\\ 5%_ " << false;
+        QTest::newRow("request number") << 3 << "txtsqdh" << "sqdh" << true << blanks << true;
+        QTest::newRow("request remarks") << 3 << "txtbz3" << "bz" << false << blanks << false;
+        QTest::newRow("log work") << 4 << "txtwxnr" << "wxnr" << false << blanks << false;
+        QTest::newRow("log remarks") << 4 << "txtbz4" << "bz" << true << blanks << false;
     }
     void typedAndTrimmed()
     {
@@ -718,6 +708,7 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(bool, trimmedOnUpdate);
         QFETCH(QString, typed);
+        QFETCH(bool, trimmedOnInsert);
         Desk d;
         d.clickTab(tab);
         const QString sql = QStringLiteral("select %1 from %2 where id=4").arg(column, QLatin1String(kTables[tab]));
@@ -727,7 +718,7 @@ private Q_SLOTS:
         enter(d, box, typed);
         d.press(5);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
-        QCOMPARE(d.text(sql), typed);
+        QCOMPARE(d.text(sql), trimmedOnInsert ? typed.trimmed() : typed);
         QCOMPARE(d.grid(tab)->CellAt(4, col), typed.trimmed());
 
         d.press(2);

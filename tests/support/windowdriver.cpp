@@ -38,9 +38,15 @@ void clickTab(platform::TabControl *tabs, int tab)
 
 void clickGridRow(platform::Grid *grid, int row, Qt::MouseButton button)
 {
-    const QModelIndex cell = grid->model()->index(row - 1, 0);
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), button, {}, grid->visualRect(cell).center());
+    // The first column that shows: a grid may hide its record id in front.
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QModelIndex cell = grid->model()->index(row - 1, c);
+        grid->scrollTo(cell);
+        if (grid->visualRect(cell).isEmpty())
+            continue;
+        QTest::mouseClick(grid->viewport(), button, {}, grid->visualRect(cell).center());
+        break;
+    }
     QCOMPARE(grid->CurrentRow(), row);
 }
 
