@@ -26,7 +26,6 @@ const QString kDeleteInUse = QStringLiteral("已有与此申请单号对应的�
 const QString kRenumberInUse =
     QStringLiteral("已有与此申请单号对应的维修记录，不能改动申请单号（除非先删除对应维修记录）！");
 const QString kRequestGone = QStringLiteral("该维修申请单号已不存在（可能已被删除），请重新选择维修申请单号！");
-const QString kPrintQuestion = QStringLiteral("您确定要打印吗");
 
 using Required = std::pair<QWidget *, const char16_t *>;
 using Limit = std::tuple<QWidget *, int, const char16_t *>;
