@@ -39,16 +39,6 @@ namespace {
 constexpr int kLeaseRoomId = 16;     // fc_cc.id, Null when the room is gone
 constexpr int kLeaseCustomerId = 21; // kg_kh.id, Null when the customer is gone
 
-SearchPicture *searchPicture(QWidget *parent, const char *name, int left, int top, QStyle *style)
-{
-    auto *p = new SearchPicture(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(twipsRect(left, top, 480, 420));
-    p->setPixmap(style->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(360)));
-    p->setToolTip(QStringLiteral("查询"));
-    return p;
-}
-
 Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths)
 {
     auto *g = new Grid(parent);
@@ -145,7 +135,7 @@ void frmKHGL::buildCustomerTab(QWidget *page)
     caption(Frame1, QStringLiteral("业主名称(英)"), 4260, 300, Text2);
     useKeyText(Text1);
     useKeyText(Text2);
-    Label30 = searchPicture(Frame1, "Label30", 8640, 180, style());
+    Label30 = SearchPicture::place(Frame1, "Label30", 8640, 180);
 
     FG1 = makeGrid(page, "FG1",
                    {"业主名称（中）", "企业名称（英）", "业主性质", "注册资金", "企业经营范围", "法人代表", "联系人",
@@ -241,7 +231,7 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     HZCheck = new QCheckBox(QStringLiteral("汇总"), Frame2);
     HZCheck->setObjectName(QStringLiteral("HZCheck"));
     HZCheck->setGeometry(twipsRect(6660, 270, 1200, 300));
-    Label33 = searchPicture(Frame2, "Label33", 8640, 180, style());
+    Label33 = SearchPicture::place(Frame2, "Label33", 8640, 180);
 
     FG2 = makeGrid(page, "FG2",
                    {"业主名称", "大楼名称 ", "房间号", "房间类型", "房间标准", "租赁开始时间", "期限", "租用面积",
@@ -384,7 +374,7 @@ void frmKHGL::buildChecklistTab(QWidget *page)
     caption(Frame3, QStringLiteral("房间号"), 4320, 330, Combo5);
     useListKeyText(cmbKGMC3);
     useListKeyText(Combo5);
-    Image1 = searchPicture(Frame3, "Image1", 7320, 240, style());
+    Image1 = SearchPicture::place(Frame3, "Image1", 7320, 240);
 
     FG3 = makeGrid(page, "FG3",
                    {"业主名称", "位置", "房号", "租赁方式", "墙面", "窗玻璃", "天花板", "开天窗把手", "电气插座",

@@ -55,16 +55,6 @@ Grid *makeGrid(QWidget *page, const char *name, int top, int width, int height, 
     return g;
 }
 
-SearchPicture *makeSearchPicture(QWidget *parent, const char *name, int left, int top, QStyle *style)
-{
-    auto *p = new SearchPicture(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(twipsRect(left, top, 480, 420));
-    p->setPixmap(style->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(360)));
-    p->setToolTip(QStringLiteral("查询"));
-    return p;
-}
-
 // A date criterion that can be left out: the tick box carries the caption,
 // the picker takes its date only while it is ticked.
 QCheckBox *dateSwitch(QWidget *parent, const char *name, const QString &caption, int left, int top, QDateEdit *picker)
@@ -205,7 +195,7 @@ void frmHJGL::buildAreaTab(QWidget *page)
     caption(Frame2, QStringLiteral("保洁区域"), 135, 360, Text1);
     DTPicker1 = datePicker(Frame2, "DTPicker1", 5640, 330, 1600);
     DTPicker1Set = dateSwitch(Frame2, "DTPicker1Set", QStringLiteral("保洁日期"), 4080, 360, DTPicker1);
-    Label9 = makeSearchPicture(Frame2, "Label9", 8160, 255, style());
+    Label9 = SearchPicture::place(Frame2, "Label9", 8160, 255);
 
     setTabChain({txtBJQY, cmbQYLX, dtBJRQ, txtFZR_BJ, txtBJZQ, dtKSSJ, dtWCSJ, txtGWYQ, txtBZ_BJ, Text1, DTPicker1Set,
            DTPicker1, Label9, FG1});
@@ -263,7 +253,7 @@ void frmHJGL::buildGreeningTab(QWidget *page)
         useKeyText(t);
     caption(Frame1, QStringLiteral("品种名称"), 135, 360, Text2);
     caption(Frame1, QStringLiteral("所属区域"), 4080, 360, Text3);
-    Label21 = makeSearchPicture(Frame1, "Label21", 8160, 255, style());
+    Label21 = SearchPicture::place(Frame1, "Label21", 8160, 255);
 
     setTabChain({txtPZMC, txtSSQY, txtFZR_LH, txtZZDD, dtZZSJ, txtSFJG, dtSFSJ, txtJSJG, dtJSSJ, txtZYSX, txtGZYQ,
            txtBZ_LH, Text2, Text3, Label21, FG2});
@@ -360,7 +350,7 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     caption(Frame3, QStringLiteral("委托业主"), 135, 360, Search_company);
     search_date = datePicker(Frame3, "search_date", 6000, 330, 1600);
     search_dateSet = dateSwitch(Frame3, "search_dateSet", QStringLiteral("协议签定日期"), 4140, 360, search_date);
-    Image1 = makeSearchPicture(Frame3, "Image1", 8160, 255, style());
+    Image1 = SearchPicture::place(Frame3, "Image1", 8160, 255);
 
     setTabChain({Company_name, Room_id, service_content, area, unit_price, start_date, end_date, months, per_price,
            total_price, late_fee, capture_date, capture_man, underwrite_date, capture_log, Search_company,

@@ -46,16 +46,6 @@ Grid *makeGrid(QWidget *page, const char *name, const QRect &place, const QStrin
     return g;
 }
 
-SearchPicture *newSearchPicture(QWidget *frame, const char *name, int left, int top, QStyle *style)
-{
-    auto *p = new SearchPicture(frame);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(twipsRect(left, top, 690, 315));
-    p->setPixmap(style->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(300)));
-    p->setToolTip(QStringLiteral("查询"));
-    return p;
-}
-
 // A date criterion: a picker with a tick box; unticked means no date.
 QDateEdit *datedCriterion(QWidget *frame, const char *name, int left, int top, int width, QCheckBox **tick)
 {
@@ -169,7 +159,7 @@ void frmBAXF::buildDutyTab(QWidget *page)
     DTPicker1 = datedCriterion(Frame1_1, "DTPicker1", 5640, 397, 1695, &chkDTPicker1);
     caption(Frame1_1, QStringLiteral("当班人姓名"), 300, 427, Text1);
     caption(Frame1_1, QStringLiteral("当班日期"), 4500, 427, DTPicker1);
-    Label25 = newSearchPicture(Frame1_1, "Label25", 7680, 390, style());
+    Label25 = SearchPicture::place(Frame1_1, "Label25", 7680, 390, 690, 315, 300);
 
     setTabChain({txtDBXM, txtDBWZ, dtDBRQ, dtDBQSSJ, dtDBZZSJ, dtDBSJSJ, txtDBSJMS, txtDBBZ, Text1, chkDTPicker1, DTPicker1,
            Label25, FG_DB});
@@ -245,7 +235,7 @@ void frmBAXF::buildParkingTab(QWidget *page)
     Search_date = datedCriterion(Frame1_0, "Search_date", 5700, 367, 1695, &chkSearch_date);
     caption(Frame1_0, QStringLiteral("业主名称"), 210, 397, Search_company);
     caption(Frame1_0, QStringLiteral("协议签定日期"), 4080, 397, Search_date);
-    Image1 = newSearchPicture(Frame1_0, "Image1", 7650, 360, style());
+    Image1 = SearchPicture::place(Frame1_0, "Image1", 7650, 360, 690, 315, 300);
 
     setTabChain({Company_name, CP_num, CP_total_nums, Start_date, End_date, Months, Unit_price, Total_price, Capture_to_date,
            Capture_date, Capture_log, Late_fee, Capture_man, Underwrite_date, Search_company, chkSearch_date,
@@ -299,7 +289,7 @@ void frmBAXF::buildFireTab(QWidget *page)
     DTPicker6 = datedCriterion(Frame1_2, "DTPicker6", 5400, 367, 1815, &chkDTPicker6);
     caption(Frame1_2, QStringLiteral("记录人"), 300, 397, Text3);
     caption(Frame1_2, QStringLiteral("事件日期"), 4200, 397, DTPicker6);
-    Label33 = newSearchPicture(Frame1_2, "Label33", 7560, 360, style());
+    Label33 = SearchPicture::place(Frame1_2, "Label33", 7560, 360, 690, 315, 300);
 
     setTabChain({dtXFSJRQ, dtXFSJSJ, cmbXFSJLX, txtXXDZ, txtQRRY, txtFSYY, txtJLR, txtCLJG, txtXFBZ, Text3, chkDTPicker6,
            DTPicker6, Label33, FG_XF});

@@ -33,16 +33,6 @@ namespace pelora {
 
 namespace {
 
-SearchPicture *searchPicture(QWidget *parent, const char *name, int left, int top, QStyle *style)
-{
-    auto *p = new SearchPicture(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(twipsRect(left, top, 480, 420));
-    p->setPixmap(style->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(360)));
-    p->setToolTip(QStringLiteral("查询"));
-    return p;
-}
-
 // A grid: column 0 narrow and empty, the captions from column 1, the widths
 // in twips from column 0.
 Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths)
@@ -176,7 +166,7 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     caption(Frame1, QStringLiteral("房间号"), 4200, 270, Combo2);
     useListKeyText(Combo1);
     useListKeyText(Combo2);
-    Label20 = searchPicture(Frame1, "Label20", 8160, 150, style());
+    Label20 = SearchPicture::place(Frame1, "Label20", 8160, 150);
 
     FG_ZXSQ = makeGrid(page, "FG_ZXSQ",
                        {"申请单号", "大楼名称", "房间号", "业主名称", "联系人", "电话", "装修项目", "开始时间",
@@ -341,7 +331,7 @@ void frmKHFW::buildServiceTab(QWidget *page)
     caption(Frame2, QStringLiteral("房号"), 4200, 270, search_room);
     useListKeyText(Search_company);
     useListKeyText(search_room);
-    Image1 = searchPicture(Frame2, "Image1", 8160, 150, style());
+    Image1 = SearchPicture::place(Frame2, "Image1", 8160, 150);
 
     FG_WT = makeGrid(page, "FG_WT",
                      {"业主名称", "房号", "维修服务事项", "约定服务日期", "完成日期", "通知服务部门", "通知日期", "单价",
@@ -426,7 +416,7 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     caption(Frame3, QStringLiteral("房间号"), 4200, 270, Combo4);
     useListKeyText(Combo3);
     useListKeyText(Combo4);
-    Label25 = searchPicture(Frame3, "Label25", 8160, 150, style());
+    Label25 = SearchPicture::place(Frame3, "Label25", 8160, 150);
 
     FG_FWPG = makeGrid(page, "FG_FWPG",
                        {"派工编号", "大楼名称", "房间号", "业主名称", "联系人", "电话", "维修项目", "开工日期",
@@ -504,7 +494,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
     caption(Frame4, QStringLiteral("登记单号"), 4200, 270, Text1);
     useListKeyText(Combo5);
     useKeyText(Text1);
-    Label37 = searchPicture(Frame4, "Label37", 8160, 150, style());
+    Label37 = SearchPicture::place(Frame4, "Label37", 8160, 150);
 
     FG_TSDJ = makeGrid(page, "FG_TSDJ",
                        {"投诉登记号", "业主名称", "联系人", "电话", "投诉日期", "投诉方式", "投诉类型", "被投诉部门",

@@ -163,6 +163,17 @@ SearchPicture::SearchPicture(QWidget *parent) : QLabel(parent)
     setSearchEnabled(true);
 }
 
+SearchPicture *SearchPicture::place(QWidget *panel, const char *name, int left, int top, int width, int height,
+                                    int pictureHeight)
+{
+    auto *p = new SearchPicture(panel);
+    p->setObjectName(QLatin1String(name));
+    p->setGeometry(twipsRect(left, top, width, height));
+    p->setPixmap(p->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(pictureHeight)));
+    p->setToolTip(QStringLiteral("查询"));
+    return p;
+}
+
 void SearchPicture::setSearchEnabled(bool enabled)
 {
     setEnabled(enabled);

@@ -115,6 +115,10 @@ class SearchPicture : public QLabel {
     Q_OBJECT
 public:
     explicit SearchPicture(QWidget *parent = nullptr);
+    // A search picture on its panel, named and placed in twips, showing the
+    // magnifier `pictureHeight` twips high, with the tip "查询".
+    static SearchPicture *place(QWidget *panel, const char *name, int left, int top, int width = 480,
+                                int height = 420, int pictureHeight = 360);
     void setSearchEnabled(bool enabled);
 
 signals:
