@@ -15,6 +15,7 @@
 #include "platform/toolbar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -1220,6 +1221,192 @@ private Q_SLOTS:
         QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from gs_wr where wxsqdh='R2'")).toInt(), 0);
         QCOMPARE(d.count(4), 3);
         QCOMPARE(d.grid(4)->RowCount(), 4);
+    }
+
+    // Another desk adds a record while this one saves its own: the same id
+    // is no clash (the next one is taken), the same key number is refused
+    // with the check's message and nothing of this desk's is written.
+    void racingAdd_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QStringList>("messages");
+        const QString item = QStringLiteral("insert into gs_sb (id,sblx,sbmc,zcbh) values (?,?,?,?)");
+        const QString request = QStringLiteral("insert into gs_ws (id,sqdh,sqr,sqdw) values (?,?,?,?)");
+        QTest::newRow("equipment, same id") << 0 << item << QVariantList{4, "电梯", "另一台", "ZC50"} << QStringList{};
+        QTest::newRow("equipment, same asset number")
+            << 0 << item << QVariantList{50, "电梯", "另一台", "ZC9"} << QStringList{"您输入的资产编号已经存在!"};
+        QTest::newRow("plan, same id") << 1 << QStringLiteral("insert into gs_bj (id,bydw) values (4,?)")
+                                       << QVariantList{"另一台"} << QStringList{};
+        QTest::newRow("request, same id") << 3 << request << QVariantList{4, "R50", "另一台", "甲"} << QStringList{};
+        QTest::newRow("request, same number")
+            << 3 << request << QVariantList{50, "R9", "另一台", "甲"} << QStringList{"您输入的申请单号已经存在!"};
+        QTest::newRow("log, same id") << 4 << QStringLiteral("insert into gs_wr (id,wxsqdh,wxfzr) values (4,'R1',?)")
+                                      << QVariantList{"另一台"} << QStringList{};
+    }
+    void racingAdd()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QStringList, messages);
+        if (!testsupport::isPostgres())
+            QSKIP("two desktops writing at the same moment need the shared server");
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        const Inputs record = validRecord(tab);
+        enterAll(d, record);
+        const testsupport::Race race = testsupport::raceAnotherDesk(d.db, sql, params, [&] { d.press(5); });
+        QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+        QCOMPARE(d.boxes.texts(), messages);
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from %1 where id in (4, 50)").arg(QLatin1String(kTables[tab])))
+                     .toInt(),
+                 1);
+        if (messages.isEmpty()) {
+            // The other desk's record keeps id 4; this one's is 5, last in the grid.
+            QCOMPARE(storedRow(tab, 5), valuesOf(record));
+            QCOMPARE(d.grid(tab)->CellAt(d.grid(tab)->CurrentRow(), 1), QStringLiteral("5"));
+            QCOMPARE(d.buttons(), kViewRows);
+        } else {
+            QCOMPARE(d.count(tab), 4);
+            QCOMPARE(d.grid(tab)->RowCount(), 4);
+            QCOMPARE(d.buttons(), kEditing);
+            QCOMPARE(d.focused(), tab == 0 ? QStringLiteral("txtzcbh") : QStringLiteral("txtsqdh"));
+        }
+    }
+
+    // --------------------------------------------------------- hostile input
+
+    // Text that no key filter saw (put in by the program, as a paste around
+    // the filters would): too long, too large, not a figure, quotes,
+    // wildcards, backslashes and characters outside the basic plane. Either
+    // it is stored exactly as typed, or a clear message names the field and
+    // nothing is written.
+    void hostileInput_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column"); // empty: not stored
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("stored");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // four bytes in UTF-8, two UTF-16 units
+        const QString odd = face + QStringLiteral("O'Neil\\ 5%_");
+        QTest::newRow("emoji name of 20 bytes") << 0 << "txtsbmc" << "sbmc" << face.repeated(5) << QStringList{}
+                                                << face.repeated(5);
+        QTest::newRow("emoji name of 24 bytes") << 0 << "txtsbmc" << "" << face.repeated(6)
+                                                << QStringList{"设备名称不能超过 20 个字符!"} << "";
+        QTest::newRow("asset number with quote, backslash, wildcards") << 0 << "txtzcbh" << "zcbh" << odd
+                                                                       << QStringList{} << odd;
+        QTest::newRow("request number of two emoji") << 3 << "txtsqdh" << "sqdh" << face.repeated(2) << QStringList{}
+                                                     << face.repeated(2);
+        QTest::newRow("plan cycle odd") << 1 << "txtbyzq" << "byzq" << odd << QStringList{} << odd;
+        QTest::newRow("log remarks odd") << 4 << "txtbz4" << "bz" << odd << QStringList{} << odd;
+        QTest::newRow("record work of 5000") << 2 << "txtbynr" << "" << QString(5000, u'x')
+                                             << QStringList{"保养内容不能超过 100 个字符!"} << "";
+        QTest::newRow("telephone of 500") << 3 << "txtlxdh" << "" << QString(500, u'9')
+                                          << QStringList{"联系电话不能超过 15 个字符!"} << "";
+        QTest::newRow("value with a thousands comma") << 0 << "txtyz" << "" << "1,000"
+                                                      << QStringList{"原值必须用数字填写!"} << "";
+        QTest::newRow("value with an exponent") << 0 << "txtyz" << "" << "1e5" << QStringList{"原值必须用数字填写!"} << "";
+        QTest::newRow("value of 9 digits") << 0 << "txtyz" << "" << "123456789" << QStringList{"原值的数值超出范围！"}
+                                           << "";
+        QTest::newRow("value rounding past the column") << 0 << "txtyz" << "" << "99999999.995"
+                                                        << QStringList{"原值的数值超出范围！"} << "";
+        QTest::newRow("years of 5 digits") << 0 << "txtzjnx" << "" << "99999" << QStringList{"折旧年限的数值超出范围！"}
+                                           << "";
+        QTest::newRow("people of 5 digits") << 4 << "txtfprs" << "" << "12345"
+            << QStringList{"分派人数的内容太长，最多只能填写 4 个字节（一个汉字占 2 个字节）！"} << "";
+        QTest::newRow("cost of 9 digits") << 4 << "txtwxf" << "" << "123456789"
+            << QStringList{"维修费的内容太长，最多只能填写 8 个字节（一个汉字占 2 个字节）！"} << "";
+    }
+    void hostileInput()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, stored);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        enterAll(d, validRecord(tab));
+        enter(d, box, typed);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), messages);
+        if (!messages.isEmpty()) {
+            QCOMPARE(d.focused(), box);
+            QCOMPARE(d.buttons(), kEditing);
+            QCOMPARE(d.count(tab), 3);
+            QCOMPARE(d.grid(tab)->RowCount(), 4);
+            QCOMPARE(d.shown(box), typed);
+            return;
+        }
+        QCOMPARE(d.text(QStringLiteral("select %1 from %2 where id=4").arg(column, QLatin1String(kTables[tab]))), stored);
+        QCOMPARE(d.grid(tab)->CellAt(4, gridColumnsOf(tab).at(columnsOf(tab).indexOf(column))), stored.trimmed());
+        // Edited and saved again, it stays itself.
+        d.press(2);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.text(QStringLiteral("select %1 from %2 where id=4").arg(column, QLatin1String(kTables[tab]))), stored);
+    }
+
+    // Pasted into a figure box, text goes through the box's key filter as
+    // if typed: what no key would let in is left out, with a beep, and the
+    // box's length holds.
+    void pastedFigures_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("value, thousands comma") << 0 << "txtyz" << "1,000" << "1000";
+        QTest::newRow("value, minus") << 0 << "txtyz" << "-5" << "5";
+        QTest::newRow("value, exponent") << 0 << "txtyz" << "1e5" << "15";
+        QTest::newRow("value, 9 digits") << 0 << "txtyz" << "123456789" << "12345678";
+        QTest::newRow("years, third decimal") << 0 << "txtzjnx" << "1.255" << "1.25";
+        QTest::newRow("people, point") << 4 << "txtfprs" << "12.5" << "125";
+        QTest::newRow("cost, Chinese and quote") << 4 << "txtwxf" << "五'10" << "10";
+    }
+    void pastedFigures()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        Desk d;
+        d.clickTab(tab);
+        d.press(1);
+        auto *e = qobject_cast<QLineEdit *>(d.field(box));
+        e->clear();
+        e->setFocus();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keySequence(e, QKeySequence::Paste);
+        QCOMPARE(e->text(), shown);
+        QVERIFY(d.program.beeps > 0);
+    }
+
+    // A table whose largest id is the largest the column holds: the add is
+    // refused with the overflow message, nothing written, still adding.
+    void idsRunOut_data() { tabs_data(); }
+    void idsRunOut()
+    {
+        QFETCH(int, tab);
+        Desk d({2, 2, 2, 2, 2}, [tab](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("update %1 set id=32767 where id=3").arg(QLatin1String(kTables[tab])));
+        });
+        d.clickTab(tab);
+        d.press(1);
+        enterAll(d, validRecord(tab));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{"溢出"});
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.count(tab), 3);
+        QCOMPARE(d.grid(tab)->RowCount(), 4);
     }
 
     // --------------------------------------------------------------- closing
