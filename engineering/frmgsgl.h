@@ -213,6 +213,9 @@ private:
     SearchPicture *searchPicture(int tab) const;
     // Fills the request-number list of the repair log, keeping its text.
     void fillRequestNumbers();
+    // A log entry saved for a request that is gone: the message, the list
+    // refilled, the focus on it.
+    void requestGone();
     // A search's result into its tab; the query is kept for the printout.
     void showFound(int tab, RecordsetPtr rs);
     // The working copy's bytes for the equipment being saved; false, after

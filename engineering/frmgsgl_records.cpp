@@ -170,13 +170,21 @@ bool frmgsgl::Add_record(int tab)
     try {
         stored = DataWindow::Add_record(tab);
     } catch (const NoSuchRequest &) {
-        MsgBox(kRequestGone, vbInformation);
-        cmbwxsqdh->setFocus();
+        requestGone();
     }
     m_document.reset();
     if (stored && tab == 0)
         view->workingCopy().remove();
     return stored;
+}
+
+void frmgsgl::requestGone()
+{
+    MsgBox(kRequestGone, vbInformation);
+    // The list offers only the numbers there are now, so the one gone
+    // cannot be chosen again.
+    fillRequestNumbers();
+    cmbwxsqdh->setFocus();
 }
 
 bool frmgsgl::Modify_record(int tab)
@@ -191,8 +199,7 @@ bool frmgsgl::Modify_record(int tab)
         MsgBox(kRenumberInUse, vbInformation);
         txtsqdh->setText(GD4->CellAt(GD4->CurrentRow(), 2).trimmed());
     } catch (const NoSuchRequest &) {
-        MsgBox(kRequestGone, vbInformation);
-        cmbwxsqdh->setFocus();
+        requestGone();
     }
     m_document.reset();
     if (stored && tab == 0)

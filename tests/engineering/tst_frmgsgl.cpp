@@ -1221,6 +1221,19 @@ private Q_SLOTS:
         QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from gs_wr where wxsqdh='R2'")).toInt(), 0);
         QCOMPARE(d.count(4), 3);
         QCOMPARE(d.grid(4)->RowCount(), 4);
+        // The list no longer offers the number gone; the box still shows it
+        // until another is chosen, and the entry saves with that one.
+        QCOMPARE(d.focused(), QStringLiteral("cmbwxsqdh"));
+        QStringList offered = Desk::items(d.w->cmbwxsqdh);
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"R1", "R3"}));
+        QCOMPARE(d.w->cmbwxsqdh->currentText(), QStringLiteral("R2"));
+        d.boxes.clear();
+        enter(d, "cmbwxsqdh", "R3");
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), adding ? QStringList{} : QStringList{kModifyQuestion});
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from gs_wr where wxsqdh='R3'")).toInt(), 1);
     }
 
     // Another desk adds a record while this one saves its own: the same id
