@@ -46,6 +46,11 @@ bool RepairStore::updateRequest(int id, const FieldTable::Statement &s)
     if (rs.rowCount() == 0)
         return false;
     const QString stored = rs.cell(0, 0).toString().trimmed();
+    // Another desk renumbered it since this one showed it: changed
+    // meanwhile, whatever entries name its number now.
+    const std::optional<QString> shown = s.shownTextOf(QStringLiteral("sqdh"));
+    if (shown && *shown != stored)
+        return false;
     const std::optional<QString> wanted = s.textOf(QStringLiteral("sqdh"));
     if (wanted && *wanted != stored && inUse(stored))
         throw RequestInUse();

@@ -160,6 +160,12 @@ private Q_SLOTS:
         QTest::newRow("changed meanwhile") << "R9" << "update gs_ws set sqr='王五' where id=1" << "R5" << 3
                                            << "R1|王五";
         QTest::newRow("deleted meanwhile") << "R9" << "delete from gs_ws where id=1" << "R5" << 3 << "";
+        // Renumbered at another desk, and the new number named since: this
+        // desk's save is refused as changed meanwhile, not as a renumbering.
+        QTest::newRow("renumbered meanwhile, number kept here") << "R7" << "update gs_ws set sqdh='R7' where id=1"
+                                                                << "R1" << 3 << "R7|张三";
+        QTest::newRow("renumbered meanwhile, renumbered here too") << "R7" << "update gs_ws set sqdh='R7' where id=1"
+                                                                   << "R5" << 3 << "R7|张三";
     }
     void renumbering()
     {
