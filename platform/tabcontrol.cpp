@@ -35,14 +35,27 @@ void TabControl::setTabVisible(int index, bool visible)
             setCurrentIndex(next);
     }
     QTabWidget::setTabVisible(index, visible);
+    updateBar(index);
 }
 
-bool TabControl::TabSelectable(int index) const { return tabBar()->isTabEnabled(index); }
+bool TabControl::TabSelectable(int index) const
+{
+    return index >= 0 && index < count() && !m_unselectable.contains(widget(index));
+}
 
 void TabControl::setTabSelectable(int index, bool selectable)
 {
     if (index < 0 || index >= count())
         return;
+    if (selectable)
+        m_unselectable.remove(widget(index));
+    else
+        m_unselectable.insert(widget(index));
+    updateBar(index);
+}
+
+void TabControl::updateBar(int index)
+{
     // Only the tab bar's flag: disabling the page as well would grey out the
     // fields of a tab the program makes current. Qt's bar also leaves a tab
     // that gets disabled while current; the bar is put back unseen, so the
@@ -50,7 +63,7 @@ void TabControl::setTabSelectable(int index, bool selectable)
     QTabBar *bar = tabBar();
     const int current = bar->currentIndex();
     const QSignalBlocker blocker(bar);
-    bar->setTabEnabled(index, selectable);
+    bar->setTabEnabled(index, TabSelectable(index) && isTabVisible(index));
     if (bar->currentIndex() != current)
         bar->setCurrentIndex(current);
 }

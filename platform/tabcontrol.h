@@ -4,8 +4,10 @@
 //
 // A tab that is not selectable refuses the user but stays visible, and the
 // program may still make it current; visibility and selectability are
-// independent of each other.
+// independent of each other. A hidden tab refuses the user too, by mouse,
+// wheel and keyboard alike.
 
+#include <QSet>
 #include <QTabWidget>
 
 namespace platform {
@@ -34,8 +36,14 @@ signals:
 
 private:
     void onCurrentChanged(int index);
+    // The bar lets the user choose a tab only while it is selectable and
+    // shown: Qt's own arrow keys, wheel and Ctrl+Tab pass over disabled
+    // tabs but not over hidden ones.
+    void updateBar(int index);
 
     int m_current = -1;
+    // The pages the program made unselectable.
+    QSet<const QWidget *> m_unselectable;
 };
 
 } // namespace platform
