@@ -184,6 +184,9 @@ frmgsgl::frmgsgl(QWidget *parent) : DataWindow(parent)
     connect(Image4, &SearchPicture::Click, this, &frmgsgl::Image4_Click);
 
     buildDocumentView();
+    // The view's frame is this window's Frame5: the name Frame3 it brings
+    // is the request tab's search frame here.
+    view->Frame->setObjectName(QStringLiteral("Frame5"));
 }
 
 frmgsgl::~frmgsgl() = default;
