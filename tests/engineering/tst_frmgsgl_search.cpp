@@ -307,6 +307,36 @@ private Q_SLOTS:
         }
     }
 
+    // A backslash and a character outside the basic plane are searched for
+    // as themselves on both databases (the backslash escapes nothing).
+    void searchTextAsItself_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ids");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("backslash") << QStringLiteral("A\\1") << QStringList{"1"};
+        QTest::newRow("backslash before a wildcard") << QStringLiteral("\\%") << QStringList{"1", "4"};
+        QTest::newRow("trailing backslash") << QStringLiteral("B\\") << QStringList{"4"};
+        QTest::newRow("emoji") << face << QStringList{"3"};
+    }
+    void searchTextAsItself()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, ids);
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        Desk d({2, 2, 2, 2, 2}, [&](const TestDatabase &db) {
+            addEquipment(db, 1, QStringLiteral("空调"), QStringLiteral("甲"), QStringLiteral("A\\1"));
+            addEquipment(db, 2, QStringLiteral("空调"), QStringLiteral("乙"), QStringLiteral("A1"));
+            addEquipment(db, 3, QStringLiteral("空调"), QStringLiteral("丙"), face + QStringLiteral("X"));
+            addEquipment(db, 4, QStringLiteral("空调"), QStringLiteral("丁"), QStringLiteral("AB\\5"));
+        });
+        d.w->Czcbh->setText(text); // as pasted
+        QTest::mouseClick(d.w->Image1, Qt::LeftButton);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.ids(0), ids);
+        QCOMPARE(d.w->txtzcbh->text(), d.stored(0, QStringLiteral("zcbh"), ids[0]));
+    }
+
     // Values reach the query bound: an apostrophe is found as itself, and
     // statement-like text is only text.
     void valuesAreBound()
