@@ -417,11 +417,18 @@ void Recordset::Open(const QString &source, Connection &cn, int, int lockType, i
     cn.requireOpen();
     QSqlQuery q(cn.database());
     q.setForwardOnly(true);
-    if (!q.prepare(source))
-        throw cn.failure(q.lastError());
-    bindAll(q, params);
-    if (!q.exec())
-        throw cn.failure(q.lastError());
+    // A query without values runs as it stands: preparing it would cost
+    // PostgreSQL a prepare and a deallocate around every read.
+    if (params.isEmpty()) {
+        if (!q.exec(source))
+            throw cn.failure(q.lastError());
+    } else {
+        if (!q.prepare(source))
+            throw cn.failure(q.lastError());
+        bindAll(q, params);
+        if (!q.exec())
+            throw cn.failure(q.lastError());
+    }
 
     QVector<FieldInfo> fields;
     QHash<QString, int> index;
