@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -398,6 +399,60 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Desk d;
         QCOMPARE(nameOf(d.field(control)).trimmed(), name);
+    }
+
+    // Figures pasted into the number boxes pass their key filter as typed
+    // ones do, and what stays is what is stored.
+    void pastedFigures_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("value with a group mark") << 0 << "txtyz" << "1,000" << "1000" << "yz";
+        QTest::newRow("value with a sign") << 0 << "txtyz" << "-5" << "5" << "yz";
+        QTest::newRow("value with an exponent") << 0 << "txtyz" << "1e5" << "15" << "yz";
+        QTest::newRow("value, nine digits") << 0 << "txtyz" << "123456789" << "12345678" << "yz";
+        QTest::newRow("value, third decimal") << 0 << "txtyz" << "12.345" << "12.34" << "yz";
+        QTest::newRow("years, full-width digits") << 0 << "txtzjnx" << "１２" << "" << "zjnx";
+        QTest::newRow("people, a point") << 4 << "txtfprs" << "2.5" << "25" << "fprs";
+        QTest::newRow("cost with a currency sign") << 4 << "txtwxf" << "¥30.5" << "30.5" << "wxfy";
+    }
+    void pastedFigures()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QFETCH(QString, column);
+        Desk d;
+        frmgsgl *w = d.w;
+        d.clickTab(tab);
+        d.press(1);
+        if (tab == 0) {
+            testsupport::enterField(w->cmbsblx, QStringLiteral("电梯"));
+            w->txtsbmc->setText(QStringLiteral("货梯"));
+            w->txtzcbh->setText(QStringLiteral("ZC9"));
+        } else {
+            testsupport::enterField(w->cmbwxsqdh, QStringLiteral("R2"));
+        }
+        auto *field = qobject_cast<QLineEdit *>(d.field(box));
+        field->clear();
+        field->setFocus();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field->text(), kept);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const QString table = tab == 0 ? QStringLiteral("gs_sb") : QStringLiteral("gs_wr");
+        const QVariant stored = d.db.scalar(QStringLiteral("select %1 from %2 where id=4").arg(column, table));
+        // An emptied years box takes its default; figures compare as numbers.
+        const QString expected = kept.isEmpty() ? QStringLiteral("1") : kept;
+        if (tab == 0)
+            QCOMPARE(stored.toDouble(), expected.toDouble());
+        else
+            QCOMPARE(stored.toString(), expected);
     }
 
     void oneWidgetPerName()
