@@ -24,8 +24,10 @@
 //
 // Prints plain "name: value" lines. Ends with a failure when a grid does
 // not hold what it should, when the switch or a save reloads a grid (a row
-// written behind the window's back shows up), when the opening or the
-// search takes more than twice its bare read, or when a save takes as long
+// written behind the window's back shows up), when the loading (the
+// opening less the making of its widgets, a cost that does not grow with the
+// records) or the search takes more than twice its bare read, or when a save
+// takes as long
 // as the reload it spares: the budget follows the machine, not a number of
 // seconds.
 
@@ -504,7 +506,9 @@ bool run(const Target &target, const QString &folder, const Counts &n)
         figure(target, "  of which making the window's widgets", construction);
         ratio(target, "open window / bare read", open, bareOpen);
         ratio(target, "open window less its widgets / bare read", open - construction, bareOpen);
-        within = withinBudget(target, "open window", open, bareOpen) && within;
+        // Making the widgets costs the same whatever the tables hold; the
+        // budget is on what the records cost.
+        within = withinBudget(target, "open window less its widgets", open - construction, bareOpen) && within;
         figure(target, "bare read of the equipment in id order", bareSearch);
         figure(target, "search listing every item, Image1_Click", search);
         ratio(target, "search / bare read", search, bareSearch);
