@@ -1313,8 +1313,6 @@ private Q_SLOTS:
                                                 << QStringList{"设备名称不能超过 20 个字符!"} << "";
         QTest::newRow("asset number with quote, backslash, wildcards") << 0 << "txtzcbh" << "zcbh" << odd
                                                                        << QStringList{} << odd;
-        QTest::newRow("request number of two emoji") << 3 << "txtsqdh" << "sqdh" << face.repeated(2) << QStringList{}
-                                                     << face.repeated(2);
         QTest::newRow("plan cycle odd") << 1 << "txtbyzq" << "byzq" << odd << QStringList{} << odd;
         QTest::newRow("log remarks odd") << 4 << "txtbz4" << "bz" << odd << QStringList{} << odd;
         QTest::newRow("record work of 5000") << 2 << "txtbynr" << "" << QString(5000, u'x')
@@ -1365,6 +1363,32 @@ private Q_SLOTS:
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(d.text(QStringLiteral("select %1 from %2 where id=4").arg(column, QLatin1String(kTables[tab]))), stored);
+    }
+
+    // A character outside the basic plane in every text box of a tab: each
+    // column holds exactly its box's text after the insert and after an
+    // edit saved unchanged, and the row shows it.
+    void emojiInEveryTextBox_data() { tabs_data(); }
+    void emojiInEveryTextBox()
+    {
+        QFETCH(int, tab);
+        Desk d;
+        d.clickTab(tab);
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        Inputs record = validRecord(tab);
+        for (auto &[name, value] : record)
+            if (qobject_cast<QLineEdit *>(d.field(name)))
+                value = face + value;
+        d.press(1);
+        enterAll(d, record);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(storedRow(tab, 4), valuesOf(record));
+        QCOMPARE(gridRow(d.grid(tab), 4, gridColumnsOf(tab)), valuesOf(record));
+        d.press(2);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(storedRow(tab, 4), valuesOf(record));
     }
 
     // Pasted into a figure box, text goes through the box's key filter as
