@@ -943,6 +943,43 @@ private Q_SLOTS:
                  mark(tab, 1));
     }
 
+    // A list shows a value that is no longer among its entries (a record
+    // written before the entries changed): a value over the column's byte
+    // limit is refused as a typed one would be.
+    void listTextTooLong_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("equipment type") << 0 << "cmbsblx" << 20 << "设备类型";
+        QTest::newRow("log request number") << 4 << "cmbwxsqdh" << 10 << "维修申请单号";
+        QTest::newRow("log nature") << 4 << "cmbwxxz" << 10 << "维修性质";
+        QTest::newRow("log result") << 4 << "cmbwxjg" << 10 << "维修结果";
+    }
+    void listTextTooLong()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, list);
+        QFETCH(int, limit);
+        QFETCH(QString, label);
+        Desk d;
+        d.clickTab(tab);
+        d.press(2);
+        auto *box = qobject_cast<QComboBox *>(d.field(list));
+        box->setEditText(chinese(limit / 2 + 1));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{label + QStringLiteral("不能超过 %1 个字符!").arg(limit)});
+        QCOMPARE(d.focused(), list);
+        QCOMPARE(d.buttons(), kEditing);
+        box->setEditText(chinese(limit / 2));
+        d.boxes.clear();
+        d.press(5);
+        // Within the limit it passes the checks; the log's request number
+        // must still name a request.
+        QCOMPARE(d.boxes.texts().value(0), kModifyQuestion);
+    }
+
     // The two equipment defaults are set once the required fields pass, and
     // stay when a later check refuses; the log tab takes an entry whose only
     // field is its request number.
