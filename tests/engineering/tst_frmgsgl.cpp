@@ -1233,6 +1233,26 @@ private Q_SLOTS:
         QCOMPARE(d.grid(tab)->CellAt(1, kMarkCol[tab]), mark(tab, 1));
     }
 
+    // Another desk renumbered the request being edited, and log entries
+    // name its new number: the save is refused as changed elsewhere, not as
+    // a renumbering this desk never made.
+    void requestRenumberedElsewhere()
+    {
+        Desk d;
+        d.clickTab(3);
+        d.press(2);
+        enter(d, "txtsqr", QStringLiteral("改名"));
+        platform::ado::Connection desk2;
+        desk2.Open(d.db.connectionString());
+        desk2.Execute(QStringLiteral("update gs_wr set wxsqdh='R7'"));
+        desk2.Execute(QStringLiteral("update gs_ws set sqdh='R7' where id=1"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, DataWindow::kRowVanished}));
+        QCOMPARE(d.w->txtsqdh->text(), QStringLiteral("R1"));
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(d.text("select sqdh || '|' || sqr from gs_ws where id=1"), QStringLiteral("R7|赵六"));
+    }
+
     // A log entry saved for a request another desk deleted meanwhile.
     void requestGoneMeanwhile_data()
     {
