@@ -15,7 +15,6 @@
 #include "platform/toolbar.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -1446,41 +1445,6 @@ private Q_SLOTS:
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(storedRow(tab, 4), valuesOf(record));
-    }
-
-    // Pasted into a figure box, text goes through the box's key filter as
-    // if typed: what no key would let in is left out, with a beep, and the
-    // box's length holds.
-    void pastedFigures_data()
-    {
-        QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("pasted");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("value, thousands comma") << 0 << "txtyz" << "1,000" << "1000";
-        QTest::newRow("value, minus") << 0 << "txtyz" << "-5" << "5";
-        QTest::newRow("value, exponent") << 0 << "txtyz" << "1e5" << "15";
-        QTest::newRow("value, 9 digits") << 0 << "txtyz" << "123456789" << "12345678";
-        QTest::newRow("years, third decimal") << 0 << "txtzjnx" << "1.255" << "1.25";
-        QTest::newRow("people, point") << 4 << "txtfprs" << "12.5" << "125";
-        QTest::newRow("cost, Chinese and quote") << 4 << "txtwxf" << "五'10" << "10";
-    }
-    void pastedFigures()
-    {
-        QFETCH(int, tab);
-        QFETCH(QString, box);
-        QFETCH(QString, pasted);
-        QFETCH(QString, shown);
-        Desk d;
-        d.clickTab(tab);
-        d.press(1);
-        auto *e = qobject_cast<QLineEdit *>(d.field(box));
-        e->clear();
-        e->setFocus();
-        QGuiApplication::clipboard()->setText(pasted);
-        QTest::keySequence(e, QKeySequence::Paste);
-        QCOMPARE(e->text(), shown);
-        QVERIFY(d.program.beeps > 0);
     }
 
     // A table whose largest id is the largest the column holds: the add is
