@@ -513,6 +513,35 @@ private Q_SLOTS:
 
     // Each list's columns in their order, Null as an empty cell and values
     // trimmed; the columns a list leaves out never printed.
+    // Text that looks like a formula, quotes, backslashes, wildcards and a
+    // character outside the basic plane go to the sheet as they are stored,
+    // and are printed as text, never worked out.
+    void printsTextAsItIs()
+    {
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QStringList odd{QStringLiteral("=1+1"), QStringLiteral("O'Neil\\%_"), QStringLiteral("@SUM(A1)"),
+                              face + QStringLiteral("备注")};
+        PdfFolder out;
+        Desk d({2, 2, 2, 2, 2}, [&](const TestDatabase &db) {
+            installTemplates(db);
+            db.exec(QStringLiteral("insert into gs_sb (id,sblx,sbmc,zcbh,azwz,azrq,yz,zjnx,bz) values (9,?,?,?,?,?,1,1,?)"),
+                    {QStringLiteral("空调"), odd[0], odd[2], odd[1], QStringLiteral("2020-02-02"), odd[3]});
+        });
+        d.searchAll(0);
+        d.press(8);
+        QCOMPARE(d.boxes.texts(), QStringList{kPrintQuestion});
+        QCOMPARE(d.w->F1Book1->SheetCell(4, 2), odd[0]);
+        QCOMPARE(d.w->F1Book1->SheetCell(4, 3), odd[2]);
+        QCOMPARE(d.w->F1Book1->SheetCell(4, 4), odd[1]);
+        QCOMPARE(d.w->F1Book1->SheetCell(4, 8), odd[3]);
+        const QStringList pages = out.pages();
+        QCOMPARE(pages.size(), 1);
+        // The emoji's glyph depends on the fonts the machine has; the rest
+        // is on the page whatever it has.
+        for (const QString &text : odd.first(3))
+            QVERIFY2(pages[0].contains(text), qPrintable(text + u'|' + pages[0]));
+    }
+
     void printedColumns_data()
     {
         QTest::addColumn<int>("tab");
