@@ -343,4 +343,14 @@ void DocumentView::exportDocument()
     }
 }
 
+bool DocumentView::windowMayClose()
+{
+    if (isShown()) {
+        close();
+        return false;
+    }
+    m_copy.remove();
+    return true;
+}
+
 } // namespace pelora

@@ -117,6 +117,10 @@ public:
     // the working copy first. False, after a message, when the working
     // copy cannot be written: the view stays open and nothing is lost.
     bool close();
+    // A request to close the window: while the view is shown it only closes
+    // the view and gives false (the window stays); otherwise the working
+    // copy goes with the window and it gives true.
+    bool windowMayClose();
     void importDocument();
     void exportDocument();
 

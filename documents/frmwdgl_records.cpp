@@ -125,12 +125,10 @@ void frmwdgl::editCancelled(int)
 void frmwdgl::closeEvent(QCloseEvent *event)
 {
     // While the document is shown, a close request only closes the view.
-    if (view->isShown()) {
+    if (!view->windowMayClose()) {
         event->ignore();
-        view->close();
         return;
     }
-    view->workingCopy().remove();
     DataWindow::closeEvent(event);
 }
 

@@ -55,12 +55,10 @@ void frmgsgl::editCancelled(int tab)
 void frmgsgl::closeEvent(QCloseEvent *event)
 {
     // While the document is shown, a close request only closes the view.
-    if (view->isShown()) {
+    if (!view->windowMayClose()) {
         event->ignore();
-        view->close();
         return;
     }
-    view->workingCopy().remove();
     DataWindow::closeEvent(event);
 }
 
