@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <functional>
 #include <initializer_list>
 
 #include <memory>
@@ -221,6 +222,8 @@ private:
     // The working copy's bytes for the equipment being saved; false, after
     // the message, when it exists but cannot be read.
     bool takeWorkingCopy();
+    // Writes the tab's record with `write` (the shared insert or update).
+    bool writeRecord(int tab, const std::function<bool(int)> &write);
 
     std::optional<QByteArray> m_document;
 };

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
 #include <tuple>
 
 using namespace platform;
@@ -162,38 +163,16 @@ int frmgsgl::Check_input(int tab)
 // (frmgsgl_document.cpp); the ties between requests and log entries are
 // held by the repair store.
 
-bool frmgsgl::Add_record(int tab)
+// A save of the tab's record by the shared writer: the equipment's working
+// copy goes with the item (kept when the save fails, so no edit of the
+// document is lost), and the ties the repair store holds are told apart.
+bool frmgsgl::writeRecord(int tab, const std::function<bool(int)> &write)
 {
     if (tab == 0 && !takeWorkingCopy())
         return false;
     bool stored = false;
     try {
-        stored = DataWindow::Add_record(tab);
-    } catch (const NoSuchRequest &) {
-        requestGone();
-    }
-    m_document.reset();
-    if (stored && tab == 0)
-        view->workingCopy().remove();
-    return stored;
-}
-
-void frmgsgl::requestGone()
-{
-    MsgBox(kRequestGone, vbInformation);
-    // The list offers only the numbers there are now, so the one gone
-    // cannot be chosen again.
-    fillRequestNumbers();
-    cmbwxsqdh->setFocus();
-}
-
-bool frmgsgl::Modify_record(int tab)
-{
-    if (tab == 0 && !takeWorkingCopy())
-        return false;
-    bool stored = false;
-    try {
-        stored = DataWindow::Modify_record(tab);
+        stored = write(tab);
     } catch (const RequestInUse &) {
         // The stored number goes back into its box; the other edits stay.
         MsgBox(kRenumberInUse, vbInformation);
@@ -205,6 +184,25 @@ bool frmgsgl::Modify_record(int tab)
     if (stored && tab == 0)
         view->workingCopy().remove();
     return stored;
+}
+
+bool frmgsgl::Add_record(int tab)
+{
+    return writeRecord(tab, [this](int t) { return DataWindow::Add_record(t); });
+}
+
+bool frmgsgl::Modify_record(int tab)
+{
+    return writeRecord(tab, [this](int t) { return DataWindow::Modify_record(t); });
+}
+
+void frmgsgl::requestGone()
+{
+    MsgBox(kRequestGone, vbInformation);
+    // The list offers only the numbers there are now, so the one gone
+    // cannot be chosen again.
+    fillRequestNumbers();
+    cmbwxsqdh->setFocus();
 }
 
 bool frmgsgl::Delete_record(int tab)
