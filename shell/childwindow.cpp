@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +17,32 @@
 #include <QStyle>
 
 namespace pelora {
+
+namespace {
+
+// Whether the Esc being handled was pressed in an open list or calendar:
+// Qt closes the popup on that key and still hands it to the window's
+// shortcut, which would close the window, dropping a record being edited.
+class EscWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool pressedInPopup = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The popup may pass the key on once it has closed; the press ends
+        // with its release.
+        const auto isEsc = [event] { return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape; };
+        if (event->type() == QEvent::ShortcutOverride && isEsc() && QApplication::activePopupWidget())
+            pressedInPopup = true;
+        else if (event->type() == QEvent::KeyRelease && isEsc())
+            pressedInPopup = false;
+        return false;
+    }
+};
+
+} // namespace
 
 const QColor ChildWindow::kLockedColour(0xE0, 0xE0, 0xE0);
 
@@ -141,7 +168,16 @@ QPushButton *ChildWindow::createEscButton(QWidget *parent)
     button->hide();
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, button, &QPushButton::click);
+    static EscWatch *watch = [] {
+        auto *w = new EscWatch(qApp);
+        qApp->installEventFilter(w);
+        return w;
+    }();
+    connect(esc, &QShortcut::activated, button, [button] {
+        // Esc in an open list or calendar closes that, not the window.
+        if (!watch->pressedInPopup)
+            button->click();
+    });
     return button;
 }
 

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -193,7 +194,8 @@ private Q_SLOTS:
     }
 
     // A request added, typed and saved without the mouse: Tab from the grid
-    // to "添加", Enter from box to box, Tab on to "保存".
+    // to "添加", Enter from box to box, the date typed into its picker, Tab
+    // on to "保存".
     void recordByKeyboardAlone()
     {
         Desk d;
@@ -210,6 +212,7 @@ private Q_SLOTS:
             QTest::keyClick(focus(), Qt::Key_Return);
         }
         QCOMPARE(focus(), w->DTPsqrq);
+        QTest::keyClicks(focus(), QStringLiteral("20030502"));
         tabOutOf(w->DTPsqrq);
         QCOMPARE(focus(), w->txtlxdh);
         testsupport::typeText(focus(), QStringLiteral("65051234"));
@@ -220,8 +223,8 @@ private Q_SLOTS:
         QCOMPARE(focus(), w->Toolbar1->buttonWidget(5));
         QTest::keyClick(focus(), Qt::Key_Space);
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
-        QCOMPARE(d.db.scalar(QStringLiteral("select sqr || sqdw || lxdh || sqyy from gs_ws where sqdh='R9'")).toString(),
-                 QStringLiteral("孙八远东贸易65051234停电"));
+        QCOMPARE(d.db.scalar(QStringLiteral("select sqr || sqdw || sqrq || lxdh || sqyy from gs_ws where sqdh='R9'")).toString(),
+                 QStringLiteral("孙八远东贸易2003-05-0265051234停电"));
         QCOMPARE(w->GD4->RowCount(), 5);
         QCOMPARE(d.buttons(), testsupport::kViewRows);
         // The focus does not fall out of the window with the save button.
@@ -319,9 +322,12 @@ private Q_SLOTS:
         QVERIFY(box->view()->isVisible());
         QTest::keyClick(box->view(), Qt::Key_Escape);
         QVERIFY(!box->view()->isVisible());
-        QVERIFY(d.w);
+        QVERIFY(d.w->isVisible());
         QCOMPARE(box->currentText(), entries.at(1));
         QCOMPARE(d.buttons(), editing ? testsupport::kEditing : testsupport::kViewRows);
+        // With the list closed, Esc closes the window again.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(!d.w);
     }
 
     // The tabs a user has no level for are hidden, and no key, wheel turn
