@@ -76,16 +76,6 @@ QGroupBox *searchFrame(QWidget *page, const char *name, int top, int height)
     return f;
 }
 
-SearchPicture *makeSearchPicture(QWidget *parent, const char *name, int left, int top, QStyle *style)
-{
-    auto *p = new SearchPicture(parent);
-    p->setObjectName(QLatin1String(name));
-    p->setGeometry(twipsRect(left, top, 480, 420));
-    p->setPixmap(style->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(twipsToPixelsY(360)));
-    p->setToolTip(QStringLiteral("查询"));
-    return p;
-}
-
 // A date range of a search panel: "从" and "到" with a picker each, named
 // for a screen reader by what they bound.
 std::pair<QDateEdit *, QDateEdit *> dateRange(QGroupBox *frame, const char *from, const char *to, const QString &what,
@@ -276,7 +266,7 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
     caption(Frame1, QStringLiteral("设备类型"), 120, 390, Csblx);
     caption(Frame1, QStringLiteral("设备名称"), 3000, 390, Csbmc);
     caption(Frame1, QStringLiteral("资产编号"), 5880, 390, Czcbh);
-    Image1 = makeSearchPicture(Frame1, "Image1", 8400, 300, style());
+    Image1 = SearchPicture::place(Frame1, "Image1", 8400, 300);
 
     setTabChain({cmbsblx, txtsbmc, txtzcbh, txtsccj, dtpccrq, txtazwz, DTPazrq, txtyz, txtzjnx, txtbz, imgNR, Csblx,
                  Csbmc, Czcbh, Image1, GD1});
@@ -354,7 +344,7 @@ void frmgsgl::buildRecordTab(QWidget *page)
     Czcbh2 = textBox(Frame2, "Czcbh2", 1020, 390, 1800);
     caption(Frame2, QStringLiteral("资产编号"), 120, 420, Czcbh2);
     std::tie(CbyrqF, CbyrqT) = dateRange(Frame2, "CbyrqF", "CbyrqT", QStringLiteral("保养日期"), 3300, 390);
-    Image2 = makeSearchPicture(Frame2, "Image2", 8400, 330, style());
+    Image2 = SearchPicture::place(Frame2, "Image2", 8400, 330);
 
     setTabChain({txtzcbh2, txtbydw2, txtbyr2, DTPbyrq, txtbynr, txtbz2, Czcbh2, CbyrqF, CbyrqT, Image2, GD3});
 }
@@ -405,7 +395,7 @@ void frmgsgl::buildRequestTab(QWidget *page)
     Csqdw = textBox(Frame3, "Csqdw", 1020, 390, 1800);
     caption(Frame3, QStringLiteral("申请业主"), 120, 420, Csqdw);
     std::tie(CsqrqF, CsqrqT) = dateRange(Frame3, "CsqrqF", "CsqrqT", QStringLiteral("申请日期"), 3300, 390);
-    Image3 = makeSearchPicture(Frame3, "Image3", 8400, 330, style());
+    Image3 = SearchPicture::place(Frame3, "Image3", 8400, 330);
 
     setTabChain({txtsqdh, txtsqr, TXTsqdw, DTPsqrq, txtlxdh, txtsqyy, txtbz3, Csqdw, CsqrqF, CsqrqT, Image3, GD4});
 }
@@ -491,7 +481,7 @@ void frmgsgl::buildLogTab(QWidget *page)
     Czcbh4 = textBox(Frame4, "Czcbh4", 1020, 360, 1800);
     caption(Frame4, QStringLiteral("资产编号"), 120, 390, Czcbh4);
     std::tie(CwxrqF, CwxrqT) = dateRange(Frame4, "CwxrqF", "CwxrqT", QStringLiteral("维修日期"), 3300, 360);
-    Image4 = makeSearchPicture(Frame4, "Image4", 8400, 300, style());
+    Image4 = SearchPicture::place(Frame4, "Image4", 8400, 300);
 
     setTabChain({cmbwxsqdh, txtzcbh4, txtwxfzr, txtfprs, DTPwxrq, cmbwxxz, DTPwcsj, txtwxf, cmbwxjg, txtbxyyfx,
                  txtgzyy, txtwxnr, txtfyms, txtwxfyy, txtbz4, txtysr, Czcbh4, CwxrqF, CwxrqT, Image4, GD5});
