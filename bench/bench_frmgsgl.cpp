@@ -237,19 +237,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            fail(q.lastError().text());
-        const int n = q.record().count();
-        QList<QVariant> values;
-        int count = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                values.append(q.value(i));
-            ++count;
-        }
-        *rows = count;
+        *rows = bench::readEveryValue(m_db, sql);
         return t.nsecsElapsed() / 1e6;
     }
 

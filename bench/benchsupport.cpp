@@ -60,6 +60,23 @@ void Filler::commit()
         fail(m_db.lastError().text());
 }
 
+int readEveryValue(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        fail(q.lastError().text());
+    const int n = q.record().count();
+    QList<QVariant> values;
+    int count = 0;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            values.append(q.value(i));
+        ++count;
+    }
+    return count;
+}
+
 qint64 bareRead(const QString &file, const QString &sql, int *rows)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
@@ -69,22 +86,8 @@ qint64 bareRead(const QString &file, const QString &sql, int *rows)
     QElapsedTimer t;
     t.start();
     qint64 ms;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
-            fail(q.lastError().text());
-        const int n = q.record().count();
-        QList<QVariant> values;
-        int count = 0;
-        while (q.next()) {
-            for (int i = 0; i < n; ++i)
-                values.append(q.value(i));
-            ++count;
-        }
-        *rows = count;
-        ms = t.elapsed();
-    }
+    *rows = readEveryValue(db, sql);
+    ms = t.elapsed();
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));

@@ -34,6 +34,11 @@ private:
     std::optional<QSqlQuery> m_query;
 };
 
+// Reads every value of every row of `sql` on the open connection with a
+// forward-only QSqlQuery, keeping the values as a window's record set
+// would; the rows read.
+int readEveryValue(QSqlDatabase &db, const QString &sql);
+
 // Reads every value of every row of `sql` from the SQLite file with a
 // forward-only QSqlQuery, keeping the values as a window's record set would;
 // the milliseconds taken, and the rows read in `rows`.
