@@ -159,13 +159,12 @@ int frmgsgl::Check_input(int tab)
 }
 
 // ---------------------------------------------------------------------------
-// Records. The equipment's working copy goes into the item being saved
-// (frmgsgl_document.cpp); the ties between requests and log entries are
-// held by the repair store.
+// Records
 
 // A save of the tab's record by the shared writer: the equipment's working
-// copy goes with the item (kept when the save fails, so no edit of the
-// document is lost), and the ties the repair store holds are told apart.
+// copy (frmgsgl_document.cpp) goes with the item, kept when the save fails
+// so no edit of the document is lost; a refusal of the ties between
+// requests and log entries, which the repair store holds, gets its message.
 bool frmgsgl::writeRecord(int tab, const std::function<bool(int)> &write)
 {
     if (tab == 0 && !takeWorkingCopy())
@@ -279,6 +278,5 @@ void frmgsgl::Toolbar1_ButtonClick(int index)
         break;
     }
 }
-
 
 } // namespace pelora
