@@ -31,6 +31,32 @@ namespace pelora {
 // What the database says of a column: the limits every value written to it
 // must keep, read once per table from the schema itself so each window need
 // not repeat them.
+namespace {
+
+// A column's limits from its declared type as the schema writes it
+// ("smallint", "numeric(10,2)", "varchar(20)", "character varying(20)").
+ColumnFact factOfType(const QString &declared)
+{
+    static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
+    ColumnFact f;
+    const auto m = sized.match(declared.toLower());
+    const QString type = m.captured(1);
+    if (type == u"smallint" || type == u"integer" || type == u"int" || type == u"bigint") {
+        f.kind = ColumnFact::Whole;
+        f.maximum = type == u"smallint" ? 32767 : type == u"bigint" ? 0 : 2147483647LL;
+    } else if ((type == u"numeric" || type == u"decimal") && !m.captured(2).isEmpty()) {
+        f.kind = ColumnFact::Fixed;
+        f.precision = m.captured(2).toInt();
+        f.scale = m.captured(3).toInt();
+    } else if (type.contains(QLatin1String("char")) || type == u"text") {
+        f.kind = ColumnFact::Text;
+        f.length = m.captured(2).toInt();
+    }
+    return f;
+}
+
+} // namespace
+
 ColumnFact columnFact(ado::Connection &cn, const QString &table, const QString &column)
 {
     static QMutex guard;
@@ -42,55 +68,29 @@ ColumnFact columnFact(ado::Connection &cn, const QString &table, const QString &
         if (it != known.constEnd())
             return it->value(column.toLower());
     }
+    // Our own table names only: the name cannot be bound on SQLite.
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.match(table).hasMatch())
+        return ColumnFact();
     QHash<QString, ColumnFact> facts;
     try {
+        // Each column's name and declared type. On PostgreSQL the catalogue
+        // answers at once where information_schema takes tens of
+        // milliseconds.
         ado::Recordset rs;
+        int nameField = 0;
+        int typeField = 1;
         if (cn.isPostgres()) {
-            rs.Open(QStringLiteral("select column_name, data_type, character_maximum_length, numeric_precision, "
-                                   "numeric_scale from information_schema.columns where table_name=? "
-                                   "and table_schema=current_schema()"),
+            rs.Open(QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_attribute a "
+                                   "where a.attrelid=to_regclass(?) and a.attnum>0 and not a.attisdropped"),
                     cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {table.toLower()});
-            for (int r = 0; r < rs.rowCount(); ++r) {
-                ColumnFact f;
-                const QString type = rs.cell(r, 1).toString();
-                if (type == u"smallint" || type == u"integer" || type == u"bigint") {
-                    f.kind = ColumnFact::Whole;
-                    f.maximum = type == u"smallint" ? 32767 : type == u"integer" ? 2147483647LL : 0;
-                } else if (type == u"numeric") {
-                    f.kind = ColumnFact::Fixed;
-                    f.precision = rs.cell(r, 3).toInt();
-                    f.scale = rs.cell(r, 4).toInt();
-                } else if (type.contains(QLatin1String("char")) || type == u"text") {
-                    f.kind = ColumnFact::Text;
-                    f.length = rs.cell(r, 2).toInt();
-                }
-                facts.insert(rs.cell(r, 0).toString().toLower(), f);
-            }
         } else {
-            // Our own table names only: the name cannot be bound here.
-            static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            if (name.match(table).hasMatch()) {
-                rs.Open(QStringLiteral("pragma table_info(%1)").arg(table), cn, ado::adOpenKeyset, ado::adLockReadOnly);
-                static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
-                for (int r = 0; r < rs.rowCount(); ++r) {
-                    ColumnFact f;
-                    const auto m = sized.match(rs.cell(r, 2).toString().toLower());
-                    const QString type = m.captured(1);
-                    if (type == u"smallint" || type == u"integer" || type == u"int" || type == u"bigint") {
-                        f.kind = ColumnFact::Whole;
-                        f.maximum = type == u"smallint" ? 32767 : type == u"bigint" ? 0 : 2147483647LL;
-                    } else if ((type == u"numeric" || type == u"decimal") && !m.captured(2).isEmpty()) {
-                        f.kind = ColumnFact::Fixed;
-                        f.precision = m.captured(2).toInt();
-                        f.scale = m.captured(3).toInt();
-                    } else if (type.contains(QLatin1String("char")) || type == u"text") {
-                        f.kind = ColumnFact::Text;
-                        f.length = m.captured(2).toInt();
-                    }
-                    facts.insert(rs.cell(r, 1).toString().toLower(), f);
-                }
-            }
+            rs.Open(QStringLiteral("pragma table_info(%1)").arg(table), cn, ado::adOpenKeyset, ado::adLockReadOnly);
+            nameField = 1;
+            typeField = 2;
         }
+        for (int r = 0; r < rs.rowCount(); ++r)
+            facts.insert(rs.cell(r, nameField).toString().toLower(), factOfType(rs.cell(r, typeField).toString()));
     } catch (const ado::Error &) {
         // Without the schema's word the database judges on its own.
         return ColumnFact();
