@@ -1,6 +1,7 @@
 #include "platform/grid.h"
 
 #include "platform/ado.h"
+#include "platform/gridaccessible.h"
 #include "platform/twips.h"
 
 #include <QAbstractTableModel>
@@ -324,6 +325,7 @@ private:
 Grid::Grid(QWidget *parent)
     : QTableView(parent), m_model(new GridModel(this)), m_delegate(new GridDelegate(this)), m_comboLists(1)
 {
+    gridaccessible::install();
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(SelectRows);
@@ -460,8 +462,10 @@ void Grid::setColHidden(int col, bool hidden)
 {
     if (col == 0)
         verticalHeader()->setVisible(!hidden);
-    else if (col > 0 && col < Cols())
+    else if (col > 0 && col < Cols() && isColumnHidden(col - 1) != hidden) {
         setColumnHidden(col - 1, hidden);
+        gridaccessible::announceColumnsShown(this);
+    }
 }
 
 void Grid::setColAlignment(int col, Qt::Alignment alignment)
@@ -554,13 +558,22 @@ void Grid::keyboardMenu(Qt::KeyboardModifiers modifiers)
     }
 }
 
+// QTableView's own announcements number the cells with the hidden columns
+// counted, which the accessible table leaves out: ours go instead.
 void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous);
+    gridaccessible::announceCurrent(this, current);
     if (current.isValid())
         m_col = current.column() + 1;
     if (!m_programMove && current.isValid() && current.row() != previous.row())
         emit SelectionChanged();
+}
+
+void Grid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    gridaccessible::announceSelection(this, selected, deselected);
 }
 
 void Grid::mousePressEvent(QMouseEvent *event)

@@ -12,6 +12,9 @@
 // cell); Esc in a cell edit ends that edit only, dropping what was typed;
 // the menu key and Shift+F10 ask for the grid's menu as the right button
 // does (below).
+//
+// A screen reader meets the grid as a table of its shown columns only
+// (gridaccessible.h).
 
 #include <QPointer>
 #include <QStringList>
@@ -105,6 +108,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -2,6 +2,7 @@
 #include "platform/grid.h"
 #include "platform/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -132,6 +133,44 @@ struct Form {
     }
 };
 
+
+// The grid's accessible table, which must be one.
+QAccessibleTableInterface *accessibleTable(Grid &grid)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&grid);
+    return iface && iface->role() == QAccessible::Table ? iface->tableInterface() : nullptr;
+}
+
+QString nameOf(QAccessibleInterface *iface) { return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>"); }
+
+// Every child of the grid's table, as a screen reader walks it: each one
+// valid, found again at its own index, and reading what the grid shows
+// there (the captions of `shownCols`, then the cells row by row).
+void walkEveryChild(Grid &grid, const QList<int> &shownCols)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table);
+    const int width = int(shownCols.size());
+    QCOMPARE(table->childCount(), width * grid.RowCount());
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *child = table->child(i);
+        QVERIFY2(child && child->isValid(), qPrintable(QString::number(i)));
+        QCOMPARE(table->indexOfChild(child), i);
+        QCOMPARE(child->parent(), table);
+        const int row = i / width; // the grid's row: 0 the captions
+        const int col = shownCols[i % width];
+        QCOMPARE(child->role(), row == 0 ? QAccessible::ColumnHeader : QAccessible::Cell);
+        QCOMPARE(child->text(QAccessible::Name), grid.CellAt(row, col));
+        if (row > 0) {
+            QAccessibleTableCellInterface *cell = child->tableCellInterface();
+            QVERIFY(cell);
+            QCOMPARE(cell->rowIndex(), row - 1);
+            QCOMPARE(cell->columnIndex(), i % width);
+            QCOMPARE(cell->table(), table);
+        }
+    }
+    QVERIFY(!table->child(table->childCount()));
+}
 } // namespace
 
 class TestGrid : public QObject {
@@ -161,6 +200,12 @@ private slots:
     void scrollToCellKeepsTheCurrentRow();
     void arrowKeysAfterTheProgramChoseARow();
     void designSettings();
+    void accessibleTableHasOnlyShownColumns_data();
+    void accessibleTableHasOnlyShownColumns();
+    void accessibleCurrentRowReadsTheShownCells_data();
+    void accessibleCurrentRowReadsTheShownCells();
+    void accessibleCellsAfterRowsChange_data();
+    void accessibleCellsAfterRowsChange();
 };
 
 void TestGrid::rowCountOneKeepsOnlyTheHeader()
@@ -685,6 +730,171 @@ void TestGrid::designSettings()
              int(Qt::AlignRight | Qt::AlignVCenter));
     QVERIFY(grid->isColumnHidden(2));
     QCOMPARE(grid->CellAt(1, 3), QStringLiteral("4711")); // hidden columns hold text too
+}
+
+// A screen reader hears the columns a sighted user sees: the record id and
+// other hidden values are no columns of the table, whether hidden before or
+// after the table was first read.
+void TestGrid::accessibleTableHasOnlyShownColumns_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<bool>("hiddenAfterReading");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("nothing hidden") << 4 << QList<int>{} << false << QList<int>{1, 2, 3};
+    QTest::newRow("the id column") << 4 << QList<int>{1} << false << QList<int>{2, 3};
+    QTest::newRow("inner and last") << 6 << QList<int>{2, 5} << false << QList<int>{1, 3, 4};
+    QTest::newRow("hidden once read") << 4 << QList<int>{1, 3} << true << QList<int>{2};
+    QTest::newRow("everything hidden") << 3 << QList<int>{1, 2} << false << QList<int>{};
+}
+
+void TestGrid::accessibleTableHasOnlyShownColumns()
+{
+    QFETCH(int, cols);
+    QFETCH(QList<int>, hidden);
+    QFETCH(bool, hiddenAfterReading);
+    QFETCH(QList<int>, shown);
+    const int rows = 3;
+    auto grid = makeGrid(cols, rows);
+    if (hiddenAfterReading)
+        walkEveryChild(*grid, QList<int>{1, 2, 3}.mid(0, cols - 1));
+    for (int c : hidden)
+        grid->setColHidden(c, true);
+
+    QAccessibleTableInterface *table = accessibleTable(*grid);
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), shown.size());
+    QCOMPARE(table->rowCount(), rows);
+    for (int c = 0; c < shown.size(); ++c) {
+        QCOMPARE(table->columnDescription(c), QStringLiteral("列%1").arg(shown[c]));
+        for (int r = 0; r < rows; ++r) {
+            QAccessibleInterface *cell = table->cellAt(r, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->role(), QAccessible::Cell);
+            QCOMPARE(nameOf(cell), QStringLiteral("r%1c%2").arg(r + 1).arg(shown[c]));
+            const auto headers = cell->tableCellInterface()->columnHeaderCells();
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(nameOf(headers.first()), QStringLiteral("列%1").arg(shown[c]));
+        }
+    }
+    QVERIFY(!table->cellAt(0, int(shown.size())));
+    QVERIFY(!table->cellAt(rows, 0));
+    walkEveryChild(*grid, shown);
+}
+
+// The current row reads back exactly the visible cells, and the focus is on
+// the current cell, or on the row's first shown cell while the cursor sits
+// in the hidden id column.
+void TestGrid::accessibleCurrentRowReadsTheShownCells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("focusCol");
+    QTest::newRow("cursor in a shown column") << 2 << 3 << 3;
+    QTest::newRow("cursor in the id column") << 3 << 1 << 2;
+}
+
+void TestGrid::accessibleCurrentRowReadsTheShownCells()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, focusCol);
+    auto grid = makeGrid(4, 3);
+    grid->setColHidden(1, true);
+    grid->setFocus();
+    grid->setCurrentRow(row);
+    grid->setCurrentCol(col);
+    QCOMPARE(grid->CurrentCol(), col);
+
+    QAccessibleTableInterface *table = accessibleTable(*grid);
+    QVERIFY(table);
+    QCOMPARE(table->selectedRows(), QList<int>{row - 1});
+    QVERIFY(table->isRowSelected(row - 1));
+    QStringList read;
+    for (QAccessibleInterface *cell : table->selectedCells())
+        read << nameOf(cell);
+    QCOMPARE(read, (QStringList{QStringLiteral("r%1c2").arg(row), QStringLiteral("r%1c3").arg(row)}));
+    QCOMPARE(table->selectedCellCount(), 2);
+
+    QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(grid.get())->focusChild();
+    QCOMPARE(nameOf(focus), QStringLiteral("r%1c%2").arg(row).arg(focusCol));
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QAccessibleInterface *cell = table->cellAt(r, c);
+            QCOMPARE(cell->state().focused, cell == focus);
+            QCOMPARE(cell->state().selected, r == row - 1);
+            QCOMPARE(cell->tableCellInterface()->isSelected(), r == row - 1);
+        }
+
+    // Out of the grid, no cell holds the focus.
+    grid->clearFocus();
+    QVERIFY(!QAccessible::queryAccessibleInterface(grid.get())->focusChild());
+    QVERIFY(!focus->state().focused);
+}
+
+// Rows removed, refilled or appended and columns hidden: walking every
+// child afterwards finds each valid and reading its own cell, and no cell
+// handed out before rows changed lives on to read another row.
+void TestGrid::accessibleCellsAfterRowsChange_data()
+{
+    QTest::addColumn<std::function<void(Grid &)>>("change");
+    QTest::addColumn<QList<int>>("shownAfter");
+    QTest::addColumn<bool>("rowsChange");
+    QTest::newRow("emptied and refilled") << std::function<void(Grid &)>([](Grid &g) {
+        g.setRowCount(1);
+        g.setRowCount(3);
+        for (int r = 1; r < 3; ++r)
+            for (int c = 1; c < g.Cols(); ++c)
+                g.setCellAt(r, c, QStringLiteral("新%1-%2").arg(r).arg(c));
+    }) << QList<int>{2, 3} << true;
+    QTest::newRow("a middle row deleted") << std::function<void(Grid &)>([](Grid &g) { g.DeleteRow(2); })
+                                          << QList<int>{2, 3} << true;
+    QTest::newRow("records appended") << std::function<void(Grid &)>([](Grid &g) {
+        ado::Recordset rs;
+        rs.appendField("id", ado::adInteger);
+        rs.appendField("name");
+        rs.Open();
+        for (int id : {7, 8}) {
+            rs.AddNew();
+            rs.Fields(0).setValue(id);
+            rs.Fields(1).setValue(QStringLiteral("名%1").arg(id));
+            rs.Update();
+        }
+        g.fillFromRecordset(rs, {1, 2});
+    }) << QList<int>{2, 3} << true;
+    QTest::newRow("another column hidden") << std::function<void(Grid &)>([](Grid &g) { g.setColHidden(2, true); })
+                                           << QList<int>{3} << false;
+}
+
+void TestGrid::accessibleCellsAfterRowsChange()
+{
+    QFETCH(std::function<void(Grid &)>, change);
+    QFETCH(QList<int>, shownAfter);
+    QFETCH(bool, rowsChange);
+    auto grid = makeGrid(4, 4);
+    grid->setColHidden(1, true);
+    grid->setCurrentRow(3);
+    walkEveryChild(*grid, {2, 3});
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid.get());
+    QList<QAccessible::Id> before;
+    for (int i = 0; i < table->childCount(); ++i)
+        before << QAccessible::uniqueId(table->child(i));
+
+    change(*grid);
+
+    walkEveryChild(*grid, shownAfter);
+    for (QAccessible::Id id : std::as_const(before)) {
+        QAccessibleInterface *old = QAccessible::accessibleInterface(id);
+        if (rowsChange) {
+            QVERIFY(!old);
+        } else if (old && old->isValid()) {
+            // A cell of a column still shown is still that cell.
+            const int at = table->indexOfChild(old);
+            QVERIFY(at >= 0);
+            QCOMPARE(table->child(at), old);
+        }
+    }
+    QCOMPARE(accessibleTable(*grid)->selectedRowCount(), int(grid->selectionModel()->selectedRows().size()));
 }
 
 QTEST_MAIN(TestGrid)
