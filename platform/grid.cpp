@@ -337,6 +337,7 @@ Grid::Grid(QWidget *parent)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(twipsToPixelsX(fixedColumnTwips));
+    gridaccessible::dropEarlierInterface(this);
 }
 
 Grid::~Grid() = default;

@@ -419,6 +419,14 @@ void install()
     Q_UNUSED(installed);
 }
 
+void dropEarlierInterface(Grid *grid)
+{
+    if (!QAccessible::isActive())
+        return;
+    if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(grid))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 void announceCurrent(Grid *grid, const QModelIndex &current)
 {
     // A cell takes the screen reader's focus only while the grid has it: the

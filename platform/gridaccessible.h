@@ -18,6 +18,11 @@ namespace gridaccessible {
 
 // Once per program, before any grid is asked for its interface.
 void install();
+// At the end of a grid's construction: a screen reader running while the
+// grid was built may have been given an interface for it made before the
+// grid had its model (Qt's own table, or ours watching no rows), which
+// goes, so that the next look-up makes ours afresh.
+void dropEarlierInterface(Grid *grid);
 
 // Tells a running screen reader of the new current cell and of the rows
 // chosen and left, in the table's own numbering.
