@@ -43,14 +43,12 @@ int frmKHGL::Check_input(int tab)
 {
     try {
         if (tab == 0) {
-            const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+            if (anyTooLong({
                 {txtQYMC_C, 40, u"企业名称(中)"}, {txtQYMC_E, 40, u"企业名称(英)"}, {txtQYXZ, 20, u"企业性质"},
                 {txtJYFW, 250, u"企业经营范围"},  {txtFRDB, 10, u"法人代表"},     {txtLXR, 10, u"联系人"},
                 {txtDH, 20, u"电话"},             {txtCZ, 20, u"传真"},           {txtMail, 20, u"E-mail"},
-            };
-            for (const auto &[field, max, label] : limits)
-                if (Len_Test(field, max, QString::fromUtf16(label)))
-                    return 0;
+                }))
+                return 0;
             if (Empty_Test(txtQYMC_C, QStringLiteral("企业名称(中)")))
                 return 0;
             if (Empty_Test(txtFRDB, QStringLiteral("法人代表")))
@@ -99,14 +97,12 @@ int frmKHGL::Check_input(int tab)
                     throw Error(QStringLiteral("物品名称为空或数量不是数值型！"), 6160);
                 }
             }
-            const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+            if (anyTooLong({
                 {cmbKGMC, 40, u"企业名称(中)"}, {cmbDLMC, 40, u"大楼名称"}, {txtFJH, 10, u"房间号"},
                 {txtKHDB, 10, u"客户代表"},     {txtJBR, 10, u"经办人"},    {txtMZQK, 100, u"免租情况"},
                 {txtTBTJ, 100, u"特别情况"},    {txtBZ, 200, u"备注"},
-            };
-            for (const auto &[field, max, label] : limits)
-                if (Len_Test(field, max, QString::fromUtf16(label)))
-                    return 0;
+                }))
+                return 0;
             if (Empty_Test(cmbKGMC, QStringLiteral("客户名称")))
                 return 0;
             if (Empty_Test(cmbDLMC, QStringLiteral("大楼名称")))
@@ -121,7 +117,7 @@ int frmKHGL::Check_input(int tab)
         if (tab == 2) {
             if (Empty_Test(cmbKGMC2, QStringLiteral("业主名称")))
                 return 0;
-            const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+            if (anyTooLong({
                 {cmbKGMC2, 50, u"业主名称"},   {Text4, 10, u"房号"},         {Text5, 500, u"墙面"},
                 {Text6, 500, u"窗玻璃"},       {Text7, 500, u"天花板"},      {Text8, 500, u"开天窗把手"},
                 {Text26, 10, u"地毯"},         {Text27, 5000, u"备注"},      {Text9, 5, u"电气插座"},
@@ -130,10 +126,8 @@ int frmKHGL::Check_input(int tab)
                 {Text16, 5, u"射灯"},          {Text17, 5, u"喷淋"},         {Text18, 5, u"烟感"},
                 {Text19, 5, u"应急广播"},      {Text20, 5, u"出风口"},       {Text21, 5, u"回风口"},
                 {Text22, 5, u"门钥匙"},        {Text23, 5, u"信箱钥匙"},
-            };
-            for (const auto &[field, max, label] : limits)
-                if (Len_Test(field, max, QString::fromUtf16(label)))
-                    return 0;
+                }))
+                return 0;
             const bool checkOwner =
                 Add_mode == 1 || (Add_mode == 0 && trimmed(cmbKGMC2) != FG3->CellAt(FG3->CurrentRow(), 1).trimmed());
             if (checkOwner && Existed_Test(cmbKGMC2, QStringLiteral("Owner"), QStringLiteral("yan_list"), QStringLiteral("业主名称")))

@@ -17,25 +17,16 @@ namespace pelora {
 
 int frmwdgl::Check_input(int)
 {
-    const std::pair<QWidget *, const char16_t *> required[] = {
-        {wdbh, u"文档编号不能为空！"},
-        {CMBwdlx, u"文档类型不能为空！"},
-        {TXTwjzt, u"文件主题不能为空！"},
-        {TXTwjm, u"文件名不能为空！"},
-    };
-    for (const auto &[field, message] : required)
-        if (trimmed(field).isEmpty()) {
-            MsgBox(QString::fromUtf16(message), vbInformation);
-            field->setFocus();
-            return 0;
-        }
-    const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+    if (anyBlank({{wdbh, u"文档编号不能为空！"},
+                  {CMBwdlx, u"文档类型不能为空！"},
+                  {TXTwjzt, u"文件主题不能为空！"},
+                  {TXTwjm, u"文件名不能为空！"}}))
+        return 0;
+    if (anyTooLong({
         {wdbh, 10, u"文档编号"},  {CMBwdlx, 20, u"文档类型"}, {CMBxwbm, 20, u"行文部门"}, {CMBxwdx, 20, u"行文对象"},
         {TXTwjzt, 100, u"文件主题"}, {TXTwjm, 100, u"文件名"},  {txtBZ, 200, u"备注"},
-    };
-    for (const auto &[field, max, label] : limits)
-        if (Len_Test(field, max, QString::fromUtf16(label)))
-            return 0;
+        }))
+        return 0;
     return 1;
 }
 

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <tuple>
 
 using namespace platform;
 
@@ -27,30 +26,6 @@ const QString kDeleteInUse = QStringLiteral("已有与此申请单号对应的�
 const QString kRenumberInUse =
     QStringLiteral("已有与此申请单号对应的维修记录，不能改动申请单号（除非先删除对应维修记录）！");
 const QString kRequestGone = QStringLiteral("该维修申请单号已不存在（可能已被删除），请重新选择维修申请单号！");
-
-using Required = std::pair<QWidget *, const char16_t *>;
-using Limit = std::tuple<QWidget *, int, const char16_t *>;
-
-// The first required field left empty: its message, the focus on it.
-bool anyEmpty(std::initializer_list<Required> required)
-{
-    for (const auto &[field, message] : required)
-        if (trimmed(field).isEmpty()) {
-            MsgBox(QString::fromUtf16(message), vbInformation);
-            field->setFocus();
-            return true;
-        }
-    return false;
-}
-
-// The first field over its byte limit, in the order given.
-bool anyTooLong(std::initializer_list<Limit> limits)
-{
-    for (const auto &[field, max, label] : limits)
-        if (Len_Test(field, max, QString::fromUtf16(label)))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -105,7 +80,7 @@ int frmgsgl::Check_input(int tab)
     };
     switch (tab) {
     case 0:
-        if (anyEmpty({{cmbsblx, u"设备类型不能为空！"}, {txtsbmc, u"设备名称不能为空！"}, {txtzcbh, u"资产编号不能为空！"}}))
+        if (anyBlank({{cmbsblx, u"设备类型不能为空！"}, {txtsbmc, u"设备名称不能为空！"}, {txtzcbh, u"资产编号不能为空！"}}))
             return 0;
         // The defaults stay even when a later check refuses.
         if (trimmed(txtyz).isEmpty())
@@ -120,21 +95,21 @@ int frmgsgl::Check_input(int tab)
             return 0;
         return 1;
     case 1:
-        if (anyEmpty({{txtbydw, u"保养单位不能为空！"}, {txtfzr, u"负责人不能为空！"}, {txtzcbh1, u"资产编号不能为空！"}}))
+        if (anyBlank({{txtbydw, u"保养单位不能为空！"}, {txtfzr, u"负责人不能为空！"}, {txtzcbh1, u"资产编号不能为空！"}}))
             return 0;
         if (anyTooLong({{txtbydw, 50, u"保养单位"}, {txtfzr, 10, u"负责人"}, {txtbyr, 10, u"保养人"},
                         {txtbyzq, 20, u"保养周期"}, {txtzcbh1, 20, u"资产编号"}, {txtbz1, 200, u"备注"}}))
             return 0;
         return 1;
     case 2:
-        if (anyEmpty({{txtzcbh2, u"资产编号不能为空！"}, {txtbydw2, u"保养单位不能为空！"}, {txtbyr2, u"保养人不能为空！"}}))
+        if (anyBlank({{txtzcbh2, u"资产编号不能为空！"}, {txtbydw2, u"保养单位不能为空！"}, {txtbyr2, u"保养人不能为空！"}}))
             return 0;
         if (anyTooLong({{txtzcbh2, 20, u"资产编号"}, {txtbydw2, 50, u"保养单位"}, {txtbyr2, 10, u"保养人"},
                         {txtbynr, 100, u"保养内容"}, {txtbz2, 200, u"备注"}}))
             return 0;
         return 1;
     case 3:
-        if (anyEmpty({{txtsqdh, u"申请单号不能为空！"}, {txtsqr, u"申请人不能为空！"}, {TXTsqdw, u"申请单位不能为空！"},
+        if (anyBlank({{txtsqdh, u"申请单号不能为空！"}, {txtsqr, u"申请人不能为空！"}, {TXTsqdw, u"申请单位不能为空！"},
                       {txtsqyy, u"申请原因不能为空！"}}))
             return 0;
         if (anyTooLong({{txtsqdh, 10, u"申请单号"}, {txtsqr, 10, u"申请人"}, {TXTsqdw, 50, u"申请单位"},
@@ -145,7 +120,7 @@ int frmgsgl::Check_input(int tab)
             return 0;
         return 1;
     case 4:
-        if (anyEmpty({{cmbwxsqdh, u"维修申请单号不能为空！"}}))
+        if (anyBlank({{cmbwxsqdh, u"维修申请单号不能为空！"}}))
             return 0;
         if (anyTooLong({{cmbwxsqdh, 10, u"维修申请单号"}, {txtzcbh4, 20, u"资产编号"}, {txtwxfzr, 10, u"维修负责人"},
                         {txtbxyyfx, 200, u"报修原因分析"}, {txtgzyy, 200, u"故障原因"}, {cmbwxxz, 10, u"维修性质"},

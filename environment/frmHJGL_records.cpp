@@ -15,8 +15,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include <tuple>
-
 using namespace platform;
 using platform::ado::Error;
 
@@ -25,17 +23,6 @@ namespace pelora {
 namespace {
 
 const QString kServiceDates = QStringLiteral("“服务开始日期”不能大于“服务结束日期”!");
-
-using Limit = std::tuple<QWidget *, int, const char16_t *>;
-
-// The first length check that refuses, in the order given.
-bool anyTooLong(std::initializer_list<Limit> limits)
-{
-    for (const auto &[field, max, label] : limits)
-        if (Len_Test(field, max, QString::fromUtf16(label)))
-            return true;
-    return false;
-}
 
 // A figure's two checks: both always run, the length first. A pasted
 // figure the number check lets through but the charges cannot read ("1,000",

@@ -24,21 +24,6 @@ const QString kNoSuchNumber = QStringLiteral("没有此工号信息,请检查后
 const QString kNoSuchNumberOnSave = QStringLiteral("没有此工号信息,请检查后从新输入!");
 const QString kNotFound = QStringLiteral("cancel");
 
-// The byte limits of a tab's boxes, checked in this order.
-struct Limit {
-    QWidget *field;
-    int max;
-    const char16_t *label;
-};
-
-bool refusedLength(std::initializer_list<Limit> limits)
-{
-    for (const Limit &l : limits)
-        if (Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
-            return true;
-    return false;
-}
-
 } // namespace
 
 int frmxzrs::GH_Used(const QString &gh)
@@ -120,7 +105,7 @@ int frmxzrs::Check_input(int tab)
     case 0: {
         if (Empty_Test(txtGH, QStringLiteral("工号")) || Empty_Test(TXTXM, QStringLiteral("姓名")))
             return 0;
-        if (refusedLength({{txtGH, 10, u"工号"},
+        if (anyTooLong({{txtGH, 10, u"工号"},
                            {TXTXM, 10, u"姓名"},
                            {TXTZZMM, 10, u"政治面貌"},
                            {TXTSFZ, 18, u"身份证"},
@@ -150,7 +135,7 @@ int frmxzrs::Check_input(int tab)
             return 0;
         if (trimmed(txtPXFY).isEmpty())
             txtPXFY->setText(QStringLiteral("0"));
-        return refusedLength({{txtGH1, 10, u"工号"},
+        return anyTooLong({{txtGH1, 10, u"工号"},
                               {txtPXDX, 20, u"培训对象"},
                               {txtPXSJQJ, 100, u"培训时间区间"},
                               {cmbPXFS, 10, u"培训方式"},
@@ -161,7 +146,7 @@ int frmxzrs::Check_input(int tab)
     case 2:
         if (Empty_Test(txtGH2, QStringLiteral("工号")) || !namesEmployee(2))
             return 0;
-        return refusedLength({{txtGH2, 10, u"工号"},
+        return anyTooLong({{txtGH2, 10, u"工号"},
                               {cmbYBM, 20, u"原部门"},
                               {txtYZW, 20, u"原职务"},
                               {cmbXBM, 20, u"现部门"},

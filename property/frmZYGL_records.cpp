@@ -63,14 +63,12 @@ int frmZYGL::Check_input(int tab)
         return 1;
     }
     if (tab == 1) {
-        const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+        if (anyTooLong({
             {cmbDLMC, 40, u"大楼名称"}, {txtFJH, 10, u"房间号"},   {txtFJMJ, 10, u"使用面积"},
             {cmbFJLX, 20, u"房间类型"}, {cmbFJBZ, 20, u"房间标准"}, {cmbZLZK, 10, u"租赁状况"},
             {txtBZ, 200, u"备注"},
-        };
-        for (const auto &[field, max, label] : limits)
-            if (Len_Test(field, max, QString::fromUtf16(label)))
-                return 0;
+            }))
+            return 0;
         if (Empty_Test(cmbDLMC, QStringLiteral("大楼名称")))
             return 0;
         if (Empty_Test(txtFJH, QStringLiteral("房间号")))

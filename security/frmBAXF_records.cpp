@@ -104,15 +104,13 @@ bool frmBAXF::saveLookups(int tab)
 int frmBAXF::Check_input(int tab)
 {
     if (tab == 0) {
-        const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+        if (anyTooLong({
             {txtDBXM, 10, u"当班人姓名"},
             {txtDBWZ, 40, u"当班人位置"},
             {txtDBSJMS, 50, u"事件描述"},
             {txtDBBZ, 100, u"备注"},
-        };
-        for (const auto &[field, max, label] : limits)
-            if (Len_Test(field, max, QString::fromUtf16(label)))
-                return 0;
+            }))
+            return 0;
         if (Empty_Test(txtDBXM, QStringLiteral("当班人姓名")))
             return 0;
         return 1;
@@ -159,14 +157,12 @@ int frmBAXF::Check_input(int tab)
         return 1;
     }
     if (tab == 2) {
-        const std::tuple<QWidget *, int, const char16_t *> limits[] = {
+        if (anyTooLong({
             {cmbXFSJLX, 20, u"事件类型"}, {txtXXDZ, 40, u"详细地址"}, {txtQRRY, 10, u"确认人员"},
             {txtFSYY, 40, u"发生原因"},   {txtJLR, 10, u"记录人"},    {txtCLJG, 50, u"处理结果"},
             {txtXFBZ, 100, u"备注"},
-        };
-        for (const auto &[field, max, label] : limits)
-            if (Len_Test(field, max, QString::fromUtf16(label)))
-                return 0;
+            }))
+            return 0;
         if (Empty_Test(txtJLR, QStringLiteral("记录人")))
             return 0;
         return 1;

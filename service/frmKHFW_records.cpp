@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
-#include <tuple>
 
 using namespace platform;
 using platform::ado::Error;
@@ -49,17 +48,6 @@ bool validTab(int tab)
 QString shown(const QVariant &value)
 {
     return value.isNull() ? QString() : value.toString().trimmed();
-}
-
-using Limit = std::tuple<QWidget *, int, const char16_t *>;
-
-// Len_Test on each field in order; true when one refused.
-bool lengthsRefused(std::initializer_list<Limit> limits)
-{
-    for (const auto &[field, max, label] : limits)
-        if (Len_Test(field, max, QString::fromUtf16(label)))
-            return true;
-    return false;
 }
 
 // Empty_Test on each field in order; true when one refused.
@@ -96,7 +84,7 @@ int frmKHFW::Check_input(int tab)
     try {
         switch (tab) {
         case 0:
-            if (lengthsRefused({{cmbDLMC, 40, u"大楼名称"},
+            if (anyTooLong({{cmbDLMC, 40, u"大楼名称"},
                                 {txtFJH, 10, u"房间号"},
                                 {cmbQYMC, 40, u"企业名称"},
                                 {txtLXR, 10, u"客户联系人"},
@@ -117,7 +105,7 @@ int frmKHFW::Check_input(int tab)
                 return 0;
             return 1;
         case 1: {
-            if (lengthsRefused({{txtYSXM, 20, u"验收项目"}, {txtYSJG, 200, u"验收结果"}, {txtYSBZ, 50, u"验收备注"}}))
+            if (anyTooLong({{txtYSXM, 20, u"验收项目"}, {txtYSJG, 200, u"验收结果"}, {txtYSBZ, 50, u"验收备注"}}))
                 return 0;
             // Moving the cell cursor ends a cell edit in progress.
             if (FG_FY->RowCount() > 1)
@@ -158,7 +146,7 @@ int frmKHFW::Check_input(int tab)
             return 1;
         }
         case 2: {
-            if (lengthsRefused({{company_name, 50, u"委托业主"},
+            if (anyTooLong({{company_name, 50, u"委托业主"},
                                 {Room_id, 10, u"房号"},
                                 {Service_content, 1000, u"维修服务事项"},
                                 {Inform_department, 10, u"通知服务部门"}}))
@@ -171,7 +159,7 @@ int frmKHFW::Check_input(int tab)
                 if (tooLong || noNumber)
                     return 0;
             }
-            if (lengthsRefused({{Capture_man, 10, u"缴费人"}}))
+            if (anyTooLong({{Capture_man, 10, u"缴费人"}}))
                 return 0;
             if (dateOrderRefused(Plight_time, Finish_date, QStringLiteral("“约定服务日期”不能大于“要求完成日期”!")))
                 return 0;
@@ -188,7 +176,7 @@ int frmKHFW::Check_input(int tab)
             return 1;
         }
         case 3:
-            if (lengthsRefused({{cmbDLMC_PG, 40, u"大楼名称"},
+            if (anyTooLong({{cmbDLMC_PG, 40, u"大楼名称"},
                                 {txtFJH_PG, 10, u"房间号"},
                                 {cmbKHMC_PG, 40, u"客户名称"},
                                 {txtLXR_PG, 10, u"联系人"},
@@ -205,7 +193,7 @@ int frmKHFW::Check_input(int tab)
                 return 0;
             return 1;
         case 4:
-            if (lengthsRefused({{cmbKHMC_DJ, 40, u"客户名称"},
+            if (anyTooLong({{cmbKHMC_DJ, 40, u"客户名称"},
                                 {txtLXR_DJ, 10, u"联系人"},
                                 {txtDH_DJ, 20, u"联系电话"},
                                 {cmbTSFS_DJ, 20, u"投诉方式"},
@@ -219,7 +207,7 @@ int frmKHFW::Check_input(int tab)
                 return 0;
             return 1;
         case 5:
-            if (lengthsRefused({{txtCLBM_CL, 50, u"处理部门"},
+            if (anyTooLong({{txtCLBM_CL, 50, u"处理部门"},
                                 {txtCLR_CL, 10, u"处理人"},
                                 {txtCLJG_CL, 50, u"处理结果"},
                                 {txtHFR_CL, 10, u"回访人"},

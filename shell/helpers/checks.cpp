@@ -134,6 +134,26 @@ bool Len_Test(QWidget *control, int max, const QString &label)
     return false;
 }
 
+bool anyTooLong(std::initializer_list<ByteLimit> limits)
+{
+    for (const ByteLimit &l : limits)
+        if (Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
+            return true;
+    return false;
+}
+
+bool anyBlank(std::initializer_list<Required> required)
+{
+    for (const Required &r : required)
+        if (controlText(r.field).trimmed().isEmpty()) {
+            MsgBox(QString::fromUtf16(r.message), vbInformation);
+            if (r.field)
+                r.field->setFocus();
+            return true;
+        }
+    return false;
+}
+
 bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg)
 {
     if (gbkByteLength(strTXT.trimmed()) > intMaxLen) {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QKeyEvent;
 class QWidget;
 
@@ -25,6 +27,25 @@ bool Len_Test(QWidget *control, int max, const QString &label);
 bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg);
 bool Empty_Test(QWidget *control, const QString &label);
 bool Num_Test(QWidget *control, const QString &label);
+
+// A field with its byte limit and the label its message names.
+struct ByteLimit {
+    QWidget *field;
+    int max;
+    const char16_t *label;
+};
+// Len_Test on each field in the order given: true (refused) at the first
+// one over its limit.
+bool anyTooLong(std::initializer_list<ByteLimit> limits);
+
+// A field that must be filled, with the whole message shown when it is not.
+struct Required {
+    QWidget *field;
+    const char16_t *message;
+};
+// True (refused) at the first field holding nothing but blanks, after its
+// message in an information box and with the focus on it.
+bool anyBlank(std::initializer_list<Required> required);
 
 // Whether the text reads as a number: sign, digits with group separators,
 // one decimal point, an exponent, blanks around.
