@@ -113,36 +113,6 @@ protected:
     }
 };
 
-// Enter in a box goes to the box's own handler instead of the box (and of
-// its key filter), so one Enter is one move to the next field.
-class EnterKey : public QObject {
-public:
-    EnterKey(QObject *parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_handler();
-        return true;
-    }
-
-private:
-    std::function<void()> m_handler;
-};
-
-void onEnter(QWidget *box, std::function<void()> handler)
-{
-    auto *filter = new EnterKey(box, std::move(handler));
-    box->installEventFilter(filter);
-    if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
-        combo->lineEdit()->installEventFilter(filter);
-}
-
 // Runs when a picker's calendar closes, however it was closed; the picked
 // date is already in the picker then.
 class CalendarClosed : public QObject {

@@ -30,29 +30,6 @@ const QColor frmxzrs::kNameBoxColour(232, 240, 244);
 
 namespace {
 
-// Enter in a staff-number box runs its look-up instead of any filter.
-class EnterKeyDown : public QObject {
-public:
-    EnterKeyDown(QObject *parent, std::function<void(int)> handler) : QObject(parent), m_handler(std::move(handler))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        m_handler(13);
-        return true;
-    }
-
-private:
-    std::function<void(int)> m_handler;
-};
-
 void setupGrid(Grid *grid, const QStringList &headers, const QList<int> &widths)
 {
     grid->setCols(int(widths.size()));
@@ -296,7 +273,8 @@ void frmxzrs::buildTrainingTab(QWidget *page)
     useKeyNum(txtPXFY, QStringLiteral("DBL"), 2);
     txtXM1->setEnabled(false);
     setFieldColour(txtXM1, kNameBoxColour);
-    txtGH1->installEventFilter(new EnterKeyDown(txtGH1, [this](int key) { txtGH1_KeyDown(key); }));
+    // Enter in a staff-number box runs its look-up instead of any filter.
+    onEnter(txtGH1, [this] { txtGH1_KeyDown(13); });
 
     setTabChain({txtGH1, txtPXDX, txtPXSJQJ, cmbPXFS, txtPXNR, txtPXFY, txtBZ1, GD2});
 }
@@ -352,7 +330,7 @@ void frmxzrs::buildPositionTab(QWidget *page)
     setFieldTable(2, std::move(positions));
     txtXM2->setEnabled(false);
     setFieldColour(txtXM2, kNameBoxColour);
-    txtGH2->installEventFilter(new EnterKeyDown(txtGH2, [this](int key) { txtGH2_KeyDown(key); }));
+    onEnter(txtGH2, [this] { txtGH2_KeyDown(13); });
 
     setTabChain({txtGH2, DTPBDRQ, cmbYBM, txtYZW, cmbXBM, txtXZW, txtBZ2, GD3});
 }

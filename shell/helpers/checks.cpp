@@ -346,4 +346,36 @@ void useKeyNum(QWidget *field, const QString &kind, int decimals)
     install(field, true, kind, decimals);
 }
 
+namespace {
+
+class EnterKey : public QObject {
+public:
+    EnterKey(QObject *parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_handler();
+        return true;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+void onEnter(QWidget *box, std::function<void()> handler)
+{
+    auto *filter = new EnterKey(box, std::move(handler));
+    box->installEventFilter(filter);
+    if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
+
 } // namespace pelora

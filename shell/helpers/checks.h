@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QKeyEvent;
@@ -55,6 +56,11 @@ bool isNumericText(const QString &text);
 // edit): every typed key goes through it first.
 void useKeyText(QWidget *field);
 void useKeyNum(QWidget *field, const QString &kind, int decimals = 0);
+
+// Enter in the box (or in a list's text) goes to the handler instead of the
+// box and its key filter, so one Enter is one action. Installed after the
+// box's key filter, it sees the key first.
+void onEnter(QWidget *box, std::function<void()> handler);
 
 // Moves the focus to the next field in the tab order of the field's window.
 void focusNextField(QWidget *from);
