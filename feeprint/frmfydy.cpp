@@ -85,6 +85,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, int 
 
 } // namespace
 
+const QString frmfydy::kNoRecords = QStringLiteral("没有符合条件的记录！");
+
 frmfydy::frmfydy(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmfydy"));

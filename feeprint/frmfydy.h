@@ -47,6 +47,10 @@ public:
     // Shows the dialog of the given window, making it when there is none yet.
     static frmfydy *showFor(QWidget *owner);
 
+    // What a notice, the summary or a list says when no record meets the
+    // conditions.
+    static const QString kNoRecords; // "没有符合条件的记录！"
+
     QRadioButton *Option1; // payment notice
     QRadioButton *Option2; // payment summary
     QRadioButton *Option3; // dunning notice

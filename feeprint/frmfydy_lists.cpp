@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kBatchLines = 15;
 constexpr int kPositions = 10;
-const QString kNoRecords = QStringLiteral("没有符合条件的记录！");
 
 QString month(const QLineEdit *year, const QLineEdit *monthBox)
 {

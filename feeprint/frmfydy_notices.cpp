@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kNoticeLines = 38;
 constexpr int kSummaryLines = 32;
-const QString kNoRecords = QStringLiteral("没有符合条件的记录！");
 
 QString printDate()
 {
