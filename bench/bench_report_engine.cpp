@@ -12,11 +12,15 @@
 //    one prepared statement.
 // 2. Draws 1 000 physical pages of a prepared wide report (two pieces to a
 //    data page) and writes them into one PDF file: pages per second.
+// 3. Formats a date with long display patterns, "y" followed by 64 000 and
+//    by 200 000 letters a, and the same lengths of d: a pattern's cost grows
+//    with its length, not with its square.
 
 #include "platform/ado.h"
 #include "report/common/grpmain.h"
 #include "report/controls/report.h"
 #include "report/engine/clsprint.h"
+#include "report/engine/format.h"
 #include "report/engine/pdfjob.h"
 #include "report/engine/printtarget.h"
 #include "report/engine/workdb.h"
@@ -255,6 +259,18 @@ int main(int argc, char **argv)
         const qint64 totalMs = timer.elapsed();
         std::printf("pages: %d drawn in %lld ms, with the PDF (%lld KiB) %lld ms: %.0f pages/s\n", wanted, drawMs,
                     QFileInfo(pdf).size() / 1024, totalMs, totalMs > 0 ? wanted * 1000.0 / totalMs : 0.0);
+    }
+
+    // 3. Long display patterns, each formatted once (read and applied).
+    for (const char letter : {'a', 'd'}) {
+        for (const int length : {64000, 200000}) {
+            const QString pattern = QStringLiteral("y") + QString(length, QLatin1Char(letter));
+            QElapsedTimer timer;
+            timer.start();
+            const QString out = formatValue(QDate(2000, 1, 31), pattern);
+            std::printf("pattern \"y\" and %d letters %c: %lld ms (%lld characters out)\n", length, letter,
+                        timer.elapsed(), qint64(out.size()));
+        }
     }
     return 0;
 }

@@ -408,9 +408,12 @@ Section dateSection(const QString &p)
         s.tokens.push_back({type, QString(), false});
         lastField = type;
     };
+    // A run of one letter, counted only as far as the longest token takes
+    // (dddddd): a long run is read a token at a time, so a pattern's cost
+    // stays in proportion to its length.
     auto run = [&](qsizetype i, QChar letter) {
         qsizetype k = i;
-        while (k < p.size() && p[k].toLower() == letter)
+        while (k < p.size() && k - i < 6 && p[k].toLower() == letter)
             ++k;
         return int(k - i);
     };

@@ -150,6 +150,12 @@ private slots:
         row("c", dateTime(2000, 1, 2, 8, 5, 9), "c", "2000-1-2 8:05:09");
         row("number as date", 36526.5, "yyyy-mm-dd hh:nn", "2000-01-01 12:00");
         row("quoted letters", date(2000, 1, 2), "yyyy\"年\"", "2000年");
+        // Runs longer than the longest token, and a long pattern, are read a
+        // token at a time.
+        row("thirteen d", date(2000, 1, 31), "ddddddddddddd", "2000年1月31日2000年1月31日31");
+        row("seven y", date(2000, 1, 31), "yyyyyyy", "20000031");
+        QTest::newRow("64000 letters") << date(2000, 1, 31) << QStringLiteral("y") + QString(64000, u'a')
+                                       << QStringLiteral("31") + QString(64000, u'a');
 
         // Weeks start on Sunday; the week of 1 January is the first.
         row("saturday", date(2000, 1, 1), "w", "7");
