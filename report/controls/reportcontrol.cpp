@@ -249,8 +249,12 @@ void ReportControlBase::setDataSource(const QString &source)
         raiseError(errEmptyConnection, resEmptyConnection);
     if (dataSourceAlwaysForgets())
         WorkTableList().clear();
-    if (m_dataMode == vellium::DataMode::rptrecordset)
+    if (m_dataMode == vellium::DataMode::rptrecordset) {
+        // Nothing is kept in this mode, but the container hears of the set
+        // as of every other.
+        notify("DataSource");
         return;
+    }
 
     WorkTableList().clear();
     emptyBands();

@@ -537,11 +537,18 @@ private slots:
         for (const QString &member : members)
             host.set(member, host.get(member));
         host.set(QStringLiteral("Detail"), host.get(QStringLiteral("Detail")));
+        // A DataSource set in record-set mode keeps nothing, but is told all
+        // the same.
+        fixtures::SqliteSource source;
+        host.set(QStringLiteral("DbConnect"), QVariant::fromValue(source.connection));
+        host.set(QStringLiteral("DataMode"), 0);
+        host.set(QStringLiteral("DataSource"), QStringLiteral("fc_zy"));
         QCOMPARE(errorOf([&] { host.set(QStringLiteral("LeftMargin"), -1); }), Range);
         QStringList reported;
         for (const QList<QVariant> &signal : spy)
             reported << signal.at(0).toString();
-        QCOMPARE(reported, members + QStringList{QStringLiteral("Detail")});
+        QCOMPARE(reported, members + QStringList({QStringLiteral("Detail"), QStringLiteral("DbConnect"),
+                                                  QStringLiteral("DataMode"), QStringLiteral("DataSource")}));
         QVERIFY(site->isDirty());
     }
 
