@@ -763,26 +763,26 @@ double ClsPrint::RecordsetFunction(short index, bool *hasValue)
     const DbObject db = dbObjectOf(r->dbConnect());
     if (!db.recordset)
         raiseRuntime(ErrTypeMismatch);
+    // Every row from the first, as the preparation read them, without
+    // moving the caller's cursor.
     ado::Recordset &rs = *db.recordset;
-    if (rs.RecordCount() > 0 && rs.isEOF())
-        rs.MoveFirst();
+    const int rows = rs.RecordCount();
     const int column = f->dataFieldIndex();
-    const auto numberOf = [&]() { return leadingNumber(variantText(rs.Fields(column).Value(), true)); };
+    if (rows > 0 && (column < 0 || column >= rs.fieldCount()))
+        rs.Fields(column); // the set's own error for a missing field
+    const auto numberOf = [&](int row) { return leadingNumber(variantText(rs.cell(row, column), true)); };
     *hasValue = true;
     double result = 0;
     switch (f->functiontype()) {
     case FunType::Rptsum:
-        while (!rs.isEOF()) {
-            result += numberOf();
-            rs.MoveNext();
-        }
+        for (int row = 0; row < rows; ++row)
+            result += numberOf(row);
         break;
     case FunType::RptAve: {
         short count = 0;
-        while (!rs.isEOF()) {
-            result += numberOf();
+        for (int row = 0; row < rows; ++row) {
+            result += numberOf(row);
             count = i16(count + 1);
-            rs.MoveNext();
         }
         if (count == 0)
             *hasValue = false;
@@ -792,17 +792,16 @@ double ClsPrint::RecordsetFunction(short index, bool *hasValue)
     }
     case FunType::RptMax:
     case FunType::RptMin: {
-        if (rs.isEOF()) {
+        if (rows == 0) {
             *hasValue = false;
             break;
         }
         const bool max = f->functiontype() == FunType::RptMax;
-        result = numberOf();
-        while (!rs.isEOF()) {
-            const double v = numberOf();
+        result = numberOf(0);
+        for (int row = 1; row < rows; ++row) {
+            const double v = numberOf(row);
             if (max ? v > result : v < result)
                 result = v;
-            rs.MoveNext();
         }
         break;
     }

@@ -149,19 +149,28 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
-// The caller's record set, from where the caller left it.
+// The caller's record set, every row from the first. Its rows are read in
+// place and its cursor is never moved: the set stays where the caller had
+// it, so a second print or preview from it reads the same rows.
 class ReportPreparation::RecordsetSource : public ReportPreparation::Source {
 public:
-    explicit RecordsetSource(ado::Recordset *rs) : m_rs(rs) {}
-    bool isEOF() const override { return m_rs->isEOF(); }
-    void moveNext() override { m_rs->MoveNext(); }
+    explicit RecordsetSource(ado::Recordset *rs) : m_rs(rs), m_count(rs->RecordCount()) {}
+    bool isEOF() const override { return m_row >= m_count; }
+    void moveNext() override { ++m_row; }
     int fieldCount() const override { return m_rs->fieldCount(); }
     int fieldIndex(const QString &name) const override { return m_rs->fieldIndex(name); }
     bool isText(int column) const override { return isCharacterType(m_rs->fieldInfo(column).type); }
-    QVariant value(int column) const override { return m_rs->Fields(column).Value(); }
+    QVariant value(int column) const override
+    {
+        if (column < 0 || column >= m_rs->fieldCount())
+            m_rs->Fields(column); // the set's own error for a missing field
+        return m_rs->cell(m_row, column);
+    }
 
 private:
     ado::Recordset *m_rs;
+    int m_count;
+    int m_row = 0;
 };
 
 // The source query's rows, read as the database delivers them.

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(list.count(QLatin1Char(',')), 2);
         QCOMPARE(preparedLines(list), staffLines());
         QCOMPARE(preparedPageRows(list), QList<int>{0});
-        QVERIFY(b.rs->isEOF());
+        QCOMPARE(b.rs->AbsolutePosition(), 1); // where the caller had it
 
         // The first page is drawn: page header, captions, the lines, then
         // the report footer's total under the quantity column.
@@ -927,6 +927,40 @@ private slots:
         QCOMPARE(textY(page, QStringLiteral("g0")), T - lh);
         QCOMPARE(textY(page, QStringLiteral("t0")), T + 50 + lh);
         QCOMPARE(textX(page, QStringLiteral("t0")), 1600.0);
+    }
+
+    // Two prints from one bound record set, the caller's cursor on its
+    // second row: both print every row from the first, with the same
+    // totals, and leave the cursor where it was.
+    void secondPrintFromARecordSet()
+    {
+        Bound b = staffReport();
+        ClsAggFun *formulaTotal =
+            addFunction(b.report->reportFooter()->functions(), FunType::Rptsum, FunDataType::Formula, 0, 4);
+        formulaTotal->setSite(SiteType::RptColumns);
+        b.rs->MoveNext();
+        QStringList printed;
+        for (int run = 0; run < 2; ++run) {
+            QTemporaryDir folder;
+            qputenv("PELORA_PRINT_DIR", folder.path().toLocal8Bit());
+            b.report->ReportPrint();
+            qunsetenv("PELORA_PRINT_DIR");
+            const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), folder.filePath(files.first()),
+                                                     QStringLiteral("-")});
+            QVERIFY(text.waitForFinished());
+            printed << QString::fromUtf8(text.readAllStandardOutput());
+            QCOMPARE(b.rs->AbsolutePosition(), 2);
+        }
+        QCOMPARE(printed.at(1), printed.at(0));
+        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")})
+            QVERIFY2(printed.at(1).contains(name), qPrintable(printed.at(1)));
+        // The report footer: the quantity over every row beside the doubled
+        // quantities' total.
+        QVERIFY2(printed.at(1).contains(QRegularExpression(QStringLiteral("\\b10\\s+14\\.00\\s*$"))),
+                 qPrintable(printed.at(1)));
     }
 
     void printsOnePdfPerJob()
