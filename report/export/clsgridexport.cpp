@@ -448,6 +448,7 @@ bool clsGridExport::GridToMdb(const Dispatch &grid, const QString &chosen)
         const GridShape shape = captionsOf(grid);
         if (shape.count == 0)
             return nullptr;
+        refuseOpenDatabase(path);
         if (!mayReplace(path))
             return nullptr;
         const QStringList names = DbColumnNames(grid);

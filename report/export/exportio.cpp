@@ -20,7 +20,9 @@
 #include <cstring>
 #include <iconv.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellium::exporting {
 
@@ -84,6 +86,26 @@ void ReplacingFile::commit()
     if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0)
         raiseFileError(m_target, QString::fromLocal8Bit(std::strerror(errno)));
     m_committed = true;
+}
+
+bool ReplacingFile::commitNew()
+{
+    const QByteArray from = QFile::encodeName(m_temp), to = QFile::encodeName(m_target);
+    // A rename that never replaces; on a file system without it, a second
+    // name, which the destructor then takes from the temporary file.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        m_committed = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::link(from.constData(), to.constData()) == 0)
+            return true;
+        if (errno == EEXIST)
+            return false;
+    }
+    raiseFileError(m_target, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // -------------------------------------------------------------- LineWriter
@@ -273,6 +295,27 @@ bool mayReplace(const QString &path)
     if (yes && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     return yes;
+}
+
+void refuseOpenDatabase(const QString &path)
+{
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return;
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+            continue;
+        // The same file under any name: a link or another spelling of the
+        // path is still that database.
+        struct stat open {};
+        if (::stat(QFile::encodeName(db.databaseName()).constData(), &open) == 0 && open.st_dev == target.st_dev
+            && open.st_ino == target.st_ino)
+            throw VelliumError(errFileAccess, QStringLiteral("不能导出到程序正在使用的数据库：")
+                                                  + QDir::toNativeSeparators(path)
+                                                  + QStringLiteral("，请另选一个文件名。"));
+    }
 }
 
 // --------------------------------------------------------------------- GBK

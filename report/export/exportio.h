@@ -42,6 +42,9 @@ public:
     // The temporary file's path (it exists, empty, from construction on).
     const QString &tempPath() const { return m_temp; }
     void commit();
+    // The file takes the target's name only while no file has it: false,
+    // with the file that appeared meanwhile left alone, when one has.
+    bool commitNew();
 
 private:
     QString m_target;
@@ -103,6 +106,11 @@ private:
 // False when a file exists at path and the user does not answer Yes to the
 // question 2005; true otherwise.
 bool mayReplace(const QString &path);
+
+// Raises a file error when path is a database file this process holds open
+// (the program's own database, the report library's work database): an
+// export must never change those under the program's feet.
+void refuseOpenDatabase(const QString &path);
 
 // The text in the Chinese code page (GBK), characters it lacks as "?".
 QByteArray toGbk(QStringView text);

@@ -290,19 +290,19 @@ bool ClsExport::ExportDbf()
 
 namespace {
 
-// The names of the tables a database file holds.
-QStringList tablesOf(const QString &path)
+// True when the database file holds a table or view of that name.
+bool holdsName(const QSqlDatabase &db, const QString &name)
 {
-    FileDatabase file(path);
-    QSqlQuery q = forwardQuery(file.db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type IN "
-                                                         "('table','view')"));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?"));
+    q.addBindValue(name);
+    if (!q.exec())
+        throw platform::ado::Error(q.lastError().text());
+    return q.next();
 }
 
-// A new, empty database file at path.
+// A new, empty database file at path, unless a file came there meanwhile.
 void createDatabase(const QString &path)
 {
     ReplacingFile file(path, QStringLiteral(".db"));
@@ -317,7 +317,7 @@ void createDatabase(const QString &path)
         exec(q, QStringLiteral("CREATE TABLE vellium_new(x)"));
         exec(q, QStringLiteral("DROP TABLE vellium_new"));
     }
-    file.commit();
+    file.commitNew();
 }
 
 } // namespace
@@ -326,6 +326,7 @@ bool ClsExport::ExportMdb()
 {
     BusyPointer busy;
     const QString path = databasePath(ObjDialog->FileName);
+    refuseOpenDatabase(path);
     QString name;
     for (;;) {
         if (!QFileInfo::exists(path))
@@ -336,7 +337,12 @@ bool ClsExport::ExportMdb()
         name = InputTableName();
         if (name.isEmpty())
             return false;
-        if (!tablesOf(path).contains(name, Qt::CaseSensitive))
+        bool taken = false;
+        {
+            FileDatabase file(path);
+            taken = holdsName(file.db(), name);
+        }
+        if (!taken)
             break;
         normalPointer();
         ShowResMessage(2004, 0);
@@ -351,56 +357,57 @@ bool ClsExport::ExportMdb()
         places += comma + QLatin1Char('?');
     }
 
-    // The new table goes into a copy of the file, which replaces it when
-    // every row is in.
-    ReplacingFile file(path, QStringLiteral(".db"));
-    QFile::remove(file.tempPath());
-    if (!QFile::copy(path, file.tempPath()))
-        raiseFileError(path);
-    {
-        FileDatabase target(file.tempPath());
-        QSqlDatabase db = target.db();
-        QSqlQuery q(db);
-        // The rows are copied inside the database engine when the file's
-        // text encoding allows the work database beside it; row by row
-        // otherwise.
-        const auto encodingOf = [&](const QString &schema) {
-            QSqlQuery e(db);
-            e.setForwardOnly(true);
-            return e.exec(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".encoding")) && e.next()
-                ? e.value(0).toString()
-                : QString();
-        };
-        bool attached = false;
-        q.prepare(QStringLiteral("ATTACH DATABASE ? AS vellium_work"));
-        q.addBindValue(workDatabasePath());
-        if (q.exec()) {
-            attached = encodingOf(QStringLiteral("main")) == encodingOf(QStringLiteral("vellium_work"));
-            if (!attached)
-                QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
-        }
-        const QString table = quotedName(name);
-        if (!db.transaction())
-            throw platform::ado::Error(db.lastError().text());
-        try {
-            exec(q, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + definition + QStringLiteral(")"));
-            if (!q.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") + places
-                           + QStringLiteral(")")))
-                throw platform::ado::Error(q.lastError().text());
-            const QStringList captions = captionRow(int(columns.size()));
-            for (int i = 0; i < captions.size(); ++i)
-                q.bindValue(i, captions.at(i));
-            if (!q.exec())
-                throw platform::ado::Error(q.lastError().text());
-            if (attached) {
-                exec(q, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + select
-                            + QStringLiteral(" FROM vellium_work.") + strRowsTable + QStringLiteral(" ORDER BY repseq"));
-                rowWritten();
-            }
-            QSqlQuery rows = attached ? QSqlQuery(db)
-                                      : forwardQuery(work().database(), QStringLiteral("SELECT ") + select
-                                                                            + QStringLiteral(" FROM ") + strRowsTable
-                                                                            + QStringLiteral(" ORDER BY repseq"));
+    // The table goes into the file itself, in one transaction: whoever else
+    // has the file open keeps it and what they wrote to it, and a failure
+    // leaves the file as it was.
+    FileDatabase target(path);
+    QSqlDatabase db = target.db();
+    QSqlQuery q(db);
+    // The rows are copied inside the database engine when the file's text
+    // encoding allows the work database beside it; row by row otherwise.
+    const auto encodingOf = [&](const QString &schema) {
+        QSqlQuery e(db);
+        e.setForwardOnly(true);
+        return e.exec(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".encoding")) && e.next()
+            ? e.value(0).toString()
+            : QString();
+    };
+    bool attached = false;
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS vellium_work"));
+    q.addBindValue(workDatabasePath());
+    if (q.exec()) {
+        attached = encodingOf(QStringLiteral("main")) == encodingOf(QStringLiteral("vellium_work"));
+        if (!attached)
+            QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
+    }
+    const auto detach = [&] {
+        q.finish();
+        if (attached)
+            QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
+    };
+    const QString table = quotedName(name);
+    // The write lock from the start, so that no other writer comes between
+    // the table and its rows. A file another desk keeps locked past the
+    // driver's wait is a file that cannot be written now.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        raiseFileError(path, q.lastError().text());
+    try {
+        exec(q, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + definition + QStringLiteral(")"));
+        if (!q.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") + places
+                       + QStringLiteral(")")))
+            throw platform::ado::Error(q.lastError().text());
+        const QStringList captions = captionRow(int(columns.size()));
+        for (int i = 0; i < captions.size(); ++i)
+            q.bindValue(i, captions.at(i));
+        if (!q.exec())
+            throw platform::ado::Error(q.lastError().text());
+        if (attached) {
+            exec(q, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + select
+                        + QStringLiteral(" FROM vellium_work.") + strRowsTable + QStringLiteral(" ORDER BY repseq"));
+            rowWritten();
+        } else {
+            QSqlQuery rows = forwardQuery(work().database(), QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ")
+                                                                 + strRowsTable + QStringLiteral(" ORDER BY repseq"));
             while (rows.next()) {
                 for (int i = 0; i < columns.size(); ++i)
                     q.bindValue(i, rows.value(i).toString());
@@ -408,20 +415,15 @@ bool ClsExport::ExportMdb()
                     throw platform::ado::Error(q.lastError().text());
                 rowWritten();
             }
-            if (!db.commit())
-                throw platform::ado::Error(db.lastError().text());
-        } catch (...) {
-            db.rollback();
-            q.finish();
-            if (attached)
-                QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
-            throw;
         }
-        q.finish();
-        if (attached)
-            QSqlQuery(db).exec(QStringLiteral("DETACH DATABASE vellium_work"));
+        if (!q.exec(QStringLiteral("COMMIT")))
+            raiseFileError(path, q.lastError().text());
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        detach();
+        throw;
     }
-    file.commit();
+    detach();
     cnWork = nullptr;
     m_written = path;
     return true;

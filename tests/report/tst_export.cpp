@@ -31,6 +31,8 @@
 #include <QXmlStreamReader>
 
 #include <shapefil.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace enginefixtures;
 namespace ado = platform::ado;
@@ -238,6 +240,42 @@ QStringList leftoverFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
+
+// The file's identity on disk: a file replaced under its name gets another.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Another desk's connection to a database file: none of this program's
+// connections, and one that never waits for a lock.
+class OtherDesk {
+public:
+    explicit OtherDesk(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+    }
+    ~OtherDesk() { sqlite3_close(m_db); }
+    OtherDesk(const OtherDesk &) = delete;
+    OtherDesk &operator=(const OtherDesk &) = delete;
+    // SQLite's result code.
+    int exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+    // The first value of the first row, as text.
+    QString value(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        QString out;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
 
 } // namespace
 
@@ -634,6 +672,91 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(platform::com::Error, f.report->Export());
         }
         QCOMPARE(ExportFileName(), QString());
+    }
+
+    // The database export adds its table inside the file another desk has
+    // open, in one transaction that holds the file's write lock: the other
+    // desk waits its turn, keeps what it wrote and writes on afterwards; a
+    // failure half-way leaves no table and no temporary file.
+    void databaseExportWithAnotherConnection()
+    {
+        Bound f = staffReport();
+        Boxes boxes;
+        const QString file = path(QStringLiteral("shared.db"));
+        OtherDesk other(file);
+        QCOMPARE(other.exec("CREATE TABLE keep (x TEXT); INSERT INTO keep VALUES ('before')"), SQLITE_OK);
+        const ino_t inode = inodeOf(file);
+        m_chosen = path(QStringLiteral("shared.mdb"));
+
+        QString tablesDuring;
+        int writeDuring = -1;
+        QStringList filesDuring;
+        vellium::exporting::setRowHook([&] {
+            tablesDuring = other.value("SELECT group_concat(name) FROM sqlite_master");
+            writeDuring = other.exec("INSERT INTO keep VALUES ('during')");
+            filesDuring = leftoverFiles(m_dir.path());
+        });
+        {
+            TableFormAnswers names({QStringLiteral("staff")});
+            f.report->Export();
+        }
+        QCOMPARE(tablesDuring, QStringLiteral("keep"));
+        QCOMPARE(writeDuring, SQLITE_BUSY);
+        for (const QString &name : filesDuring)
+            QVERIFY2(name.startsWith(QStringLiteral("shared.db")), qPrintable(name)); // SQLite's journal at most
+        QCOMPARE(ExportFileName(), file);
+        QCOMPARE(inodeOf(file), inode);
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{QStringLiteral("shared.db")});
+        QCOMPARE(other.value("SELECT count(*) FROM staff"), QStringLiteral("12"));
+        QCOMPARE(other.exec("INSERT INTO keep VALUES ('after')"), SQLITE_OK);
+        QCOMPARE(databaseRows(file, QStringLiteral("staff")).size(), 12);
+
+        // A failure at the first row: the file as it was.
+        vellium::exporting::setRowHook([] { throw VelliumError(7, QStringLiteral("内存不足")); });
+        {
+            TableFormAnswers names({QStringLiteral("second")});
+            QVERIFY_THROWS_EXCEPTION(platform::com::Error, f.report->Export());
+        }
+        QCOMPARE(other.value("SELECT group_concat(name) FROM sqlite_master"), QStringLiteral("keep,staff"));
+        QCOMPARE(inodeOf(file), inode);
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{QStringLiteral("shared.db")});
+        QCOMPARE(other.exec("INSERT INTO keep VALUES ('last')"), SQLITE_OK);
+        QCOMPARE(databaseRows(file, QStringLiteral("keep")),
+                 (Table{{QStringLiteral("before")}, {QStringLiteral("after")}, {QStringLiteral("last")}}));
+    }
+
+    // A name that lands on a database this program has open (its own) is
+    // refused before anything is asked or written, in the grid's export too.
+    void databaseExportRefusesTheProgramsDatabase()
+    {
+        const QString file = path(QStringLiteral("pelora.db"));
+        OtherDesk(file).exec("CREATE TABLE keep (x TEXT)");
+        const QByteArray before = fileBytes(file);
+        ado::Connection program;
+        program.Open(QStringLiteral("Driver=SQLite;Database=") + file);
+        Bound f = staffReport();
+        Boxes boxes;
+        m_chosen = path(QStringLiteral("pelora.mdb"));
+        TableFormAnswers names({QStringLiteral("staff")});
+        QString text;
+        try {
+            f.report->Export();
+        } catch (const platform::com::Error &e) {
+            text = e.description();
+        }
+        QCOMPARE(text, QStringLiteral("不能导出到程序正在使用的数据库：%1，请另选一个文件名。").arg(file));
+        QCOMPARE(names.shown, 0);
+        QCOMPARE(ExportFileName(), QString());
+
+        ExportGrid grid;
+        grid.add(QStringLiteral("Amount"), 0, {QStringLiteral("12.50")});
+        Report gridReport;
+        gridReport.setDataMode(DataMode::RptGrid);
+        gridReport.setGridSource(&grid);
+        gridReport.Export();
+        QCOMPARE(ExportFileName(), QString());
+        QCOMPARE(boxes.texts, QStringList()); // not even the overwrite question
+        QCOMPARE(fileBytes(file), before);
     }
 
     // The grid: caption, the visible columns in display order (a hidden one
