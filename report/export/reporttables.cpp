@@ -290,12 +290,15 @@ bool ClsExport::ExportDbf()
 
 namespace {
 
-// True when the database file holds a table or view of that name.
+// True when the database file holds a table, view or index of that name.
+// SQLite takes names that differ only in the letter case of A to Z for one
+// name; its NOCASE collation compares them the same way.
 bool holdsName(const QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?"));
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view','index') "
+                             "AND name = ? COLLATE NOCASE"));
     q.addBindValue(name);
     if (!q.exec())
         throw platform::ado::Error(q.lastError().text());

@@ -666,11 +666,15 @@ private slots:
         QCOMPARE(databaseRows(path(QStringLiteral("mine.db")), QStringLiteral("staff")), first);
         QCOMPARE(databaseRows(path(QStringLiteral("mine.db")), QStringLiteral("keep")), Table());
         m_chosen = path(QStringLiteral("all.mdb"));
-        // A name that differs in letter case only is one name to SQLite.
+        // A name that differs in letter case only is one name to SQLite: it
+        // is asked again like any name the file holds.
+        boxes.texts.clear();
         {
-            TableFormAnswers names({QStringLiteral("First")});
-            QVERIFY_THROWS_EXCEPTION(platform::com::Error, f.report->Export());
+            TableFormAnswers names({QStringLiteral("FIRST"), QString()});
+            f.report->Export();
+            QCOMPARE(names.shown, 2);
         }
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("这个表已经存在，请重新输入！")});
         QCOMPARE(ExportFileName(), QString());
     }
 
