@@ -1,9 +1,10 @@
-// How long a large attached document takes to store and to read back, on
-// SQLite and on PostgreSQL: the archive's own path (the working copy read,
-// the record and its document written in one statement; the document read
-// from its record and written into a working copy) against the bare cost
-// of copying the same file on disk, and the bare insert and select of the
-// same bytes through the database driver.
+// How long a large attached document takes to store and to read back, and
+// how much memory each direction takes, on SQLite and on PostgreSQL: the
+// archive's own path (the working copy read, the record and its document
+// written in one transaction; the document read from its record and
+// written into a working copy) against the bare cost of copying the same
+// file on disk, and the bare insert and select of the same bytes whole
+// through the database driver.
 //
 //   bench_documents [megabytes]                      (default 50)
 //
@@ -11,12 +12,12 @@
 // and PELORA_BENCH_PGPORT name a server (user PELORA_BENCH_PGUSER, default
 // "pelora"); a database of its own is created there and dropped afterwards.
 // Prints plain "name: value" lines; ends with a failure when a document
-// does not come back byte for byte, or when the archive's path takes more
-// than its budget: twice the driver's bare insert or select of the same
-// bytes plus the bare file copy. The budget follows the machine, so the
-// archive is held to what the driver and the disk can give, not to a
-// number of seconds.
-
+// does not come back byte for byte, when the archive's path takes more
+// than its time budget (twice the driver's bare insert or select of the
+// same bytes plus the bare file copy; the budget follows the machine, so
+// the archive is held to what the driver and the disk can give, not to a
+// number of seconds), or when a direction of it grows the process by more
+// than two copies of the document (the peak resident memory, on Linux).
 #include "benchsupport.h"
 #include "database/dbsetup.h"
 #include "documents/documentstore.h"
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -53,6 +55,54 @@ void line(const char *name, qint64 value, const char *unit)
 {
     std::printf("%s: %lld %s\n", name, static_cast<long long>(value), unit);
     std::fflush(stdout);
+}
+
+// The process's resident memory now and at its peak since the last reset,
+// in bytes, from the kernel's account of it; -1 where there is none.
+qint64 statusBytes(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    while (!f.atEnd()) {
+        const QByteArray l = f.readLine();
+        if (l.startsWith(key))
+            return l.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// What a step adds to the process's memory at its peak, in bytes; -1 where
+// the kernel cannot tell.
+qint64 peakGrowth(const std::function<void()> &step)
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool resettable = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = statusBytes("VmRSS:");
+    step();
+    const qint64 peak = statusBytes("VmHWM:");
+    return resettable && before >= 0 && peak >= 0 ? qMax<qint64>(0, peak - before) : -1;
+}
+
+qint64 documentSize = 0;
+
+// The peak against the document's size; a direction of the archive may
+// take two copies of it and a little more.
+void reportPeak(const QByteArray &label, const char *what, qint64 grown, bool held)
+{
+    if (grown < 0) {
+        std::printf("%s %s peak memory: not measured here\n", label.constData(), what);
+        return;
+    }
+    std::printf("%s %s peak memory: %lld MB over the start, %.2f times the document\n", label.constData(), what,
+                static_cast<long long>(grown / (1024 * 1024)), double(grown) / double(documentSize));
+    std::fflush(stdout);
+    const qint64 allowed = 2 * documentSize + 32 * 1024 * 1024;
+    if (held && grown > allowed)
+        fail(QStringLiteral("%1 %2 took %3 MB of memory, over two copies of the document")
+                 .arg(QString::fromUtf8(label), QString::fromUtf8(what))
+                 .arg(grown / (1024 * 1024)));
 }
 
 // The bare file copy of the same document, measured once.
@@ -77,28 +127,34 @@ void run(const QString &kind, const QString &connectionString, const QString &so
     const QByteArray label = kind.toUtf8();
 
     QElapsedTimer t;
-    t.start();
-    std::optional<QByteArray> doc;
-    if (pelora::DB_SavePic(source, doc) != 1 || !doc)
-        fail(QStringLiteral("the working copy was not read"));
-    pelora::DocumentStore::Record record;
-    record.columns = QStringList{"id", "wdbh", "wdlx", "wjzt", "sxrq", "wjm", "bz"};
-    record.values = QVariantList{1, QStringLiteral("B-1"), QStringLiteral("通知"), QStringLiteral("大文档"),
-                                 QStringLiteral("2026-12-17"), QStringLiteral("big.doc"), QString("")};
-    pelora::DocumentStore().insert(record, doc);
-    doc.reset();
-    const qint64 storeMs = t.elapsed();
+    qint64 storeMs = 0;
+    const qint64 storeGrown = peakGrowth([&] {
+        t.start();
+        std::optional<QByteArray> doc;
+        if (pelora::DB_SavePic(source, doc) != 1 || !doc)
+            fail(QStringLiteral("the working copy was not read"));
+        pelora::DocumentStore::Record record;
+        record.columns = QStringList{"id", "wdbh", "wdlx", "wjzt", "sxrq", "wjm", "bz"};
+        record.values = QVariantList{1, QStringLiteral("B-1"), QStringLiteral("通知"), QStringLiteral("大文档"),
+                                     QStringLiteral("2026-12-17"), QStringLiteral("big.doc"), QString("")};
+        pelora::DocumentStore().insert(record, doc);
+        storeMs = t.elapsed();
+    });
     line(QByteArray(label + " store (read file, insert record with document)").constData(), storeMs, "ms");
+    reportPeak(label, "store", storeGrown, true);
 
-    t.restart();
-    const std::optional<QByteArray> stored = pelora::readStoredDocument(pelora::cnMain(), QStringLiteral("wd_wd"), 1);
-    if (!stored)
-        fail(QStringLiteral("no document came back"));
     const QString copy = dir.filePath(QStringLiteral("temp-") + kind + QStringLiteral(".doc"));
-    if (pelora::DB_GetPic(*stored, copy, QStringLiteral("bench")).isEmpty())
-        fail(QStringLiteral("the working copy was not written"));
-    const qint64 readMs = t.elapsed();
+    qint64 readMs = 0;
+    const qint64 readGrown = peakGrowth([&] {
+        t.restart();
+        const std::optional<pelora::DocumentRead> stored =
+            pelora::DB_GetPic(pelora::cnMain(), QStringLiteral("wd_wd"), 1, copy);
+        if (!stored || stored->size != documentSize)
+            fail(QStringLiteral("no document came back"));
+        readMs = t.elapsed();
+    });
     line(QByteArray(label + " read back (select document, write working copy)").constData(), readMs, "ms");
+    reportPeak(label, "read back", readGrown, true);
 
     QFile f(copy);
     if (!f.open(QIODevice::ReadOnly))
@@ -107,26 +163,35 @@ void run(const QString &kind, const QString &connectionString, const QString &so
         fail(kind + QStringLiteral(": the document did not come back byte for byte"));
     std::printf("%s round trip: byte for byte\n", label.constData());
 
-    // The driver's own floor: the same bytes bound into a bare insert and
-    // selected back, nothing else around them.
+    // The driver's own floor: the same bytes bound whole into a bare insert
+    // and selected back whole, nothing else around them.
     {
-        const QByteArray bytes = f.seek(0) ? f.readAll() : QByteArray();
-        QSqlQuery q(pelora::cnMain().database());
-        t.restart();
-        q.prepare(QStringLiteral("insert into wd_wd (id, nr) values (2, ?)"));
-        q.addBindValue(bytes);
-        if (!q.exec())
-            fail(q.lastError().text());
-        const qint64 bareInsertMs = t.elapsed();
+        qint64 bareInsertMs = 0;
+        const qint64 insertGrown = peakGrowth([&] {
+            const QByteArray bytes = f.seek(0) ? f.readAll() : QByteArray();
+            QSqlQuery q(pelora::cnMain().database());
+            t.restart();
+            q.prepare(QStringLiteral("insert into wd_wd (id, nr) values (2, ?)"));
+            q.addBindValue(bytes);
+            if (!q.exec())
+                fail(q.lastError().text());
+            bareInsertMs = t.elapsed();
+        });
         line(QByteArray(label + " bare insert of the bytes").constData(), bareInsertMs, "ms");
-        t.restart();
-        if (!q.exec(QStringLiteral("select nr from wd_wd where id=2")) || !q.next())
-            fail(q.lastError().text());
-        const qsizetype size = q.value(0).toByteArray().size();
-        const qint64 bareSelectMs = t.elapsed();
+        reportPeak(label, "bare insert", insertGrown, false);
+        qint64 bareSelectMs = 0;
+        const qint64 selectGrown = peakGrowth([&] {
+            QSqlQuery q(pelora::cnMain().database());
+            t.restart();
+            if (!q.exec(QStringLiteral("select nr from wd_wd where id=2")) || !q.next())
+                fail(q.lastError().text());
+            const qsizetype size = q.value(0).toByteArray().size();
+            bareSelectMs = t.elapsed();
+            if (size != documentSize)
+                fail(kind + QStringLiteral(": the bare select gave another size"));
+        });
         line(QByteArray(label + " bare select of the bytes").constData(), bareSelectMs, "ms");
-        if (size != bytes.size())
-            fail(kind + QStringLiteral(": the bare select gave another size"));
+        reportPeak(label, "bare select", selectGrown, false);
         withinBudget(label, "store", storeMs, bareInsertMs);
         withinBudget(label, "read back", readMs, bareSelectMs);
     }
@@ -150,11 +215,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         fail(dir.errorString());
-    const QByteArray bytes = document(megabytes * 1024 * 1024);
-    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     const QString source = dir.filePath(QStringLiteral("big.doc"));
-    platform::writeDocumentFile(source, bytes);
-    line("document size", bytes.size(), "bytes");
+    QByteArray hash;
+    {
+        // Gone before anything is measured: the process holds no copy of
+        // the document of its own.
+        const QByteArray bytes = document(megabytes * 1024 * 1024);
+        hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        platform::writeDocumentFile(source, bytes);
+        documentSize = bytes.size();
+    }
+    line("document size", documentSize, "bytes");
 
     // The floor: the same file read and written on disk.
     QElapsedTimer t;

@@ -5,8 +5,15 @@
 #include "platform/ado.h"
 
 #include <QCryptographicHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 using platform::ado::Connection;
+using platform::ado::Error;
+using platform::ado::Failure;
 using platform::ado::Recordset;
 using platform::ado::Transaction;
 
@@ -15,6 +22,12 @@ namespace pelora {
 namespace {
 
 const QString kDocumentColumn = QStringLiteral("nr");
+
+// The piece a document moves in between the column and the program: large
+// enough that a round trip to the server costs little beside it, small
+// enough that no document of any size the archive takes sits whole in
+// memory on its way.
+constexpr qsizetype kPiece = 1024 * 1024;
 
 // The record with its document as one more column; an empty document is
 // stored as an empty value, not as Null.
@@ -27,29 +40,209 @@ DocumentStore::Record withDocument(DocumentStore::Record record, const std::opti
     return record;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// SQLite: the column is read and written in place through SQLite's own
+// incremental access to a value, on the connection's own handle and so
+// inside whatever transaction it has open.
 
-std::optional<QByteArray> readStoredDocument(Connection &cn, const QString &table, int id)
+sqlite3 *sqliteHandle(Connection &cn)
+{
+    const QVariant handle = cn.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3 *const *>(handle.constData()))
+        throw Error(Failure::Other, QStringLiteral("no SQLite handle"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+Error sqliteError(sqlite3 *db, int code)
+{
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Error(Failure::LockWait, detail);
+    case SQLITE_READONLY:
+        return Error(Failure::ReadOnly, detail);
+    default:
+        return Error(Failure::Other, detail);
+    }
+}
+
+// The open value of one row's document; closed however the caller leaves.
+class SqliteBlob {
+public:
+    SqliteBlob(sqlite3 *db, const QString &table, qint64 rowid, bool writing) : m_db(db)
+    {
+        const int rc = sqlite3_blob_open(db, "main", table.toUtf8().constData(), kDocumentColumn.toUtf8().constData(),
+                                         rowid, writing ? 1 : 0, &m_blob);
+        if (rc != SQLITE_OK) {
+            const Error e = sqliteError(db, rc);
+            sqlite3_blob_close(m_blob);
+            throw e;
+        }
+    }
+    ~SqliteBlob() { sqlite3_blob_close(m_blob); }
+    SqliteBlob(const SqliteBlob &) = delete;
+    SqliteBlob &operator=(const SqliteBlob &) = delete;
+
+    qint64 size() const { return sqlite3_blob_bytes(m_blob); }
+    void read(char *to, int n, qint64 at)
+    {
+        const int rc = sqlite3_blob_read(m_blob, to, n, int(at));
+        if (rc != SQLITE_OK)
+            throw sqliteError(m_db, rc);
+    }
+    void write(const char *from, int n, qint64 at)
+    {
+        const int rc = sqlite3_blob_write(m_blob, from, n, int(at));
+        if (rc != SQLITE_OK)
+            throw sqliteError(m_db, rc);
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_blob *m_blob = nullptr;
+};
+
+// A read that sees one state of the file from the first look at the row to
+// the last byte of its document. The program's transactions take the
+// write lock at once, which a read has no need of, so a deferred one of its
+// own; inside the caller's transaction nothing more is needed.
+class SqliteReadSnapshot {
+public:
+    explicit SqliteReadSnapshot(Connection &cn) : m_cn(cn)
+    {
+        if (cn.transactionDepth() > 0)
+            return;
+        QSqlQuery q(cn.database());
+        if (!q.exec(QStringLiteral("begin")))
+            throw cn.failure(q.lastError());
+        m_own = true;
+    }
+    ~SqliteReadSnapshot()
+    {
+        if (m_own)
+            QSqlQuery(m_cn.database()).exec(QStringLiteral("rollback"));
+    }
+    SqliteReadSnapshot(const SqliteReadSnapshot &) = delete;
+    SqliteReadSnapshot &operator=(const SqliteReadSnapshot &) = delete;
+
+private:
+    Connection &m_cn;
+    bool m_own = false;
+};
+
+std::optional<qint64> sqliteRowOf(Connection &cn, const QString &table, int id, bool *isNull = nullptr)
 {
     Recordset rs;
-    rs.Open(QStringLiteral("select nr from %1 where id=?").arg(table), cn, platform::ado::adOpenKeyset,
+    rs.Open(QStringLiteral("select rowid, typeof(nr)='null' from %1 where id=?").arg(table), cn, platform::ado::adOpenKeyset,
             platform::ado::adLockReadOnly, -1, {id});
-    if (rs.rowCount() == 0 || rs.cell(0, 0).isNull())
+    if (rs.rowCount() == 0)
         return std::nullopt;
-    const QVariant &value = rs.cell(0, 0);
-    // Some drivers give an empty stored value back as a null array.
-    const QByteArray bytes = value.toByteArray();
-    return bytes.isNull() ? QByteArray("", 0) : bytes;
+    if (isNull)
+        *isNull = rs.cell(0, 1).toInt() != 0;
+    return rs.cell(0, 0).toLongLong();
 }
 
-ShownDocument ShownDocument::of(const std::optional<QByteArray> &stored)
+std::optional<qint64> readSqlite(Connection &cn, const QString &table, int id,
+                                 const std::function<void(QByteArrayView)> &piece)
 {
-    if (!stored)
-        return {};
-    return {QCryptographicHash::hash(*stored, QCryptographicHash::Sha256)};
+    sqlite3 *db = sqliteHandle(cn);
+    SqliteReadSnapshot snapshot(cn);
+    bool isNull = true;
+    const std::optional<qint64> row = sqliteRowOf(cn, table, id, &isNull);
+    if (!row || isNull)
+        return std::nullopt;
+    SqliteBlob blob(db, table, *row, false);
+    const qint64 size = blob.size();
+    QByteArray buffer(qMin<qint64>(size, kPiece), Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += buffer.size()) {
+        const int n = int(qMin<qint64>(kPiece, size - at));
+        blob.read(buffer.data(), n, at);
+        piece(QByteArrayView(buffer.constData(), n));
+    }
+    return size;
 }
 
-namespace {
+// The row's `nr` made the document's size (zeros, written without holding
+// them in memory), then filled in place.
+void writeSqlite(Connection &cn, const QString &table, qint64 rowid, const QByteArray &document)
+{
+    SqliteBlob blob(sqliteHandle(cn), table, rowid, true);
+    for (qsizetype at = 0; at < document.size(); at += kPiece)
+        blob.write(document.constData() + at, int(qMin(kPiece, document.size() - at)), at);
+}
+
+// ---------------------------------------------------------------------------
+// PostgreSQL: the document is read from its record once, on the server,
+// and handed out piece by piece through a cursor; it is written by
+// gathering its pieces in a large object of the transaction, which the
+// statement writing the record then takes whole. The large object goes
+// before the commit (and with a rollback): the column stays the one place
+// a document lives.
+
+const QString kCursor = QStringLiteral("pelora_document");
+
+std::optional<qint64> readPostgres(Connection &cn, const QString &table, int id,
+                                   const std::function<void(QByteArrayView)> &piece)
+{
+    // A cursor lives in a transaction.
+    std::optional<Transaction> own;
+    if (cn.transactionDepth() == 0)
+        own.emplace(cn);
+    // One statement, so one state of the record: a first row tells whether
+    // the record has a document (its piece is always empty), then one row
+    // per piece. The document is taken out of its storage once (`|| ''`)
+    // in the subquery, which the lateral series then only cuts.
+    cn.Execute(QStringLiteral("declare %1 no scroll cursor for "
+                              "select d.nr is null, substring(d.nr from p.at + 1 for %2) "
+                              "from (select nr || ''::bytea as nr from %3 where id=%4 offset 0) d "
+                              "cross join lateral generate_series(-%2, coalesce(length(d.nr), 0) - 1, %2) p(at)")
+                   .arg(kCursor)
+                   .arg(kPiece)
+                   .arg(table)
+                   .arg(id));
+    std::optional<qint64> size;
+    for (;;) {
+        Recordset rs;
+        rs.Open(QStringLiteral("fetch forward 1 from %1").arg(kCursor), cn, platform::ado::adOpenForwardOnly,
+                platform::ado::adLockReadOnly);
+        if (rs.rowCount() == 0)
+            break;
+        if (!size) {
+            if (rs.cell(0, 0).toBool())
+                break;
+            size = 0;
+            continue;
+        }
+        const QByteArray bytes = rs.cell(0, 1).toByteArray();
+        *size += bytes.size();
+        piece(bytes);
+    }
+    cn.Execute(QStringLiteral("close %1").arg(kCursor));
+    if (own)
+        own->commit();
+    return size;
+}
+
+// A large object holding the document, for the statement that stores it.
+qlonglong stagePostgres(Connection &cn, const QByteArray &document)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select lo_create(0)"), cn, platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly);
+    const qlonglong oid = rs.cell(0, 0).toLongLong();
+    for (qsizetype at = 0; at < document.size(); at += kPiece)
+        cn.Execute(QStringLiteral("select lo_put(?, ?, ?)"),
+                   {oid, qlonglong(at),
+                    QByteArray::fromRawData(document.constData() + at, qMin(kPiece, document.size() - at))});
+    return oid;
+}
+
+void dropStaged(Connection &cn, qlonglong oid)
+{
+    cn.Execute(QStringLiteral("select lo_unlink(?)"), {oid});
+}
+
+// ---------------------------------------------------------------------------
 
 // The record's document as it is now, read under the lock of the update's
 // transaction; nothing when the record is gone.
@@ -65,14 +258,42 @@ std::optional<ShownDocument> storedNow(Connection &cn, const QString &table, int
         const QVariant v = rs.cell(0, 0);
         return v.isNull() ? ShownDocument{} : ShownDocument{v.toByteArray()};
     }
-    rs.Open(QStringLiteral("select count(*) from %1 where id=?").arg(table), cn, platform::ado::adOpenKeyset,
-            platform::ado::adLockReadOnly, -1, {id});
-    if (rs.cell(0, 0).toInt() == 0)
+    if (!sqliteRowOf(cn, table, id))
         return std::nullopt;
-    return ShownDocument::of(readStoredDocument(cn, table, id));
+    const std::optional<DocumentRead> read = readStoredDocument(cn, table, id, [](QByteArrayView) {});
+    return read ? read->shown : ShownDocument{};
 }
 
 } // namespace
+
+std::optional<DocumentRead> readStoredDocument(Connection &cn, const QString &table, int id,
+                                               const std::function<void(QByteArrayView)> &piece)
+{
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    const auto take = [&](QByteArrayView bytes) {
+        sha.addData(bytes);
+        piece(bytes);
+    };
+    const std::optional<qint64> size = cn.isPostgres() ? readPostgres(cn, table, id, take) : readSqlite(cn, table, id, take);
+    if (!size)
+        return std::nullopt;
+    return DocumentRead{ShownDocument{sha.result()}, *size};
+}
+
+std::optional<QByteArray> readStoredDocument(Connection &cn, const QString &table, int id)
+{
+    QByteArray bytes("", 0);
+    if (!readStoredDocument(cn, table, id, [&](QByteArrayView piece) { bytes.append(piece); }))
+        return std::nullopt;
+    return bytes;
+}
+
+ShownDocument ShownDocument::of(const std::optional<QByteArray> &stored)
+{
+    if (!stored)
+        return {};
+    return {QCryptographicHash::hash(*stored, QCryptographicHash::Sha256)};
+}
 
 const QString DocumentStore::kArchive = QStringLiteral("wd_wd");
 
@@ -83,7 +304,30 @@ DocumentStore::DocumentStore(Connection &cn, const QString &table) : m_cn(cn), m
 void DocumentStore::insert(const Record &record, const std::optional<QByteArray> &document)
 {
     Transaction t(m_cn);
-    FieldTable::insertRow(m_cn, m_table, withDocument(record, document));
+    if (!document || document->isEmpty()) {
+        FieldTable::insertRow(m_cn, m_table, withDocument(record, document));
+        t.commit();
+        return;
+    }
+    // The record and its document in one statement: the document as a
+    // large object gathered before it on PostgreSQL, as zeros of its size
+    // filled in place right after on SQLite.
+    const std::optional<qlonglong> staged = m_cn.isPostgres() ? std::optional(stagePostgres(m_cn, *document)) : std::nullopt;
+    QStringList marks;
+    for (qsizetype i = 0; i < record.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    marks << (staged ? QStringLiteral("lo_get(?)") : QStringLiteral("zeroblob(?)"));
+    QVariantList values = record.values;
+    values << (staged ? *staged : qlonglong(document->size()));
+    m_cn.Execute(QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(m_table, (record.columns + QStringList{kDocumentColumn}).join(u','), marks.join(u',')),
+                 values);
+    if (staged) {
+        dropStaged(m_cn, *staged);
+    } else {
+        sqlite3 *db = sqliteHandle(m_cn);
+        writeSqlite(m_cn, m_table, sqlite3_last_insert_rowid(db), *document);
+    }
     t.commit();
 }
 
@@ -91,6 +335,11 @@ bool DocumentStore::update(int id, const Record &record, const std::optional<QBy
                            const std::optional<ShownDocument> &shown)
 {
     Transaction t(m_cn);
+    const bool inPieces = document && !document->isEmpty();
+    // Gathered before any row is held, so another desk waits on this save
+    // no longer than the write itself.
+    const std::optional<qlonglong> staged =
+        inPieces && m_cn.isPostgres() ? std::optional(stagePostgres(m_cn, *document)) : std::nullopt;
     // A document made from the one this desk read is not stored over one
     // another desk has stored since.
     if (document && shown) {
@@ -98,8 +347,27 @@ bool DocumentStore::update(int id, const Record &record, const std::optional<QBy
         if (!now || now->sha256 != shown->sha256)
             return false;
     }
-    if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withDocument(record, document)))
+    if (!inPieces) {
+        if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withDocument(record, document)))
+            return false;
+        t.commit();
+        return true;
+    }
+    if (!record.columns.isEmpty() && !FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, record))
         return false;
+    const QString value = staged ? QStringLiteral("lo_get(?)") : QStringLiteral("zeroblob(?)");
+    if (m_cn.Execute(QStringLiteral("update %1 set %2=%3 where id=?").arg(m_table, kDocumentColumn, value),
+                     {staged ? *staged : qlonglong(document->size()), id})
+        == 0)
+        return false;
+    if (staged) {
+        dropStaged(m_cn, *staged);
+    } else {
+        const std::optional<qint64> row = sqliteRowOf(m_cn, m_table, id);
+        if (!row)
+            return false;
+        writeSqlite(m_cn, m_table, *row, *document);
+    }
     t.commit();
     return true;
 }

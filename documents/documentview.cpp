@@ -5,6 +5,7 @@
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
+#include "platform/program.h"
 #include "platform/documentframe.h"
 #include "platform/msgbox.h"
 #include "platform/toolbar.h"
@@ -77,7 +78,7 @@ void DocumentDialog::ShowSave()
 // ---------------------------------------------------------------------------
 // The working copy and the transfers between a record and a file
 
-WorkingCopy::WorkingCopy() = default;
+WorkingCopy::WorkingCopy() : m_dir(privateTempTemplate(QStringLiteral("copy"))) {}
 
 QString WorkingCopy::path() const
 {
@@ -95,17 +96,18 @@ void WorkingCopy::remove()
         QFile::remove(path());
 }
 
-QString DB_GetPic(const QByteArray &stored, const QString &file, const QString &title)
+std::optional<DocumentRead> DB_GetPic(ado::Connection &cn, const QString &table, int id, const QString &file)
 {
-    if (stored.isEmpty())
-        return {};
-    try {
-        writeDocumentFile(file, stored);
-        return file;
-    } catch (const DocumentError &e) {
-        MsgBox(e.description(), vbExclamation, title);
-        return {};
-    }
+    // The file is opened with the first piece: no piece, no file.
+    std::optional<DocumentFileWriter> out;
+    const std::optional<DocumentRead> read = readStoredDocument(cn, table, id, [&](QByteArrayView piece) {
+        if (!out)
+            out.emplace(file);
+        out->write(piece);
+    });
+    if (out)
+        out->commit();
+    return read;
 }
 
 int DB_SavePic(const QString &file, std::optional<QByteArray> &document)
@@ -209,21 +211,19 @@ void DocumentView::open()
             } else {
                 // While adding, no stored record is the current one.
                 const int id = m_host.adding() ? -1 : m_host.currentId();
-                std::optional<QByteArray> stored;
+                std::optional<DocumentRead> stored;
                 try {
-                    stored = readStoredDocument(cnMain(), m_host.table, id);
+                    stored = DB_GetPic(cnMain(), m_host.table, id, m_copy.path());
                 } catch (const ado::Error &e) {
                     ShowDbError(e, vbInformation);
                     return;
+                } catch (const DocumentError &e) {
+                    showError(e.description());
+                    return;
                 }
-                m_shown = ShownDocument::of(stored);
-                if (!stored || stored->isEmpty()) {
-                    // An empty stored value shows as an empty document.
-                    opened = newDocument();
-                } else {
-                    const QString file = DB_GetPic(*stored, m_copy.path(), m_window->windowTitle());
-                    opened = !file.isEmpty() && openFile(file);
-                }
+                m_shown = stored ? stored->shown : ShownDocument{};
+                // An empty stored value shows as an empty document.
+                opened = !stored || stored->size == 0 ? newDocument() : openFile(m_copy.path());
             }
         } else {
             if (!editing)

@@ -49,7 +49,8 @@ using DocumentDialogHook = std::function<QString(const DocumentDialog &)>;
 void setDocumentDialogHook(DocumentDialogHook hook);
 
 // A window's private working copy: a file "temp.doc" in a temporary folder
-// of its own, gone with the window.
+// of its own in the run's own folder, gone with the window (and with the
+// run's folder, at the next start, after an abnormal end).
 class WorkingCopy {
 public:
     WorkingCopy();
@@ -61,10 +62,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Writes a stored document into the file and gives its path; gives the
-// empty text, touching no file, for an empty document, and after a message
-// (the exclamation icon, the title given) when the file cannot be written.
-QString DB_GetPic(const QByteArray &stored, const QString &file, const QString &title);
+// Writes the stored document of the record with the id in the table into
+// the file, piece by piece, and gives what the record held: nothing when
+// it has no document. Neither an absent nor an empty document touches the
+// file. Throws platform::ado::Error, and platform::DocumentError when the
+// file cannot be written (the file there then stays as it was).
+std::optional<DocumentRead> DB_GetPic(platform::ado::Connection &cn, const QString &table, int id, const QString &file);
 // Reads the file that is to be stored. 1 with the bytes in `document`; 1
 // without them, after a message naming the file, for an empty or missing
 // file (the record keeps its document); 0 for no file name, and after the

@@ -1,6 +1,7 @@
 #include "platform/documentframe.h"
 
 #include "platform/desktop.h"
+#include "platform/program.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,30 @@ const QByteArray kEmptyRtf = QByteArrayLiteral("{\\rtf1\\ansi\\deff0\n}\n");
 
 // Only the start of a long file is shown; the rest stays in the file.
 constexpr qint64 kShownBytes = 256 * 1024;
+
+// A line is laid out whole before any of it shows, and a text saved without
+// line breaks makes one immense line that takes seconds: the view breaks a
+// line every so many characters.
+constexpr qsizetype kShownLine = 1000;
+
+QString withShortLines(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kShownLine);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            run = 0;
+        } else if (run >= kShownLine && !c.isLowSurrogate()) {
+            out += u'\n';
+            run = 0;
+        }
+        out += c;
+        if (c != u'\n')
+            ++run;
+    }
+    return out;
+}
 
 QString native(const QString &path)
 {
@@ -67,7 +92,7 @@ std::optional<QString> readableText(const QString &file, const QString &name)
         return std::nullopt;
     if (name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || head.startsWith("{\\rtf"))
         text = rtfWords(text);
-    return text;
+    return withShortLines(text);
 }
 
 } // namespace
@@ -77,38 +102,97 @@ DocumentError::DocumentError(const QString &description)
 {
 }
 
-QByteArray readDocumentFile(const QString &path)
+namespace {
+
+// The piece a file is copied in.
+constexpr qint64 kCopyPiece = 1024 * 1024;
+
+// The file opened for reading, after the checks every read makes.
+void openForReading(QFile &f)
 {
+    const QString path = f.fileName();
     const QFileInfo info(path);
     if (!info.exists())
         throw DocumentError(QStringLiteral("找不到文件：%1").arg(native(path)));
     if (info.isDir())
         throw DocumentError(QStringLiteral("%1 是文件夹，不是文件。").arg(native(path)));
-    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DocumentError(QStringLiteral("无法读取文件 %1：%2").arg(native(path), f.errorString()));
+}
+
+[[noreturn]] void readFailed(const QFile &f)
+{
+    throw DocumentError(QStringLiteral("无法读取文件 %1：%2").arg(native(f.fileName()), f.errorString()));
+}
+
+} // namespace
+
+QByteArray readDocumentFile(const QString &path)
+{
+    QFile f(path);
+    openForReading(f);
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError || bytes.size() != f.size())
-        throw DocumentError(QStringLiteral("无法读取文件 %1：%2").arg(native(path), f.errorString()));
+        readFailed(f);
     return bytes;
+}
+
+DocumentFileWriter::DocumentFileWriter(const QString &path) : m_path(path), m_file(path)
+{
+    if (QFileInfo(path).isDir())
+        throw DocumentError(QStringLiteral("%1 是文件夹，不能写成文件。").arg(native(path)));
+    // The file is replaced whole by the rename; there is no older copy to
+    // fall back on when the folder refuses a temporary file.
+    m_file.setDirectWriteFallback(false);
+    if (!m_file.open(QIODevice::WriteOnly))
+        throw DocumentError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), m_file.errorString()));
+}
+
+void DocumentFileWriter::write(QByteArrayView piece)
+{
+    if (m_file.write(piece.data(), piece.size()) != piece.size())
+        throw DocumentError(QStringLiteral("无法写入文件 %1：%2").arg(native(m_path), m_file.errorString()));
+}
+
+void DocumentFileWriter::commit()
+{
+    if (!m_file.commit())
+        throw DocumentError(QStringLiteral("无法写入文件 %1：%2").arg(native(m_path), m_file.errorString()));
 }
 
 void writeDocumentFile(const QString &path, const QByteArray &bytes)
 {
-    if (QFileInfo(path).isDir())
-        throw DocumentError(QStringLiteral("%1 是文件夹，不能写成文件。").arg(native(path)));
-    QSaveFile f(path);
-    // The file is replaced whole by the rename; there is no older copy to
-    // fall back on when the folder refuses a temporary file.
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        throw DocumentError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), f.errorString()));
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw DocumentError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), f.errorString()));
+    DocumentFileWriter out(path);
+    out.write(bytes);
+    out.commit();
+}
+
+void copyDocumentFile(const QString &from, const QString &to)
+{
+    QFile in(from);
+    openForReading(in);
+    DocumentFileWriter out(to);
+    const qint64 size = in.size();
+    // At least one read is tried, so a file that tells no size and cannot
+    // be read is found out.
+    QByteArray piece(qBound<qint64>(4096, size, kCopyPiece), Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0)
+            readFailed(in);
+        if (n == 0)
+            break;
+        out.write(QByteArrayView(piece.constData(), n));
+        copied += n;
+    }
+    if (copied != size)
+        readFailed(in);
+    out.commit();
 }
 
 DocumentFrame::DocumentFrame(QWidget *parent)
-    : QWidget(parent), m_info(new QLabel(this)), m_text(new QPlainTextEdit(this)),
+    : QWidget(parent), m_dir(privateTempTemplate(QStringLiteral("frame"))), m_info(new QLabel(this)), m_text(new QPlainTextEdit(this)),
       m_edit(new QPushButton(QStringLiteral("用文字处理程序打开"), this)), m_watcher(new QFileSystemWatcher(this))
 {
     m_info->setObjectName(QStringLiteral("documentInfo"));
@@ -162,7 +246,6 @@ void DocumentFrame::OpenDocument(const QString &path)
 {
     if (!m_dir.isValid())
         throw DocumentError(QStringLiteral("无法建立临时文件夹：%1").arg(m_dir.errorString()));
-    const QByteArray bytes = readDocumentFile(path);
     // Each document under its own name in a folder of its own, so the word
     // processor shows the name the user knows.
     const QString folder = m_dir.filePath(QString::number(++m_serial));
@@ -171,7 +254,7 @@ void DocumentFrame::OpenDocument(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const QString copy = QDir(folder).filePath(name);
     try {
-        writeDocumentFile(copy, bytes);
+        copyDocumentFile(path, copy);
     } catch (...) {
         QDir().rmdir(folder);
         throw;
@@ -183,7 +266,7 @@ void DocumentFrame::SaveDocument(const QString &path)
 {
     if (m_file.isEmpty())
         throw DocumentError(QStringLiteral("没有打开的文档。"));
-    writeDocumentFile(path, readDocumentFile(m_file));
+    copyDocumentFile(m_file, path);
 }
 
 void DocumentFrame::NewDocument()

@@ -7,8 +7,11 @@
 // was opened from is never changed behind the user's back, and closing the
 // frame drops whatever was edited without a question. The frame shows the
 // document's name and size, and its text where the file is plain text (an
-// RTF file shows its words without the control words).
+// RTF file shows its words without the control words; a very long line
+// shows broken into lines of a bounded length).
 
+#include <QByteArrayView>
+#include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -40,6 +43,22 @@ QByteArray readDocumentFile(const QString &path);
 // takes the file's name only when complete, so a failure leaves the file
 // that was there. Throws DocumentError.
 void writeDocumentFile(const QString &path, const QByteArray &bytes);
+// The same write piece by piece, for a document that is never whole in
+// memory: the file takes its name at commit(), and a writer dropped
+// before then leaves the file that was there. Throws DocumentError.
+class DocumentFileWriter {
+public:
+    explicit DocumentFileWriter(const QString &path);
+    void write(QByteArrayView piece);
+    void commit();
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+};
+// Copies the file piece by piece in the same way. Throws DocumentError
+// (the errors of reading the source first, as readDocumentFile has them).
+void copyDocumentFile(const QString &from, const QString &to);
 
 class DocumentFrame : public QWidget {
     Q_OBJECT

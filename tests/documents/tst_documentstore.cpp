@@ -51,6 +51,7 @@ private Q_SLOTS:
         QTest::newRow("small, then empty") << bytes(16385) << QByteArray("", 0);
         QTest::newRow("several megabytes, then shorter") << bytes(6 * 1024 * 1024 + 7) << bytes(102401, 3);
         QTest::newRow("short, then several megabytes") << bytes(1) << bytes(4 * 1024 * 1024, 9);
+        QTest::newRow("whole megabytes, then one byte more") << bytes(2 * 1024 * 1024) << bytes(1024 * 1024 + 1, 5);
     }
     // What goes in comes back byte for byte, and a replaced document leaves
     // nothing of the old one before or after the new one.
@@ -72,6 +73,24 @@ private Q_SLOTS:
         QCOMPARE(read->size(), second.size());
         QVERIFY(*read == second);
         QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("W-2"));
+        // Read in pieces: in order, none of them the whole of a large
+        // document, with its size and fingerprint.
+        QByteArray joined("", 0);
+        qsizetype largest = 0;
+        const std::optional<DocumentRead> pieces =
+            readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1, [&](QByteArrayView piece) {
+                QVERIFY(!piece.isEmpty());
+                largest = qMax(largest, piece.size());
+                joined.append(piece);
+            });
+        QVERIFY(pieces);
+        QVERIFY(joined == second);
+        QCOMPARE(pieces->size, qint64(second.size()));
+        QVERIFY(pieces->shown.sha256 == ShownDocument::of(second).sha256);
+        QVERIFY(largest <= 1024 * 1024);
+        // Nothing the store gathered a document in outlives it.
+        if (testsupport::isPostgres())
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
     }
 
     // Without a document a new record has none and an update keeps its own.
@@ -132,11 +151,13 @@ private Q_SLOTS:
     // lands under an id of its own, each holding its own document whole.
     void simultaneousAddsWithDocuments()
     {
+        // Some of them in several pieces.
+        const auto size = [](int round) { return round % 5 == 0 ? 1024 * 1024 + 1 + round : 20000 + round; };
         TestDatabase db;
-        const QStringList failures = db.atOnce(2, 20, [](platform::ado::Connection &cn, int desk, int round) {
+        const QStringList failures = db.atOnce(2, 20, [&](platform::ado::Connection &cn, int desk, int round) {
             const QString number = QStringLiteral("D%1-%2").arg(desk).arg(round);
             insertWithNewId(cn, QStringLiteral("wd_wd"), QStringLiteral("id"), [&](qint16 id) {
-                DocumentStore(cn).insert(record(id, number), bytes(20000 + round, desk * 100 + round));
+                DocumentStore(cn).insert(record(id, number), bytes(size(round), desk * 100 + round));
             });
         });
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
@@ -148,7 +169,7 @@ private Q_SLOTS:
                                          {QStringLiteral("D%1-%2").arg(desk).arg(round)})
                                    .toInt();
                 QVERIFY(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), id).value_or("none")
-                        == bytes(20000 + round, desk * 100 + round));
+                        == bytes(size(round), desk * 100 + round));
             }
     }
 
@@ -168,8 +189,13 @@ private Q_SLOTS:
         db.refuse(QStringLiteral("insert"), QStringLiteral("wd_wd"), QStringLiteral("new.id=2"), QStringLiteral("refused"));
         QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(2, QStringLiteral("W-3")), QByteArray("doc")));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 1);
+        QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(2, QStringLiteral("W-3")), bytes(3 * 1024 * 1024)));
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 1);
+        if (testsupport::isPostgres())
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
         // A taken id fails whole as well.
         QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(1, QStringLiteral("W-4")), QByteArray("doc")));
+        QVERIFY_THROWS_EXCEPTION(platform::ado::Error, store.insert(record(1, QStringLiteral("W-4")), bytes(1024 * 1024 + 3)));
         QCOMPARE(readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1).value_or("none"), QByteArray("old"));
     }
 };

@@ -1,12 +1,18 @@
 #include "platform/desktop.h"
 #include "platform/documentframe.h"
+#include "platform/program.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace platform;
 
@@ -32,6 +38,57 @@ QByteArray binaryBytes(int size)
     for (int i = 0; i < size; ++i)
         b[i] = char((i * 7 + i / 256) & 0xFF);
     return b;
+}
+
+// Another run of the program, played by this test program: it opens a
+// document in a frame, tells its run folder and the frame's copy on one
+// line, and then ends as it is told: "crash" at once, as a desk that
+// ends abnormally; "wait" normally, once its input closes; "start" ends
+// normally at once, opening nothing.
+const char *const kRunEnv = "PELORA_TEST_RUN";
+
+int playRun(const QByteArray &how)
+{
+    if (how == "start")
+        return 0;
+    DocumentFrame frame;
+    frame.NewDocument();
+    std::printf("%s\n%s\n", qPrintable(privateTempFolder()), qPrintable(frame.documentFile()));
+    std::fflush(stdout);
+    if (how == "crash")
+        std::_Exit(3);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
+struct Run {
+    QString folder;
+    QString copy;
+};
+
+// Starts another run; its folder and copy once it has made them.
+Run startRun(QProcess &process, const QByteArray &how)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kRunEnv), QString::fromLatin1(how));
+    process.setProcessEnvironment(env);
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.start();
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    if (how == "start")
+        return run;
+    while (process.canReadLine() || process.waitForReadyRead(30000)) {
+        if (!process.canReadLine())
+            continue;
+        const QString l = QString::fromLocal8Bit(process.readLine()).trimmed();
+        (run.folder.isEmpty() ? run.folder : run.copy) = l;
+        if (!run.copy.isEmpty())
+            break;
+    }
+    return run;
 }
 
 } // namespace
@@ -109,6 +166,69 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.txt"))));
     }
 
+    // A plain text written on one line shows at once: whole, in lines the
+    // view lays out without delay.
+    void oneLongLineShowsWhole()
+    {
+        QString text;
+        while (text.toUtf8().size() < 250 * 1024)
+            text += QStringLiteral("物业管理处通知 notice 𠮷 ");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("一行.txt"));
+        put(source, text.toUtf8());
+        DocumentFrame frame;
+        frame.resize(600, 400);
+        frame.show();
+        frame.OpenDocument(source);
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QString shown = frame.shownText();
+        QVERIFY(shown.startsWith(text.left(100)));
+        QCOMPARE(QString(shown).remove(u'\n'), text);
+        qsizetype longest = 0;
+        for (const QStringView l : QStringView(shown).split(u'\n'))
+            longest = qMax(longest, l.size());
+        QVERIFY2(longest <= 4096, qPrintable(QString::number(longest)));
+        // No character is cut in two.
+        QVERIFY(shown.toUtf8().contains("𠮷"));
+        QCOMPARE(shown.count(QStringLiteral("𠮷")), text.count(QStringLiteral("𠮷")));
+    }
+
+    // A run that ends abnormally leaves its working copies behind; the next
+    // start removes them, and never those of a run that still runs.
+    void foldersOfEndedRunsGoAtTheNextStart()
+    {
+        const QString mine = privateTempFolder();
+        QVERIFY(!mine.isEmpty());
+        DocumentFrame frame;
+        frame.NewDocument();
+        QVERIFY(frame.documentFile().startsWith(mine + u'/'));
+
+        QProcess crashed;
+        const Run ended = startRun(crashed, "crash");
+        QVERIFY(crashed.waitForFinished(30000));
+        QCOMPARE(crashed.exitCode(), 3);
+        QVERIFY(QFileInfo::exists(ended.copy));
+        QVERIFY(ended.copy.startsWith(ended.folder + u'/'));
+
+        QProcess running;
+        const Run live = startRun(running, "wait");
+        QVERIFY(QFileInfo::exists(live.copy));
+
+        QProcess next;
+        startRun(next, "start");
+        QVERIFY(next.waitForFinished(30000));
+        QCOMPARE(next.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(ended.folder));
+        QVERIFY(QFileInfo::exists(live.copy));
+        QVERIFY(QFileInfo::exists(frame.documentFile()));
+
+        // A run that ends normally takes its folder with it.
+        running.closeWriteChannel();
+        QVERIFY(running.waitForFinished(30000));
+        QCOMPARE(running.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(live.folder));
+    }
+
     void newDocumentIsAnEmptyRtfFile()
     {
         QTemporaryDir dir;
@@ -178,5 +298,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDocumentFrame)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kRunEnv))
+        return playRun(qgetenv(kRunEnv));
+    TstDocumentFrame test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_documentframe.moc"
