@@ -64,11 +64,11 @@ qint64 statusBytes(const char *key)
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
-    while (!f.atEnd()) {
-        const QByteArray l = f.readLine();
+    // The kernel's files tell no size: read to their end.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &l : lines)
         if (l.startsWith(key))
             return l.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
     return -1;
 }
 
@@ -95,8 +95,9 @@ void reportPeak(const QByteArray &label, const char *what, qint64 grown, bool he
         std::printf("%s %s peak memory: not measured here\n", label.constData(), what);
         return;
     }
-    std::printf("%s %s peak memory: %lld MB over the start, %.2f times the document\n", label.constData(), what,
-                static_cast<long long>(grown / (1024 * 1024)), double(grown) / double(documentSize));
+    std::printf("%s %s peak memory: %lld MB over the start, %.2f times the document (%lld MB in all)\n",
+                label.constData(), what, static_cast<long long>(grown / (1024 * 1024)),
+                double(grown) / double(documentSize), static_cast<long long>(statusBytes("VmHWM:") / (1024 * 1024)));
     std::fflush(stdout);
     const qint64 allowed = 2 * documentSize + 32 * 1024 * 1024;
     if (held && grown > allowed)
