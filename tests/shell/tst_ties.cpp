@@ -8,6 +8,7 @@
 #include "customers/leasestore.h"
 #include "fees/feestore.h"
 #include "service/servicestore.h"
+#include "shell/helpers/module1.h"
 #include "shell/helpers/ties.h"
 #include "support/testsupport.h"
 
@@ -27,11 +28,12 @@ using testsupport::TestDatabase;
 
 namespace {
 
-// One building with one room, one customer, one renovation application.
+// Two buildings, the second with one room; one customer, one renovation
+// application.
 void seed(const TestDatabase &db)
 {
-    db.exec(QStringLiteral("insert into fc_zy (id,dlmc) values (1,'一号楼')"));
-    db.exec(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (1,'一号楼','A101')"));
+    db.exec(QStringLiteral("insert into fc_zy (id,dlmc) values (1,'一号楼'),(2,'二号楼')"));
+    db.exec(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (1,'二号楼','A101')"));
     db.exec(QStringLiteral("insert into kg_kh (id,zwmc,frdb) values (1,'华夏公司','张三')"));
     db.exec(QStringLiteral("insert into kf_zx (id,sqbh,fhid,khid) values (1,'ZX-000001',1,1)"));
 }
