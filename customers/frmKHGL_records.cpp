@@ -5,6 +5,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -300,27 +301,10 @@ void frmKHGL::enterEditing(int tab)
 
 bool frmKHGL::Delete_allowed(int tab)
 {
-    if (tab != 0)
-        return true;
-    const int r = FG1->CurrentRow();
-    const int id = currentId(0);
-    const QString name = FG1->CellAt(r, 1).trimmed();
-    const struct {
-        const char16_t *fields, *table, *condition, *message;
-        QVariant value;
-    } uses[] = {
-        {u"id", u"kg_zl", u"khid=?", u"本客户信息已被租赁信息使用，您可先删除其租赁信息！", id},
-        {u"ID", u"yan_list", u"Owner=?", u"本客户信息已被入住清单使用，您可先删除其入住清单信息！", name},
-        {u"id", u"ba_tc", u"Company_name=?", u"本客户信息已被地下停车场使用，您可先删除其停车场信息！", name},
-        {u"ID", u"SF_ST", u"GSMC=?", u"本客户信息已被收费管理中的费用明细使用，您可先删除其信息！", name},
-        {u"Q_ID", u"qj_fw", u"Company_name=?", u"本客户信息已被环境管理中的清洁服务申请使用，您可先删除其信息！", name},
-        {u"ID", u"wt_fw", u"Company_name=?", u"本客户信息已被客户服务中的委托服务申请使用，您可先删除其信息！", name},
-    };
-    for (const auto &u : uses)
-        if (Is_Used(QString::fromUtf16(u.fields), QString::fromUtf16(u.table), QString::fromUtf16(u.condition),
-                    QString::fromUtf16(u.message), {u.value}))
-            return false;
-    return true;
+    // Leases, checklists, car-park and cleaning agreements, fee records and
+    // service records name a customer; the delete looks again while it
+    // holds the customer's row.
+    return tab != 0 || !refusedInUse(QStringLiteral("kg_kh"), currentId(0));
 }
 
 bool frmKHGL::saveLookups(int tab)

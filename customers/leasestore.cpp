@@ -2,6 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 
@@ -26,7 +27,8 @@ void LeaseStore::insert(const Lease &lease, const QList<LeaseItem> &items)
     if (idAt < 0 || idAt >= lease.values.size())
         throw std::invalid_argument("a lease is written with its id");
     const int id = lease.values.at(idAt).toInt();
-    Transaction t(m_cn);
+    JoinedTransaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("kg_zl"), lease);
     FieldTable::insertRow(m_cn, QStringLiteral("kg_zl"), lease);
     writeItems(id, items);
     t.commit();
@@ -50,6 +52,7 @@ bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &item
                         const std::optional<QList<LeaseItem>> &shownItems)
 {
     Transaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("kg_zl"), lease);
     // The lease row is compared and held first, so the items read next are
     // no other desk's half-saved ones.
     if (!FieldTable::updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))

@@ -1,7 +1,9 @@
 #pragma once
 // A lease (kg_zl) and the items handed over with it (kf_wp), written
 // together: the lease row and its whole set of item lines land in one
-// transaction or not at all.
+// transaction or not at all, while the customer and the room the lease
+// names are held (shell/helpers/ties.h): one deleted meanwhile refuses the
+// write with ParentGone.
 
 #include "shell/fieldtable.h"
 
@@ -32,7 +34,8 @@ public:
     LeaseStore();
     explicit LeaseStore(platform::ado::Connection &cn);
 
-    // A new lease with its items, in their order. The lease's columns hold
+    // A new lease with its items, in their order, in a transaction of its
+    // own or as a step of the caller's. The lease's columns hold
     // its id (`id`), which the items refer to; a lease without one throws
     // std::invalid_argument. Throws platform::ado::Error; nothing is written
     // then.

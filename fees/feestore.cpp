@@ -4,6 +4,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 
@@ -128,7 +129,8 @@ void FeeStore::insert(const FeeRecord &record)
     if (columnAt(record, u"id") < 0)
         throw std::invalid_argument("a fee record is written with its id");
     const FeeRecord r = inserted(record);
-    Transaction t(m_cn);
+    JoinedTransaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("SF_ST"), r);
     FieldTable::insertRow(m_cn, QStringLiteral("SF_ST"), r);
     t.commit();
 }
@@ -137,6 +139,7 @@ bool FeeStore::update(int id, const FeeRecord &record)
 {
     const FeeRecord r = updated(record);
     Transaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("SF_ST"), r);
     if (!FieldTable::updateRow(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r))
         return false;
     t.commit();

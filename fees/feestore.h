@@ -4,7 +4,9 @@
 // stored as the mark -999 (fees::kNotApplicable), whatever the boxes held;
 // the insert and the update differ in two columns, as the office's window
 // always wrote them. A customer has one record of a fee (an item as a
-// regular or as a metered fee) a month.
+// regular or as a metered fee) a month. A record is written while the
+// customer it names is held (shell/helpers/ties.h): one deleted meanwhile
+// refuses the write with ParentGone.
 
 #include "shell/fieldtable.h"
 
@@ -41,7 +43,8 @@ public:
     // regular fee; the digits and the remarks as given.
     static FeeRecord updated(const FeeRecord &record);
 
-    // A new record; its columns hold its id (`id`), else it throws
+    // A new record, in a transaction of its own or as a step of the
+    // caller's; its columns hold its id (`id`), else it throws
     // std::invalid_argument. Throws platform::ado::Error; nothing is written
     // then.
     void insert(const FeeRecord &record);

@@ -3,6 +3,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/grid.h"
 #include "platform/msgbox.h"
@@ -111,28 +112,13 @@ void frmZYGL::leaveEditing(int)
 
 bool frmZYGL::Delete_allowed(int tab)
 {
-    if (tab == 0) {
-        const QString name = FG1->CellAt(FG1->CurrentRow(), 1);
-        return !Is_Used(QStringLiteral("id"), QStringLiteral("fc_cc"), QStringLiteral("dlmc=?"),
-                        QStringLiteral("本大楼信息已被房间信息使用，您可先删除其房间信息！"), {name});
-    }
-    if (tab == 1) {
-        const int r = FG2->CurrentRow();
-        const int id = FG2->CellAt(r, kRoomIdCol).trimmed().toInt();
-        const QString room = FG2->CellAt(r, 2).trimmed();
-        if (Is_Used(QStringLiteral("id"), QStringLiteral("kg_zl"), QStringLiteral("fjid=?"),
-                    QStringLiteral("本房间信息已被租赁信息使用，您可先删除其租赁信息！"), {id}))
-            return false;
-        if (Is_Used(QStringLiteral("ID"), QStringLiteral("yan_list"), QStringLiteral("RoomNum=?"),
-                    QStringLiteral("本房间信息已被入住清单使用，您可先删除其信息！"), {room}))
-            return false;
-        if (Is_Used(QStringLiteral("Q_ID"), QStringLiteral("qj_fw"), QStringLiteral("Room_ID=?"),
-                    QStringLiteral("本房间信息已被清洁服务申请使用，您可先删除其信息！"), {room}))
-            return false;
-        if (Is_Used(QStringLiteral("ID"), QStringLiteral("wt_fw"), QStringLiteral("Room_ID=?"),
-                    QStringLiteral("本房间信息已被委托服务使用，您可先删除其信息！"), {room}))
-            return false;
-    }
+    // Rooms name a building; leases, checklists, cleaning agreements and
+    // service records name a room. The delete looks again while it holds
+    // the row.
+    if (tab == 0)
+        return !refusedInUse(QStringLiteral("fc_zy"), currentId(0));
+    if (tab == 1)
+        return !refusedInUse(QStringLiteral("fc_cc"), currentId(1));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 #include "platform/grid.h"
@@ -726,10 +727,8 @@ void frmKHFW::leaveEditing(int tab)
 
 bool frmKHFW::Delete_allowed(int tab)
 {
-    if (tab != 0)
-        return true;
-    return !Is_Used(QStringLiteral("xzid"), QStringLiteral("kf_ys"), QStringLiteral("xzid=?"),
-                    QStringLiteral("本申请信息已被验收信息使用，您可先删除其相应的验收信息！"), {currentId(0)});
+    // The delete looks again while it holds the application's row.
+    return tab != 0 || !refusedInUse(QStringLiteral("kf_zx"), currentId(0));
 }
 
 bool frmKHFW::saveLookups(int tab)

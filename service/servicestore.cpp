@@ -2,6 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 #include "platform/decimal.h"
@@ -57,7 +58,8 @@ void ServiceStore::insert(const Acceptance &acceptance, const QList<FeeLine> &li
     if (idAt < 0 || idAt >= acceptance.values.size())
         throw std::invalid_argument("an acceptance is written with its id");
     const int id = acceptance.values.at(idAt).toInt();
-    Transaction t(m_cn);
+    JoinedTransaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("kf_ys"), acceptance);
     FieldTable::insertRow(m_cn, QStringLiteral("kf_ys"), acceptance);
     writeLines(id, lines);
     t.commit();
@@ -67,6 +69,7 @@ bool ServiceStore::update(int id, const Acceptance &acceptance, const QList<FeeL
                           const std::optional<QList<FeeLine>> &shownLines)
 {
     Transaction t(m_cn);
+    holdNamed(m_cn, QStringLiteral("kf_ys"), acceptance);
     // The acceptance row is compared and held first, so the lines read next
     // are no other desk's half-saved ones.
     if (!FieldTable::updateRow(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance))

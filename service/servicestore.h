@@ -1,7 +1,9 @@
 #pragma once
 // A renovation acceptance (kf_ys) and its fee lines (kf_sf), written
 // together: the acceptance row and its whole set of lines land in one
-// transaction or not at all.
+// transaction or not at all, while the application the acceptance names
+// (`xzid`) is held (shell/helpers/ties.h): one deleted meanwhile refuses the
+// write with ParentGone.
 
 #include "shell/fieldtable.h"
 
@@ -33,7 +35,8 @@ public:
     ServiceStore();
     explicit ServiceStore(platform::ado::Connection &cn);
 
-    // A new acceptance with its lines, numbered 1, 2, ... in their order.
+    // A new acceptance with its lines, numbered 1, 2, ... in their order, in
+    // a transaction of its own or as a step of the caller's.
     // The acceptance's columns hold its id (`id`), which the lines refer
     // to; one without it throws std::invalid_argument. Throws
     // platform::ado::Error; nothing is written then.

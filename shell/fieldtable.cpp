@@ -4,6 +4,7 @@
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 #include "platform/decimal.h"
@@ -577,17 +578,17 @@ void FieldTable::insert(const Statement &s) const
     if (insertBy)
         insertBy(s);
     else
-        insertRow(cnMain(), table, s);
+        insertNaming(cnMain(), table, s);
 }
 
 bool FieldTable::update(int id, const Statement &s) const
 {
-    return updateBy ? updateBy(id, s) : updateRow(cnMain(), table, idColumn, id, s);
+    return updateBy ? updateBy(id, s) : updateNaming(cnMain(), table, idColumn, id, s);
 }
 
 void FieldTable::remove(int id) const
 {
-    cnMain().Execute(QStringLiteral("delete from %1 where %2=?").arg(table, idColumn), {id});
+    removeUnlessNamed(cnMain(), table, idColumn, id);
 }
 
 } // namespace pelora

@@ -234,11 +234,15 @@ public:
     static bool updateRow(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
                           const Statement &s);
 
-    // Writes a new record with the id; throws platform::ado::Error.
+    // Writes a new record with the id; throws platform::ado::Error. The
+    // records it names are held meanwhile (shell/helpers/ties.h): one gone
+    // throws ParentGone.
     void insert(const Statement &s) const;
     // Updates the record; false when no row has the id any more. Throws
-    // platform::ado::Error.
+    // platform::ado::Error, ParentGone as insert does.
     bool update(int id, const Statement &s) const;
+    // Deletes the record unless records name it (throws ParentInUse, a
+    // platform::ado::Error).
     void remove(int id) const;
 
 private:

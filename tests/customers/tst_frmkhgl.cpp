@@ -752,42 +752,85 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kReadOnly);
     }
 
+    // The checks run before the question, and again while the delete holds
+    // the customer: a record another desk saved naming the customer while
+    // the question was open refuses the delete too.
     void customerDeleteRefused_data()
     {
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QStringList>("uses"); // statements naming the customer as ?
         QTest::addColumn<QString>("message");
-        QTest::newRow("lease, checklist") << kHuatai << QStringList{} << "本客户信息已被租赁信息使用，您可先删除其租赁信息！";
+        QTest::addColumn<bool>("duringQuestion"); // the uses written while the question shows
+        QTest::newRow("lease, checklist") << kHuatai << QStringList{} << "本客户信息已被租赁信息使用，您可先删除其租赁信息！" << false;
         QTest::newRow("lease and car park") << kXinghe << QStringList{"insert into ba_tc (id, Company_name) values (1, ?)"}
-                                            << "本客户信息已被租赁信息使用，您可先删除其租赁信息！";
+                                            << "本客户信息已被租赁信息使用，您可先删除其租赁信息！" << false;
         QTest::newRow("checklist and car park")
             << kBeifang
             << QStringList{"insert into ba_tc (id, Company_name) values (1, ?)",
                            "insert into yan_list (ID, Owner, RoomNum) values (2, ?, 'A102')"}
-            << "本客户信息已被入住清单使用，您可先删除其入住清单信息！";
+            << "本客户信息已被入住清单使用，您可先删除其入住清单信息！" << false;
         QTest::newRow("car park") << kBeifang << QStringList{"insert into ba_tc (id, Company_name) values (1, ?)"}
-                                  << "本客户信息已被地下停车场使用，您可先删除其停车场信息！";
+                                  << "本客户信息已被地下停车场使用，您可先删除其停车场信息！" << false;
         QTest::newRow("fee records") << kBeifang << QStringList{"insert into SF_ST (ID, GSMC) values (1, ?)"}
-                                     << "本客户信息已被收费管理中的费用明细使用，您可先删除其信息！";
+                                     << "本客户信息已被收费管理中的费用明细使用，您可先删除其信息！" << false;
         QTest::newRow("cleaning agreement") << kBeifang << QStringList{"insert into qj_fw (Q_ID, Company_name) values (1, ?)"}
-                                            << "本客户信息已被环境管理中的清洁服务申请使用，您可先删除其信息！";
+                                            << "本客户信息已被环境管理中的清洁服务申请使用，您可先删除其信息！" << false;
         QTest::newRow("commissioned service") << kBeifang << QStringList{"insert into wt_fw (ID, Company_name) values (1, ?)"}
-                                              << "本客户信息已被客户服务中的委托服务申请使用，您可先删除其信息！";
+                                              << "本客户信息已被客户服务中的委托服务申请使用，您可先删除其信息！" << false;
+        const struct {
+            const char *name, *sql, *message;
+        } meanwhile[] = {
+            {"lease", "insert into kg_zl (id,khid,fjid) select 9, id, 2 from kg_kh where zwmc=?",
+             "本客户信息已被租赁信息使用，您可先删除其租赁信息！"},
+            {"checklist", "insert into yan_list (ID, Owner, RoomNum) values (2, ?, 'A102')",
+             "本客户信息已被入住清单使用，您可先删除其入住清单信息！"},
+            {"car park", "insert into ba_tc (id, Company_name) values (1, ?)",
+             "本客户信息已被地下停车场使用，您可先删除其停车场信息！"},
+            {"fee records", "insert into SF_ST (ID, GSMC) values (1, ?)",
+             "本客户信息已被收费管理中的费用明细使用，您可先删除其信息！"},
+            {"cleaning agreement", "insert into qj_fw (Q_ID, Company_name) values (1, ?)",
+             "本客户信息已被环境管理中的清洁服务申请使用，您可先删除其信息！"},
+            {"commissioned service", "insert into wt_fw (ID, Company_name) values (1, ?)",
+             "本客户信息已被客户服务中的委托服务申请使用，您可先删除其信息！"},
+        };
+        for (const auto &m : meanwhile)
+            QTest::addRow("%s saved during the question", m.name)
+                << kBeifang << QStringList{QString::fromUtf8(m.sql)} << QString::fromUtf8(m.message) << true;
     }
+
     void customerDeleteRefused()
     {
         QFETCH(QString, customer);
         QFETCH(QStringList, uses);
         QFETCH(QString, message);
+        QFETCH(bool, duringQuestion);
         Desk d(2, 2, [&](const TestDatabase &db) {
             standardData(db);
-            for (const QString &sql : uses)
-                db.exec(sql, {customer});
+            if (!duringQuestion)
+                for (const QString &sql : uses)
+                    db.exec(sql, {customer});
         });
         d.selectRow(0, 1, customer);
-        d.press(3);
-        QCOMPARE(d.boxes.texts(), QStringList{message});
-        QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbInformation));
+        if (duringQuestion) {
+            // Another desk saves its record while this one's question shows.
+            QList<platform::MsgBoxCall> shown;
+            platform::setMsgBoxHook([&](const platform::MsgBoxCall &call) {
+                shown << call;
+                if (call.text == kDeleteQuestion)
+                    for (const QString &sql : uses)
+                        d.db.exec(sql, {customer});
+                return int(platform::vbOK);
+            });
+            d.press(3);
+            QCOMPARE(shown.size(), 2);
+            QCOMPARE(shown[0].text, kDeleteQuestion);
+            QCOMPARE(shown[1].text, message);
+            QCOMPARE(shown[1].icon(), int(platform::vbInformation));
+        } else {
+            d.press(3);
+            QCOMPARE(d.boxes.texts(), QStringList{message});
+            QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbInformation));
+        }
         QCOMPARE(d.count("kg_kh"), 3);
         QCOMPARE(d.w->FG1->RowCount(), 4);
         QCOMPARE(d.w->txtQYMC_C->text(), customer);

@@ -106,6 +106,7 @@ private Q_SLOTS:
         QCOMPARE(items(db, 2), (QStringList{"遥控器=1", "钥匙=2", "门卡=3"}));
         QCOMPARE(items(db, 1), (QStringList{"钥匙=3", "门禁卡=2"}));
         // A lease without items stores none.
+        db.exec(QStringLiteral("insert into fc_cc (id,dlmc,fjh) values (3,'东方大厦','A103')"));
         store.insert(lease(3, 1, 3, QStringLiteral("经办3")), {});
         QCOMPARE(count(db, "kg_zl"), 3);
         QCOMPARE(items(db, 3), QStringList{});

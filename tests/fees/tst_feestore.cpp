@@ -36,6 +36,13 @@ FeeStore::FeeRecord fee(const QString &type, const QString &meter, bool change)
              QStringLiteral("19000"), change ? 1 : 0, QStringLiteral("9990"), QStringLiteral("10")}, {}};
 }
 
+// The customers the records name: a record is written only while its
+// customer stands.
+void addCustomers(const TestDatabase &db)
+{
+    db.exec(QStringLiteral("insert into kg_kh (id,zwmc) values (1,'华泰贸易有限公司'),(2,'星河科技')"));
+}
+
 void set(FeeStore::FeeRecord &r, const QString &column, const QVariant &value)
 {
     r.values[r.columns.indexOf(column)] = value;
@@ -119,6 +126,7 @@ private slots:
         QFETCH(QStringList, inserted);
         QFETCH(QStringList, updated);
         TestDatabase db;
+        addCustomers(db);
         Connection cn;
         cn.Open(db.connectionString());
         FeeStore store(cn);
@@ -140,6 +148,7 @@ private slots:
     void leftOutValuesMarked()
     {
         TestDatabase db;
+        addCustomers(db);
         Connection cn;
         cn.Open(db.connectionString());
         FeeStore::FeeRecord r = fee(kMetered, QStringLiteral("水表"), false);
@@ -157,6 +166,7 @@ private slots:
     void failuresWriteNothing()
     {
         TestDatabase db;
+        addCustomers(db);
         db.openMain();
         FeeStore store;
         FeeStore::FeeRecord r = fee(kRegular, QString(), false);
@@ -199,6 +209,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(bool, same);
         TestDatabase db;
+        addCustomers(db);
         Connection cn;
         cn.Open(db.connectionString());
         FeeStore store(cn);
@@ -211,6 +222,7 @@ private slots:
     void theSameFeeFromTwoDesksIsStoredOnce()
     {
         TestDatabase db;
+        addCustomers(db);
         Connection first;
         first.Open(db.connectionString());
         Connection second;

@@ -909,50 +909,70 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
-    // In-use checks run before the question, in their order.
+    // In-use checks run before the question, in their order, and again
+    // while the delete holds the row: a record another desk saved naming it
+    // while the question was open refuses the delete too.
     void deleteRefusedWhileInUse_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("uses");
         QTest::addColumn<QString>("message"); // empty: nothing refuses
+        QTest::addColumn<bool>("duringQuestion"); // the uses written while the question shows
         const QString lease = QStringLiteral("本房间信息已被租赁信息使用，您可先删除其租赁信息！");
         QTest::newRow("building with rooms") << 0 << "东方大厦" << QStringList{}
-                                             << "本大楼信息已被房间信息使用，您可先删除其房间信息！";
-        QTest::newRow("building without rooms") << 0 << "南山中心" << QStringList{} << "";
-        QTest::newRow("leased room") << 1 << "A101" << QStringList{"insert into kg_zl (id, fjid) values (1, 3)"} << lease;
+                                             << "本大楼信息已被房间信息使用，您可先删除其房间信息！" << false;
+        QTest::newRow("building without rooms") << 0 << "南山中心" << QStringList{} << "" << false;
+        QTest::newRow("leased room") << 1 << "A101" << QStringList{"insert into kg_zl (id, fjid) values (1, 3)"} << lease << false;
         QTest::newRow("room in a checklist") << 1 << "A101"
                                              << QStringList{"insert into yan_list (ID, RoomNum) values (1, 'A101')"}
-                                             << "本房间信息已被入住清单使用，您可先删除其信息！";
+                                             << "本房间信息已被入住清单使用，您可先删除其信息！" << false;
         QTest::newRow("room in a cleaning agreement")
             << 1 << "A101" << QStringList{"insert into qj_fw (Q_ID, Room_ID) values (1, 'A101')"}
-            << "本房间信息已被清洁服务申请使用，您可先删除其信息！";
+            << "本房间信息已被清洁服务申请使用，您可先删除其信息！" << false;
         QTest::newRow("room in a commissioned service")
             << 1 << "A101" << QStringList{"insert into wt_fw (ID, Room_ID) values (1, 'A101')"}
-            << "本房间信息已被委托服务使用，您可先删除其信息！";
+            << "本房间信息已被委托服务使用，您可先删除其信息！" << false;
         QTest::newRow("leased and in a checklist: the lease speaks")
             << 1 << "A101"
             << QStringList{"insert into yan_list (ID, RoomNum) values (1, 'A101')",
                            "insert into kg_zl (id, fjid) values (1, 3)"}
-            << lease;
+            << lease << false;
         QTest::newRow("other rooms' uses do not count")
             << 1 << "A101"
             << QStringList{"insert into kg_zl (id, fjid) values (1, 2)",
                            "insert into yan_list (ID, RoomNum) values (1, 'A1011')",
                            "insert into qj_fw (Q_ID, Room_ID) values (1, 'A10%')",
                            "insert into wt_fw (ID, Room_ID) values (1, 'a101')"}
-            << "";
+            << "" << false;
+        QTest::newRow("building, a room saved during the question")
+            << 0 << "南山中心" << QStringList{"insert into fc_cc (id, dlmc, fjh) values (9, '南山中心', 'N101')"}
+            << "本大楼信息已被房间信息使用，您可先删除其房间信息！" << true;
+        QTest::newRow("room, a lease saved during the question")
+            << 1 << "A101" << QStringList{"insert into kg_zl (id, fjid) values (1, 3)"} << lease << true;
+        QTest::newRow("room, a checklist saved during the question")
+            << 1 << "A101" << QStringList{"insert into yan_list (ID, RoomNum) values (1, 'A101')"}
+            << "本房间信息已被入住清单使用，您可先删除其信息！" << true;
+        QTest::newRow("room, a cleaning agreement saved during the question")
+            << 1 << "A101" << QStringList{"insert into qj_fw (Q_ID, Room_ID) values (1, 'A101')"}
+            << "本房间信息已被清洁服务申请使用，您可先删除其信息！" << true;
+        QTest::newRow("room, a commissioned service saved during the question")
+            << 1 << "A101" << QStringList{"insert into wt_fw (ID, Room_ID) values (1, 'A101')"}
+            << "本房间信息已被委托服务使用，您可先删除其信息！" << true;
     }
+
     void deleteRefusedWhileInUse()
     {
         QFETCH(int, tab);
         QFETCH(QString, key);
         QFETCH(QStringList, uses);
         QFETCH(QString, message);
+        QFETCH(bool, duringQuestion);
         Desk d(2, 2, [&](const TestDatabase &db) {
             standardData(db);
-            for (const QString &sql : uses)
-                db.exec(sql);
+            if (!duringQuestion)
+                for (const QString &sql : uses)
+                    db.exec(sql);
         });
         if (tab == 1)
             d.clickTab(1);
@@ -960,6 +980,23 @@ private Q_SLOTS:
         d.clickRow(tab, d.rowOf(tab, keyCol, key));
         const QString table = tab == 0 ? QStringLiteral("fc_zy") : QStringLiteral("fc_cc");
         const int count = d.count(table);
+        if (duringQuestion) {
+            // Another desk saves its record while this one's question shows.
+            platform::setMsgBoxHook([&](const platform::MsgBoxCall &call) {
+                d.boxes.calls << call;
+                if (call.text == kDeleteQuestion)
+                    for (const QString &sql : uses)
+                        d.db.exec(sql);
+                return int(platform::vbOK);
+            });
+            d.press(3);
+            QCOMPARE(d.boxes.texts(), (QStringList{kDeleteQuestion, message}));
+            QCOMPARE(d.boxes.calls[1].icon(), int(platform::vbInformation));
+            QCOMPARE(d.count(table), count);
+            QVERIFY(d.rowOf(tab, keyCol, key) > 0);
+            QCOMPARE(d.buttons(), kViewRows);
+            return;
+        }
         d.press(3);
         if (message.isEmpty()) {
             QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});

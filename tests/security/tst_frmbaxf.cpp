@@ -672,6 +672,45 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // The customer is deleted at another desk while this one saves an
+    // agreement for it: the save is refused, and no agreement names nobody.
+    void customerDeletedWhileAgreementSaves_data()
+    {
+        QTest::addColumn<bool>("sameMoment");
+        QTest::newRow("deleted before the save") << false;
+        QTest::newRow("deleted at the same moment") << true;
+    }
+    void customerDeletedWhileAgreementSaves()
+    {
+        QFETCH(bool, sameMoment);
+        if (sameMoment && !testsupport::isPostgres())
+            QSKIP("two desktops writing at the same moment need the shared server");
+        Desk d;
+        d.clickTab(1);
+        d.press(1);
+        for (const auto &[name, value] : goodInputs(1))
+            d.enter(name, value);
+        const QString other = QStringLiteral("delete from kg_kh where zwmc=?");
+        if (!sameMoment) {
+            d.db.exec(other, {kNanshan});
+            d.press(5);
+        } else {
+            // The other desk's delete is not committed when this desk looks
+            // the customer up; it commits once this desk's save waits for
+            // the customer's row.
+            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {kNanshan}, [&] { d.press(5); });
+            QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+            QVERIFY(race.sawWait);
+        }
+        QCOMPARE(d.boxes.texts(), QStringList{kNoCustomer});
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from ba_tc where Company_name=?"), {kNanshan}).toInt(), 0);
+        QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from ba_tc where Company_name not in (select zwmc from kg_kh)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(d.w->FG_TC->RowCount(), 3);
+        QCOMPARE(d.buttons(), kEditing);
+    }
+
     // Two connections storing agreements for the same customers at once:
     // one agreement per customer stands, every other add fails.
     void oneAgreementPerCustomerAtOnce()

@@ -902,6 +902,66 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kEditing);
     }
 
+    // An application and its acceptance from two desks, in both orders:
+    // an acceptance saved while this desk's delete question shows refuses
+    // the delete; an application deleted while this desk saves an
+    // acceptance for it refuses the save. No acceptance or fee line is left
+    // for an application that is gone.
+    void applicationAndAcceptanceFromTwoDesks_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("acceptance saved during the delete's question") << true;
+        QTest::newRow("application deleted while the acceptance saves") << false;
+    }
+    void applicationAndAcceptanceFromTwoDesks()
+    {
+        QFETCH(bool, deleting);
+        Desk d;
+        frmKHFW *w = d.w;
+        if (deleting) {
+            d.clickTab(0);
+            d.clickRow(w->FG_ZXSQ, 1);
+            QCOMPARE(w->txtSQDH->text(), QStringLiteral("ZX-000001"));
+            platform::setMsgBoxHook([&](const platform::MsgBoxCall &call) {
+                d.boxes.calls << call;
+                if (call.text == kDeleteQuestion) {
+                    d.db.exec(QStringLiteral("insert into kf_ys (id,yssj,xzid,ysxm,ysjg,bz) values (5,'2024-05-01',1,'别桌','','')"));
+                    d.db.exec(QStringLiteral("insert into kf_sf (id,xzid,fymc,je) values (1,5,'押金',100)"));
+                }
+                return int(platform::vbOK);
+            });
+            d.press(3);
+            QCOMPARE(d.boxes.texts(), (QStringList{kDeleteQuestion, QStringLiteral("本申请信息已被验收信息使用，您可先删除其相应的验收信息！")}));
+            QCOMPARE(d.count("kf_zx", "id=1"), 1);
+            QCOMPARE(w->FG_ZXSQ->RowCount(), 3);
+            QCOMPARE(d.buttons(), kViewRows);
+        } else {
+            d.acceptanceOf(1);
+            d.press(1);
+            retype(w->txtYSXM, QStringLiteral("本桌验收"));
+            d.addLine(QStringLiteral("押金"), QStringLiteral("100"));
+            const QString other = QStringLiteral("delete from kf_zx where id=1");
+            if (testsupport::isPostgres()) {
+                // The other desk's delete is not committed when this desk
+                // looks the application up; it commits once this desk's
+                // save waits for the application's row.
+                const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {}, [&] { d.press(5); });
+                QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+                QVERIFY(race.sawWait);
+            } else {
+                d.db.exec(other);
+                d.press(5);
+            }
+            QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您要验收的申请单不存在！")});
+            QCOMPARE(d.count("kf_zx", "id=1"), 0);
+            QCOMPARE(d.count("kf_ys", "ysxm='本桌验收'"), 0);
+            QCOMPARE(d.buttons(), kEditing);
+        }
+        // Every acceptance and fee line names an application that stands.
+        QCOMPARE(d.count("kf_ys", "xzid not in (select id from kf_zx)"), 0);
+        QCOMPARE(d.count("kf_sf", "xzid not in (select id from kf_ys)"), 0);
+    }
+
     // An amount cell that holds no number (put there other than by typing)
     // refuses the save with the fee-line message and makes its cell current.
     void feeAmountNoNumber_data()

@@ -93,6 +93,7 @@ private Q_SLOTS:
         QCOMPARE(lines(db, 2), (QStringList{"1:押金=300", "2:电费=12.5", "3:水费=8.05"}));
         QCOMPARE(lines(db, 1), (QStringList{"1:押金=500", "2:垃圾清运=80.5"}));
         // An acceptance without lines stores none.
+        db.exec(QStringLiteral("insert into kf_zx (id,sqbh,fhid,khid,xm) values (3,'ZX-000003',1,1,'地面')"));
         store.insert(acceptance(3, 3, QStringLiteral("地面")), {});
         QCOMPARE(count(db, "kf_ys"), 3);
         QCOMPARE(lines(db, 3), QStringList{});

@@ -111,6 +111,8 @@ private slots:
     void init()
     {
         db = std::make_unique<TestDatabase>();
+        // The buildings the rooms name.
+        db->exec(QStringLiteral("insert into fc_zy (id,dlmc) values (1,'甲楼'),(2,'乙楼')"));
         db->openMain();
         w = std::make_unique<RoomWindow>();
     }

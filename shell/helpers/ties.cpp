@@ -1,0 +1,220 @@
+#include "shell/helpers/ties.h"
+
+#include "shell/helpers/module1.h"
+
+#include "platform/msgbox.h"
+
+#include <QStringList>
+
+using platform::ado::Connection;
+using platform::ado::Error;
+using platform::ado::Recordset;
+using platform::ado::Transaction;
+
+namespace pelora {
+
+namespace {
+
+bool same(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QList<Tie> allTies()
+{
+    const QString customerGone = QStringLiteral("您要添加的客户不存在，或客户信息已经被改动！");
+    const QString roomGone = QStringLiteral("您要租赁的房间不存在，或房间信息已被改动！");
+    // The customer window's lease and checklist tabs say it in their own words.
+    const QString leaseCustomerGone = QStringLiteral("您要添加的客户不存在!");
+    const QString leaseRoomGone = QStringLiteral("您要租赁的房间不存在！");
+    return {
+        {QStringLiteral("kg_kh"), QStringLiteral("id"), QStringLiteral("kg_zl"), QStringLiteral("khid"),
+         QStringLiteral("本客户信息已被租赁信息使用，您可先删除其租赁信息！"), leaseCustomerGone},
+        {QStringLiteral("kg_kh"), QStringLiteral("zwmc"), QStringLiteral("yan_list"), QStringLiteral("Owner"),
+         QStringLiteral("本客户信息已被入住清单使用，您可先删除其入住清单信息！"), leaseCustomerGone},
+        {QStringLiteral("kg_kh"), QStringLiteral("zwmc"), QStringLiteral("ba_tc"), QStringLiteral("Company_name"),
+         QStringLiteral("本客户信息已被地下停车场使用，您可先删除其停车场信息！"), customerGone},
+        {QStringLiteral("kg_kh"), QStringLiteral("zwmc"), QStringLiteral("SF_ST"), QStringLiteral("GSMC"),
+         QStringLiteral("本客户信息已被收费管理中的费用明细使用，您可先删除其信息！"), customerGone},
+        {QStringLiteral("kg_kh"), QStringLiteral("zwmc"), QStringLiteral("qj_fw"), QStringLiteral("Company_name"),
+         QStringLiteral("本客户信息已被环境管理中的清洁服务申请使用，您可先删除其信息！"), customerGone},
+        {QStringLiteral("kg_kh"), QStringLiteral("zwmc"), QStringLiteral("wt_fw"), QStringLiteral("Company_name"),
+         QStringLiteral("本客户信息已被客户服务中的委托服务申请使用，您可先删除其信息！"), customerGone},
+
+        {QStringLiteral("fc_cc"), QStringLiteral("id"), QStringLiteral("kg_zl"), QStringLiteral("fjid"),
+         QStringLiteral("本房间信息已被租赁信息使用，您可先删除其租赁信息！"), leaseRoomGone},
+        {QStringLiteral("fc_cc"), QStringLiteral("fjh"), QStringLiteral("yan_list"), QStringLiteral("RoomNum"),
+         QStringLiteral("本房间信息已被入住清单使用，您可先删除其信息！"), leaseRoomGone},
+        {QStringLiteral("fc_cc"), QStringLiteral("fjh"), QStringLiteral("qj_fw"), QStringLiteral("Room_ID"),
+         QStringLiteral("本房间信息已被清洁服务申请使用，您可先删除其信息！"), roomGone},
+        {QStringLiteral("fc_cc"), QStringLiteral("fjh"), QStringLiteral("wt_fw"), QStringLiteral("Room_ID"),
+         QStringLiteral("本房间信息已被委托服务使用，您可先删除其信息！"), roomGone},
+
+        {QStringLiteral("fc_zy"), QStringLiteral("dlmc"), QStringLiteral("fc_cc"), QStringLiteral("dlmc"),
+         QStringLiteral("本大楼信息已被房间信息使用，您可先删除其房间信息！"),
+         QStringLiteral("该大楼信息已不存在（可能已被删除），请重新选择大楼名称！")},
+
+        {QStringLiteral("kf_zx"), QStringLiteral("id"), QStringLiteral("kf_ys"), QStringLiteral("xzid"),
+         QStringLiteral("本申请信息已被验收信息使用，您可先删除其相应的验收信息！"), QStringLiteral("您要验收的申请单不存在！")},
+    };
+}
+
+QList<Tie> tiesWhere(bool parentSide, const QString &table)
+{
+    QList<Tie> out;
+    for (const Tie &t : ties())
+        if (same(parentSide ? t.parent : t.child, table))
+            out << t;
+    return out;
+}
+
+// A value as the other end compares it: texts without the blanks a
+// fixed-width column pads them with.
+QVariant compared(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed();
+    return v;
+}
+
+// The first of the ties that names the parent row read into `rs` (its
+// columns those of `uses`, in order).
+std::optional<Tie> firstUse(Connection &cn, const QList<Tie> &uses, const QStringList &columns, const Recordset &rs)
+{
+    for (const Tie &t : uses) {
+        const QVariant value = compared(rs.cell(0, int(columns.indexOf(t.parentColumn))));
+        Recordset n;
+        n.Open(QStringLiteral("select count(*) from %1 where %2=?").arg(t.child, t.childColumn), cn,
+               platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {value});
+        if (n.cell(0, 0).toInt() > 0)
+            return t;
+    }
+    return std::nullopt;
+}
+
+// Reads the parent's columns the ties compare; false when no row has the id.
+bool readParent(Connection &cn, const QString &table, const QString &idColumn, int id, const QList<Tie> &uses,
+                bool hold, QStringList &columns, Recordset &rs)
+{
+    for (const Tie &t : uses)
+        if (!columns.contains(t.parentColumn))
+            columns << t.parentColumn;
+    rs.Open(QStringLiteral("select %1 from %2 where %3=?%4")
+                .arg(columns.join(u','), table, idColumn, hold ? cn.rowLock() : QString()),
+            cn, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {id});
+    return rs.rowCount() > 0;
+}
+
+} // namespace
+
+const QList<Tie> &ties()
+{
+    static const QList<Tie> all = allTies();
+    return all;
+}
+
+JoinedTransaction::JoinedTransaction(Connection &cn)
+{
+    if (cn.transactionDepth() == 0)
+        m_own.emplace(cn);
+}
+
+void JoinedTransaction::commit()
+{
+    if (m_own)
+        m_own->commit();
+}
+
+ParentInUse::ParentInUse(const Tie &tie_) : Error(tie_.inUse), tie(tie_) {}
+
+ParentGone::ParentGone(const Tie &tie_) : Error(tie_.gone), tie(tie_) {}
+
+std::optional<Tie> namedBy(Connection &cn, const QString &table, int id)
+{
+    const QList<Tie> uses = tiesWhere(true, table);
+    if (uses.isEmpty())
+        return std::nullopt;
+    QStringList columns;
+    Recordset rs;
+    if (!readParent(cn, table, QStringLiteral("id"), id, uses, false, columns, rs))
+        return std::nullopt;
+    return firstUse(cn, uses, columns, rs);
+}
+
+bool refusedInUse(const QString &table, int id)
+{
+    try {
+        if (const std::optional<Tie> t = namedBy(cnMain(), table, id)) {
+            platform::MsgBox(t->inUse, platform::vbInformation);
+            return true;
+        }
+        return false;
+    } catch (const Error &e) {
+        ShowDbError(e);
+        return true;
+    }
+}
+
+void removeUnlessNamed(Connection &cn, const QString &table, const QString &idColumn, int id)
+{
+    const QString sql = QStringLiteral("delete from %1 where %2=?").arg(table, idColumn);
+    const QList<Tie> uses = tiesWhere(true, table);
+    if (uses.isEmpty()) {
+        cn.Execute(sql, {id});
+        return;
+    }
+    JoinedTransaction t(cn);
+    QStringList columns;
+    Recordset rs;
+    if (!readParent(cn, table, idColumn, id, uses, true, columns, rs))
+        return;
+    if (const std::optional<Tie> t = firstUse(cn, uses, columns, rs))
+        throw ParentInUse(*t);
+    cn.Execute(sql, {id});
+    t.commit();
+}
+
+void holdNamed(Connection &cn, const QString &table, const FieldTable::Statement &s)
+{
+    for (const Tie &t : tiesWhere(false, table)) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < s.columns.size() && at < 0; ++i)
+            if (same(s.columns[i], t.childColumn))
+                at = i;
+        // A write that leaves the column alone keeps the tie it had.
+        if (at < 0 || at >= s.values.size())
+            continue;
+        Recordset rs;
+        rs.Open(QStringLiteral("select id from %1 where %2=?%3").arg(t.parent, t.parentColumn, cn.rowLock()), cn,
+                platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {compared(s.values.at(at))});
+        if (rs.rowCount() == 0)
+            throw ParentGone(t);
+    }
+}
+
+void insertNaming(Connection &cn, const QString &table, const FieldTable::Statement &s)
+{
+    if (tiesWhere(false, table).isEmpty()) {
+        FieldTable::insertRow(cn, table, s);
+        return;
+    }
+    JoinedTransaction t(cn);
+    holdNamed(cn, table, s);
+    FieldTable::insertRow(cn, table, s);
+    t.commit();
+}
+
+bool updateNaming(Connection &cn, const QString &table, const QString &idColumn, int id,
+                  const FieldTable::Statement &s)
+{
+    if (tiesWhere(false, table).isEmpty())
+        return FieldTable::updateRow(cn, table, idColumn, id, s);
+    JoinedTransaction t(cn);
+    holdNamed(cn, table, s);
+    if (!FieldTable::updateRow(cn, table, idColumn, id, s))
+        return false;
+    t.commit();
+    return true;
+}
+
+} // namespace pelora
