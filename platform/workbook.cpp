@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QVector>
 #include <array>
@@ -537,63 +538,273 @@ private:
     QString m_path;
 };
 
-QFont fontOf(const Format &f)
+// The faces a printed text is drawn in, in order. A character the first
+// face lacks comes from the next one that has it: AR PL UMing covers the
+// common Chinese characters, its TW MBE face some more, and the Hanazono
+// faces the rarer ideographs outside the basic plane that personal and
+// company names use.
+const QStringList &fallbackFaces()
 {
-    QFont font(f.family);
-    font.setPixelSize(qMax(1, qRound(ptToUnits(f.size))));
+    static const QStringList faces = {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW MBE"),
+                                      QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")};
+    return faces;
+}
+
+// `pixels` is the size in units of 1/1200 inch.
+QFont fontOf(const Format &f, double pixels)
+{
+    QFont font;
+    font.setFamilies(QStringList{f.family} + fallbackFaces());
+    font.setPixelSize(qMax(1, qRound(pixels)));
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-// Draws the sheet in units of 1/1200 inch from the painter's origin, scaled
-// down when it is larger than the printable area, so it is always one page.
-void drawSheet(QPainter &p, const Sheet &sheet, QSizeF area)
+// The smallest size a text is shrunk to so that it fits its cell, in points
+// as printed, after the sheet is scaled to the paper: smaller print is no
+// longer read with ease.
+constexpr double kSmallestPrintedPt = 6.0;
+
+// A text laid out in its cell: the font size chosen, the lines it is broken
+// into, and the height they take.
+struct FittedText {
+    int row = 0, col = 0;
+    Range block;
+    double pixels = 0; // font size, units
+    bool wrap = false;
+    double height = 0; // of all lines, units
+};
+
+// Lays `text` out in `width` with the cell's font at `pixels`; the height of
+// its lines, and whether every line fits the width.
+struct Measured {
+    double height = 0;
+    bool fitsWidth = true;
+};
+
+QString layoutText(const QString &text)
 {
-    QVector<double> x(sheet.columns() + 1, 0.0), y(sheet.rows() + 1, 0.0);
-    for (int c = 0; c < sheet.columns(); ++c)
-        x[c + 1] = x[c] + mmToUnits(sheet.columnWidths[c]);
-    for (int r = 0; r < sheet.rows(); ++r)
-        y[r + 1] = y[r] + mmToUnits(sheet.rowHeights[r]);
-    if (x.last() <= 0 || y.last() <= 0)
-        return;
-    const double fit = std::min({1.0, area.width() / x.last(), area.height() / y.last()});
-    p.scale(fit, fit);
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    return t;
+}
 
-    auto rectOf = [&](const Range &r) {
-        return QRectF(QPointF(x[r.left - 1], y[r.top - 1]), QPointF(x[r.right], y[r.bottom]));
+void layOut(QTextLayout &layout, const Format &f, double pixels, bool wrap, double width)
+{
+    layout.setFont(fontOf(f, pixels));
+    QTextOption option(f.halign);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+Measured measure(const QString &text, const Format &f, double pixels, bool wrap, double width)
+{
+    QTextLayout layout(text);
+    layOut(layout, f, pixels, wrap, width);
+    Measured m;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        m.height += line.height();
+        m.fitsWidth = m.fitsWidth && line.naturalTextWidth() <= width + 0.5;
+    }
+    return m;
+}
+
+// The largest size from the template's down to `smallest` at which the text
+// fits the box whole; a cell that does not wrap first tries its one line,
+// then wraps. When nothing fits, the smallest size wrapped, and `height`
+// tells how much room it needs.
+FittedText fit(const QString &text, const Format &f, const QSizeF &box, double smallest)
+{
+    FittedText t;
+    const double largest = ptToUnits(f.size);
+    smallest = std::min(smallest, largest);
+    auto fits = [&](double pixels, bool wrap, double *height) {
+        const Measured m = measure(text, f, pixels, wrap, box.width());
+        if (height)
+            *height = m.height;
+        return m.fitsWidth && m.height <= box.height() + 0.5;
     };
-    const double padX = mmToUnits(1.0), padY = mmToUnits(0.4);
-
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const Cell &cell = it.value();
-        if (cell.text.isEmpty())
-            continue;
-        const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
-        Range block{r, c, r, c};
-        if (const Range *m = sheet.mergeAt(r, c)) {
-            if (m->top != r || m->left != c)
-                continue; // hidden under the merged cell, as in any spreadsheet
-            block = *m;
+    // The size steps down by about a twentieth, so a text loses no more of
+    // its size than it must.
+    auto search = [&](bool wrap) -> std::optional<double> {
+        if (fits(largest, wrap, nullptr))
+            return largest;
+        if (!fits(smallest, wrap, nullptr))
+            return std::nullopt;
+        double lo = smallest, hi = largest; // fits at lo, not at hi
+        while (hi - lo > std::max(1.0, lo * 0.05)) {
+            const double mid = (lo + hi) / 2;
+            (fits(mid, wrap, nullptr) ? lo : hi) = mid;
         }
-        const QRectF box = rectOf(block).adjusted(padX, padY, -padX, -padY);
-        const QFont font = fontOf(cell.format);
-        Qt::Alignment valign = cell.format.valign;
-        // Wrapped text taller than its cell starts at the top, so that its
-        // beginning stays readable where the end is cut off.
-        if (cell.format.wrap
-            && QFontMetricsF(font).boundingRect(box, int(cell.format.halign) | Qt::TextWordWrap, cell.text).height() > box.height())
-            valign = Qt::AlignTop;
-        QTextOption option(cell.format.halign | valign);
-        option.setWrapMode(cell.format.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        p.setFont(font);
-        // drawText clips to the rectangle when the text does not fit.
-        p.drawText(box, cell.text, option);
+        return lo;
+    };
+    std::optional<double> size;
+    if (!f.wrap)
+        size = search(false);
+    t.wrap = f.wrap || !size;
+    if (!size)
+        size = search(true);
+    t.pixels = size.value_or(smallest);
+    fits(t.pixels, t.wrap, &t.height);
+    return t;
+}
+
+// Where everything of a sheet goes: the column edges, the row edges (rows
+// grown where a text needs more room than its cell gives at the smallest
+// size), each text's size and lines, the rows each page holds, and the
+// scale from sheet units to the printable area.
+struct SheetLayout {
+    QVector<double> x, y; // units; x[c] is the left edge of column c + 1
+    QVector<FittedText> texts;
+    QVector<std::pair<int, int>> pages; // first and last row of each page
+    QVector<double> scales;             // of each page
+    double padX = mmToUnits(1.0), padY = mmToUnits(0.4);
+
+    QRectF rectOf(const Range &r) const
+    {
+        return QRectF(QPointF(x[r.left - 1], y[r.top - 1]), QPointF(x[r.right], y[r.bottom]));
+    }
+    QRectF boxOf(const Range &r) const { return rectOf(r).adjusted(padX, padY, -padX, -padY); }
+
+    SheetLayout(const Sheet &sheet, QSizeF area)
+    {
+        x.resize(sheet.columns() + 1);
+        y.resize(sheet.rows() + 1);
+        for (int c = 0; c < sheet.columns(); ++c)
+            x[c + 1] = x[c] + mmToUnits(sheet.columnWidths[c]);
+        QVector<double> heights(sheet.rows());
+        for (int r = 0; r < sheet.rows(); ++r)
+            heights[r] = mmToUnits(sheet.rowHeights[r]);
+        auto edges = [&] {
+            for (int r = 0; r < sheet.rows(); ++r)
+                y[r + 1] = y[r] + heights[r];
+        };
+        edges();
+        if (x.last() <= 0 || y.last() <= 0)
+            return;
+        // The template's sheet is scaled down to its page as a whole.
+        const double scale = std::min({1.0, area.width() / x.last(), area.height() / y.last()});
+        const double smallest = ptToUnits(kSmallestPrintedPt) / scale;
+
+        // Each text at the largest size that fits its cell. A text that does
+        // not fit even at the smallest size makes the last row of its cell
+        // taller, as a spreadsheet row grows with its text, rather than
+        // losing lines; texts of other cells only gain room by it.
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+            const Cell &cell = it.value();
+            if (cell.text.isEmpty())
+                continue;
+            const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+            Range block{r, c, r, c};
+            if (const Range *m = sheet.mergeAt(r, c)) {
+                if (m->top != r || m->left != c)
+                    continue; // hidden under the merged cell, as in any spreadsheet
+                block = *m;
+            }
+            const QRectF box = boxOf(block);
+            FittedText t = fit(layoutText(cell.text), cell.format, box.size(), smallest);
+            t.row = r;
+            t.col = c;
+            t.block = block;
+            if (t.height > box.height())
+                heights[block.bottom - 1] = std::max(heights[block.bottom - 1],
+                                                     heights[block.bottom - 1] + t.height - box.height() + 1);
+            texts.append(t);
+        }
+        edges();
+
+        // The rows of a page: as many as fit at the sheet's scale, never
+        // breaking a merged cell; a sheet whose texts all fit is one page.
+        const double pageHeight = area.height() / scale;
+        int first = 1;
+        while (first <= sheet.rows()) {
+            int last = first;
+            int good = 0;
+            for (int r = first; r <= sheet.rows() && y[r] - y[first - 1] <= pageHeight + 0.5; ++r) {
+                last = r;
+                if (!spansBreak(sheet, r))
+                    good = r;
+            }
+            if (good == 0) {
+                // Not even one unbroken block fits: take it whole on a page
+                // of its own, scaled down further.
+                good = last;
+                while (good < sheet.rows() && spansBreak(sheet, good))
+                    ++good;
+            }
+            pages.append({first, good});
+            const double h = y[good] - y[first - 1];
+            scales.append(std::min(scale, h > 0 ? area.height() / h : scale));
+            first = good + 1;
+        }
     }
 
+    // Whether a merged cell goes on below row `r`.
+    static bool spansBreak(const Sheet &sheet, int r)
+    {
+        for (const Range &m : sheet.merges)
+            if (m.top <= r && m.bottom > r)
+                return true;
+        return false;
+    }
+};
+
+void drawText(QPainter &p, const Sheet &sheet, const SheetLayout &layout, const FittedText &t)
+{
+    const Cell &cell = sheet.cells.value(cellKey(t.row, t.col));
+    const QRectF box = layout.boxOf(t.block);
+    QTextLayout text(layoutText(cell.text));
+    layOut(text, cell.format, t.pixels, t.wrap, box.width());
+    double top = box.top();
+    if (cell.format.valign & Qt::AlignVCenter)
+        top += (box.height() - t.height) / 2;
+    else if (cell.format.valign & Qt::AlignBottom)
+        top += box.height() - t.height;
+    top = std::max(top, box.top());
+    p.setPen(Qt::black);
+    for (int i = 0; i < text.lineCount(); ++i) {
+        const QTextLine line = text.lineAt(i);
+        // A line that the cell cannot show whole is left out, never drawn
+        // cut through its characters.
+        if (top + line.y() + line.height() > box.bottom() + 0.5)
+            break;
+        line.draw(&p, QPointF(box.left(), top));
+    }
+}
+
+// Draws page `page` of the sheet in units of 1/1200 inch from the painter's
+// origin.
+void drawPage(QPainter &p, const Sheet &sheet, const SheetLayout &layout, int page)
+{
+    if (page >= layout.pages.size())
+        return;
+    const auto [first, last] = layout.pages[page];
+    p.scale(layout.scales[page], layout.scales[page]);
+    p.translate(0, -layout.y[first - 1]);
+    auto onPage = [&](int r) { return r >= first && r <= last; };
+
+    for (const FittedText &t : layout.texts)
+        if (onPage(t.row))
+            drawText(p, sheet, layout, t);
+
+    const QVector<double> &x = layout.x, &y = layout.y;
     for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
         const Format &f = it.value().format;
         const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+        if (!onPage(r))
+            continue;
         const Range *m = sheet.mergeAt(r, c);
         for (int s = 0; s < 4; ++s) {
             if (f.border[s] == Line::None)
@@ -697,7 +908,8 @@ public:
     }
 
     // Draws the sheet on a page of its own, scaled down when it is larger
-    // than the printable area.
+    // than the printable area; a sheet whose texts need more room than its
+    // page gives goes on over the next pages.
     void addPage(const Sheet &sheet)
     {
         const QPageLayout layout = pageLayoutOf(sheet);
@@ -709,24 +921,37 @@ public:
             // A page of another paper or orientation than the one before.
             if (!layout.isEquivalentTo(m_layout))
                 applyPageLayout(*m_printer, sheet);
-            if (!m_printer->newPage())
-                throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+            newPage();
         }
         m_layout = layout;
         const double perUnit = m_printer->resolution() / kUnitsPerInch;
         // The printable area in millimetres, not in whole device pixels, so a
         // template that fills the page exactly is not shrunk by rounding.
         const QSizeF area = m_printer->pageLayout().paintRect(QPageLayout::Millimeter).size();
-        m_painter.save();
-        m_painter.scale(perUnit, perUnit);
-        drawSheet(m_painter, sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
-        m_painter.restore();
-        if (m_printer->printerState() == QPrinter::Error)
-            throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+        const SheetLayout sheetLayout(sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
+        for (int page = 0; page < std::max<qsizetype>(1, sheetLayout.pages.size()); ++page) {
+            if (page > 0)
+                newPage();
+            m_painter.save();
+            m_painter.scale(perUnit, perUnit);
+            drawPage(m_painter, sheet, sheetLayout, page);
+            m_painter.restore();
+            if (m_printer->printerState() == QPrinter::Error)
+                throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+        }
         ++m_pages;
     }
 
     int pages() const { return m_pages; }
+
+private:
+    void newPage()
+    {
+        if (!m_printer->newPage())
+            throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
+    }
+
+public:
 
     // Ends the document; the PDF file's final name, empty for a printer.
     QString finish()
@@ -819,8 +1044,33 @@ void Workbook::renderSheet(QPainter &painter, const QRectF &target) const
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setPen(Qt::black);
     painter.translate(mmToUnits(paint.left()), mmToUnits(paint.top()));
-    drawSheet(painter, *m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    const SheetLayout sheetLayout(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    drawPage(painter, *m_sheet, sheetLayout, 0);
     painter.restore();
+}
+
+QVector<Workbook::PrintedText> Workbook::printedTexts() const
+{
+    const QPageLayout layout = pageLayoutOf(*m_sheet);
+    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
+    const SheetLayout sheetLayout(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    const double pointsPerUnit = 72.0 / kUnitsPerInch;
+    QVector<PrintedText> placed;
+    for (const FittedText &t : sheetLayout.texts) {
+        for (int page = 0; page < sheetLayout.pages.size(); ++page) {
+            const auto [first, last] = sheetLayout.pages[page];
+            if (t.row < first || t.row > last)
+                continue;
+            const double scale = sheetLayout.scales[page];
+            const QRectF box = sheetLayout.rectOf(t.block).translated(0, -sheetLayout.y[first - 1]);
+            const QPointF origin(mmToUnits(paint.left()), mmToUnits(paint.top()));
+            const QRectF onPaper(origin + box.topLeft() * scale, box.size() * scale);
+            placed.append({t.row, t.col, page,
+                           QRectF(onPaper.topLeft() * pointsPerUnit, onPaper.size() * pointsPerUnit),
+                           t.pixels * scale * pointsPerUnit});
+        }
+    }
+    return placed;
 }
 
 void Workbook::PrintSheet()

@@ -1,8 +1,9 @@
 #pragma once
 // The invisible workbook a printing window keeps. The window loads a sheet
 // template from ReportFiles, puts texts into cells by row and column (both
-// from 1) and prints the sheet, always as one page, to a printer or to a new
-// PDF file. The sheets printed within a print job (BeginJob ... EndJob, or a
+// from 1) and prints the sheet as one page (a sheet whose texts need more
+// room than its page gives goes on over the next pages) to a printer or to
+// a new PDF file. The sheets printed within a print job (BeginJob ... EndJob, or a
 // PrintJob object) are the pages of one document: one PDF file, one printer
 // job. The template format is described in ReportFiles/README.md.
 //
@@ -17,12 +18,13 @@
 // Settings are those of organisation and application "Pelora".
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
+#include <QVector>
 #include <memory>
 #include <stdexcept>
 
 class QPainter;
-class QRectF;
 
 namespace platform {
 
@@ -65,6 +67,20 @@ public:
     // `target` of the painter: a window that shows the page before it is
     // printed.
     void renderSheet(QPainter &painter, const QRectF &target) const;
+
+    // Where each shown text of the sheet goes when it is printed on the
+    // template's paper: its page within the sheet (from 0), its cell (the
+    // whole merged cell) in points from the paper's top-left corner, and the
+    // size it is printed at, in points. A text is shrunk to
+    // fit its cell down to a smallest legible size, then wrapped; a text that
+    // still needs more room makes its row taller, and a sheet taller than its
+    // page goes on over the next pages.
+    struct PrintedText {
+        int row = 0, col = 0, page = 0;
+        QRectF cell;
+        double points = 0;
+    };
+    QVector<PrintedText> printedTexts() const;
 
     // A print job. Sheets printed after BeginJob are pages of one document
     // that EndJob completes (a job without pages writes nothing); AbortJob

@@ -15,8 +15,14 @@ void setupApplication(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("Pelora"));
     // The forms were laid out in "宋体"; AR PL UMing is the Ming face Debian
     // ships, and PDFs written with it give their Chinese text back intact.
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW")});
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), {QStringLiteral("AR PL UMing CN")});
+    // A character it lacks comes from the next face that has it: the
+    // Hanazono faces hold the rare ideographs outside the basic plane that
+    // names use.
+    const QStringList faces = {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
+                               QStringLiteral("AR PL UMing TW MBE"), QStringLiteral("HanaMinA"),
+                               QStringLiteral("HanaMinB")};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), faces);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), faces);
     QFont font(QStringLiteral("宋体"));
     font.setPointSizeF(9);
     app.setFont(font);
