@@ -1,5 +1,7 @@
 #include "platform/workbook.h"
 
+#include "platform/printfonts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -538,23 +540,13 @@ private:
     QString m_path;
 };
 
-// The faces a printed text is drawn in, in order. A character the first
-// face lacks comes from the next one that has it: AR PL UMing covers the
-// common Chinese characters, its TW MBE face some more, and the Hanazono
-// faces the rarer ideographs outside the basic plane that personal and
-// company names use.
-const QStringList &fallbackFaces()
-{
-    static const QStringList faces = {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW MBE"),
-                                      QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")};
-    return faces;
-}
-
 // `pixels` is the size in units of 1/1200 inch.
 QFont fontOf(const Format &f, double pixels)
 {
     QFont font;
-    font.setFamilies(QStringList{f.family} + fallbackFaces());
+    // A character the template's face lacks comes from the first of the
+    // fallback faces that has it.
+    font.setFamilies(QStringList{f.family} + printFallbackFaces());
     font.setPixelSize(qMax(1, qRound(pixels)));
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -929,6 +921,8 @@ public:
         // template that fills the page exactly is not shrunk by rounding.
         const QSizeF area = m_printer->pageLayout().paintRect(QPageLayout::Millimeter).size();
         const SheetLayout sheetLayout(sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
+        for (const FittedText &t : sheetLayout.texts)
+            m_printedText += sheet.cells.value(cellKey(t.row, t.col)).text;
         for (int page = 0; page < std::max<qsizetype>(1, sheetLayout.pages.size()); ++page) {
             if (page > 0)
                 newPage();
@@ -961,6 +955,8 @@ public:
         if (!m_temp)
             return QString();
         if (QFileInfo(m_temp->fileName()).size() == 0)
+            throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(m_name));
+        if (!addSupplementaryCharacterMaps(m_temp->fileName(), m_printedText))
             throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(m_name));
         return publish();
     }
@@ -997,6 +993,7 @@ private:
     QPainter m_painter;
     QPageLayout m_layout;
     int m_pages = 0;
+    QString m_printedText; // every text drawn, for the PDF's character maps
 };
 
 Workbook::Workbook(QObject *parent) : QObject(parent), m_sheet(std::make_unique<Sheet>())

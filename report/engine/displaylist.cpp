@@ -1,5 +1,7 @@
 #include "report/engine/displaylist.h"
 
+#include "platform/printfonts.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -42,23 +44,14 @@ void ensureFontSubstitution()
     });
 }
 
-// The faces a character falls back to when the report's font lacks it, in
-// order: AR PL UMing for the common Chinese characters, its TW MBE face for
-// some more, the Hanazono faces for the rarer ideographs outside the basic
-// plane that personal and company names use. Measuring and drawing both go
-// through toQFont, so a line is measured in the faces it is drawn in.
-static const QStringList &fallbackFaces()
-{
-    static const QStringList faces = {QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW MBE"),
-                                      QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")};
-    return faces;
-}
-
+// A character the report's font lacks comes from the first of the fallback
+// faces that has it. Measuring and drawing both go through toQFont, so a
+// line is measured in the faces it is drawn in.
 QFont FontSpec::toQFont() const
 {
     ensureFontSubstitution();
     QFont font;
-    font.setFamilies(QStringList{name} + fallbackFaces());
+    font.setFamilies(QStringList{name} + platform::printFallbackFaces());
     // 20 twips to the point; a pixel size so that no device resolution
     // enters the measure.
     font.setPixelSize(qMax(1, qRound(size * 20)));

@@ -1,5 +1,7 @@
 #include "report/engine/pdfjob.h"
 
+#include "platform/printfonts.h"
+
 #include "report/common/errors.h"
 
 #include <QDateTime>
@@ -62,6 +64,13 @@ QString writePdf(const QList<DisplayPage> &pages, const QString &folder, const Q
         painter.end();
     }
     if (QFileInfo(temp.fileName()).size() == 0)
+        fail(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(name));
+    // Characters outside the basic plane get their entries in the file's
+    // character maps, so the text reads back as it prints.
+    QString printed;
+    for (const DisplayPage &page : pages)
+        printed += page.texts().join(QString());
+    if (!platform::addSupplementaryCharacterMaps(temp.fileName(), printed))
         fail(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(name));
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

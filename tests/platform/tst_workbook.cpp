@@ -240,6 +240,31 @@ private Q_SLOTS:
         QVERIFY2(qAbs(page.center().x() - 595.0 / 2) < 1.0, qPrintable(QString::number(page.center().x())));
     }
 
+    // Characters outside the basic plane, which AR PL UMing lacks, print
+    // from a face that has them and come back from the PDF.
+    void rareCharactersPrint_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::newRow("list") << QStringLiteral("ALL_FC.vts") << 4 << 1;
+        QTest::newRow("card") << QStringLiteral("Book_KH.vts") << 3 << 2;
+    }
+    void rareCharactersPrint()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        const QString name = QStringLiteral("张\U00020000\U00020BB7商贸");
+        Workbook wb;
+        wb.LoadTemplate(QStringLiteral(PELORA_REPORTFILES_SOURCE "/") + templateName);
+        wb.setSheetCell(row, col, name);
+        wb.PrintSheet();
+        QVERIFY2(pdfText(wb.lastOutputFile()).contains(name), qPrintable(pdfText(wb.lastOutputFile())));
+        const QString fonts = QString::fromUtf8(run(QStringLiteral("pdffonts"), {wb.lastOutputFile()}));
+        QVERIFY2(fonts.contains(QStringLiteral("HanaMin")), qPrintable(fonts));
+    }
+
     // Borders stay when a cell is written, and a merged cell is drawn as
     // one box without the lines inside it.
     void bordersAndMergedOutline()

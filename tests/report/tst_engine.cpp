@@ -963,6 +963,25 @@ private slots:
                  qPrintable(printed.at(1)));
     }
 
+    // A name with characters outside the basic plane prints from a face
+    // that has them and reads back from the PDF.
+    void rareCharactersPrint()
+    {
+        QTemporaryDir folder;
+        qputenv("PELORA_PRINT_DIR", folder.path().toLocal8Bit());
+        const QString name = QStringLiteral("张\U00020000\U00020BB7商贸");
+        Bound b = bindReport({{QStringLiteral("t"), ado::adVarWChar}}, {QVariantList{name}});
+        b.report->ReportPrint();
+        qunsetenv("PELORA_PRINT_DIR");
+        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QDir(folder.path()).filePath(files.first()), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(name), qPrintable(out));
+    }
+
     void printsOnePdfPerJob()
     {
         QTemporaryDir folder;
