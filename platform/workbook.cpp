@@ -689,6 +689,7 @@ struct SheetLayout {
         // The template's sheet is scaled down to its page as a whole.
         const double scale = std::min({1.0, area.width() / x.last(), area.height() / y.last()});
         const double smallest = ptToUnits(kSmallestPrintedPt) / scale;
+        QVector<double> growth(sheet.rows(), 0.0);
 
         // Each text at the largest size that fits its cell. A text that does
         // not fit even at the smallest size makes the last row of its cell
@@ -711,10 +712,11 @@ struct SheetLayout {
             t.col = c;
             t.block = block;
             if (t.height > box.height())
-                heights[block.bottom - 1] = std::max(heights[block.bottom - 1],
-                                                     heights[block.bottom - 1] + t.height - box.height() + 1);
+                growth[block.bottom - 1] = std::max(growth[block.bottom - 1], t.height - box.height() + 1);
             texts.append(t);
         }
+        for (int r = 0; r < sheet.rows(); ++r)
+            heights[r] += growth[r];
         edges();
 
         // The rows of a page: as many as fit at the sheet's scale, never
