@@ -80,7 +80,7 @@ int adoTypeOf(const QSqlField &f)
 void bindAll(QSqlQuery &q, const QVariantList &params)
 {
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
+        q.bindValue(i, boundValue(params.at(i)));
 }
 
 // The single table a "select ... from TABLE [where ...]" reads, or empty
@@ -96,6 +96,21 @@ QString singleTableOf(const QString &sql)
 }
 
 } // namespace
+
+QVariant boundValue(const QVariant &value)
+{
+    // PostgreSQL's driver writes bound values into the statement's text,
+    // where a NUL ends the text and breaks the statement; no office text
+    // holds one. It goes on every database, so both store the same text.
+    // Bytes (a stored document) stay as they are.
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0)))
+        return value;
+    text.remove(QChar(0));
+    return text;
+}
 
 Error::Error(const QString &description, int number)
     : std::runtime_error(description.toStdString()), m_description(description), m_number(number)
@@ -394,7 +409,8 @@ void Field::setValue(const QVariant &value)
         m_rs->m_changed = QVector<bool>(m_rs->m_fields.size(), false);
         m_rs->m_editMode = Recordset::EditChange;
     }
-    m_rs->m_buffer[m_index] = value;
+    // The row keeps what its statement will write.
+    m_rs->m_buffer[m_index] = m_rs->m_cn ? boundValue(value) : value;
     m_rs->m_changed[m_index] = true;
 }
 

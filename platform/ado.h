@@ -79,6 +79,10 @@ inline constexpr int kLockWaitSeconds = 5;
 // column read as a double gives 300000, never 3e+05).
 QString valueText(const QVariant &value);
 
+// A value as a statement receives it: a text without NUL characters, any
+// other value (bytes included) as it is.
+QVariant boundValue(const QVariant &value);
+
 // "key=value;key=value" -> keys lower-cased, values trimmed of blanks.
 // Throws Error on an entry without '=' or on an empty key.
 QHash<QString, QString> parseConnectionString(const QString &text);

@@ -147,6 +147,77 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 2);
     }
 
+    // A NUL would end the statement where the driver writes bound values
+    // into its text (PostgreSQL): every bound text loses it, on both
+    // databases, whichever way it is bound; the text is stored and found
+    // without it.
+    void nulLeavesBoundText_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("typed"); // '~' stands for a NUL
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("statement value") << "execute" << "东~楼" << "东楼";
+        QTest::newRow("nothing but a NUL") << "execute" << "~" << "";
+        QTest::newRow("search value") << "search" << "O'~Brien~" << "O'Brien";
+        QTest::newRow("new row of a set") << "addnew" << "~西楼" << "西楼";
+        QTest::newRow("edited row of a set") << "edit" << "北~楼'" << "北楼'";
+    }
+    void nulLeavesBoundText()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        typed.replace(u'~', QChar(0));
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        try {
+            if (how == u"execute") {
+                cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (2, ?)"), {typed});
+            } else if (how == u"search") {
+                cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (2, ?)"), {stored});
+                Recordset rs;
+                rs.Open(QStringLiteral("select id from fc_zy where dlmc=?"), cn, adOpenKeyset, adLockOptimistic, -1, {typed});
+                QCOMPARE(rs.RecordCount(), 1);
+            } else {
+                if (how == u"edit")
+                    cn.Execute(QStringLiteral("insert into fc_zy (id, dlmc) values (2, 'old')"));
+                Recordset rs;
+                rs.Open(QStringLiteral("select id, dlmc from fc_zy"), cn, adOpenKeyset, adLockOptimistic);
+                if (how == u"addnew") {
+                    rs.AddNew();
+                    rs.Fields(QStringLiteral("id")).setValue(2);
+                }
+                rs.Fields(QStringLiteral("dlmc")).setValue(typed);
+                rs.Update();
+                // The set shows what the database holds.
+                QCOMPARE(rs.text(QStringLiteral("dlmc")), stored);
+            }
+        } catch (const Error &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("select dlmc from fc_zy where id=2")).toString(), stored);
+        QCOMPARE(db.scalar(QStringLiteral("select count(*) from fc_zy")).toInt(), 1);
+    }
+
+    // Bytes are no text: a stored document keeps every byte, NULs included.
+    void bytesKeepTheirNul()
+    {
+        TestDatabase db;
+        Connection cn;
+        cn.Open(db.connectionString());
+        const QByteArray bytes("\0PK\0\0\xff\0", 7);
+        cn.Execute(QStringLiteral("insert into wd_wd (ID, wdbh, nr) values (1, ?, ?)"),
+                   {QString(QStringLiteral("W1") + QChar(0)), bytes});
+        Recordset rs;
+        rs.Open(QStringLiteral("select ID, wdbh, nr from wd_wd"), cn);
+        QCOMPARE(rs.text(QStringLiteral("wdbh")), QStringLiteral("W1"));
+        QCOMPARE(rs.value(QStringLiteral("nr")).toByteArray(), bytes);
+        rs.Fields(QStringLiteral("nr")).setValue(bytes + bytes);
+        rs.Update();
+        QCOMPARE(db.scalar(QStringLiteral("select nr from wd_wd where ID=1")).toByteArray(), bytes + bytes);
+    }
+
     void addNewUpdateDelete()
     {
         TestDatabase db;
