@@ -486,9 +486,12 @@ void frmKHFW::Cancel()
         // without acceptance, edit and delete for one with.
         add = Add_mode == 1;
         change = Add_mode != 1;
+        // The stored lines again: none for an acceptance not yet stored.
         const QString id = FG_ZXYS->CellAt(1, kAcceptanceIdCol).trimmed();
         if (!id.isEmpty())
             loadFeeLines(id.toInt());
+        else
+            FG_FY->setRowCount(1);
     } else if (tab == 5) {
         add = false;
         change = false;

@@ -499,6 +499,37 @@ private Q_SLOTS:
         QCOMPARE(d.storedLines(1), (QStringList{"1:押金=500", "2:垃圾清运=80.5"}));
     }
 
+    // Cancelling the add or the edit of an acceptance shows its stored fee
+    // lines again: none while the application has no acceptance.
+    void cancelShowsStoredLines_data()
+    {
+        QTest::addColumn<int>("application");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("storedLines");
+        QTest::newRow("add") << 1 << 1 << 0;
+        QTest::newRow("edit") << 2 << 2 << 2;
+    }
+    void cancelShowsStoredLines()
+    {
+        QFETCH(int, application);
+        QFETCH(int, button);
+        QFETCH(int, storedLines);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(application);
+        const QStringList stored = d.gridLines();
+        QCOMPARE(stored.size(), storedLines);
+        d.press(button);
+        d.addLine(QStringLiteral("电费"), QStringLiteral("12"));
+        d.addLine(QStringLiteral("水费"), QStringLiteral("3"));
+        QCOMPARE(d.gridLines().size(), (button == 1 ? 0 : storedLines) + 2);
+        d.press(6);
+        QCOMPARE(d.gridLines(), stored);
+        QCOMPARE(w->FG_FY->EditingMode(), 0);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.count("kf_sf"), 2);
+    }
+
     // A fee line the database refuses leaves neither the acceptance nor any
     // line, on a new acceptance and on an edited one; the window stays in
     // its mode with the lines as typed.
