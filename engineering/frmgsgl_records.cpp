@@ -6,6 +6,7 @@
 #include "shell/helpers/module1.h"
 
 #include "platform/ado.h"
+#include "platform/gbk.h"
 #include "platform/grid.h"
 #include "platform/msgbox.h"
 #include "platform/tabcontrol.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <utility>
 
 using namespace platform;
 
@@ -26,6 +28,17 @@ const QString kDeleteInUse = QStringLiteral("已有与此申请单号对应的�
 const QString kRenumberInUse =
     QStringLiteral("已有与此申请单号对应的维修记录，不能改动申请单号（除非先删除对应维修记录）！");
 const QString kRequestGone = QStringLiteral("该维修申请单号已不存在（可能已被删除），请重新选择维修申请单号！");
+
+// A box's text with the blanks around it, as a save that writes it as typed
+// takes it.
+QString typedText(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (auto *list = qobject_cast<const QComboBox *>(box))
+        return list->currentText();
+    return trimmed(box);
+}
 
 } // namespace
 
@@ -78,6 +91,26 @@ int frmgsgl::Check_input(int tab)
     const auto changed = [this](QLineEdit *box, const Grid *grid, int column) {
         return Add_mode == 1 || trimmed(box) != grid->CellAt(grid->CurrentRow(), column).trimmed();
     };
+    // A text the save writes as typed counts with its blanks: the limit
+    // holds for what will be written.
+    const FieldTable &table = std::as_const(*this).fieldTable(tab);
+    const auto tooLong = [this, &table](std::initializer_list<ByteLimit> limits) {
+        for (const ByteLimit &l : limits) {
+            const Field *f = table.find(l.field);
+            const bool asTyped = f && (Add_mode == 1 ? f->typedOnInsert : f->typedOnUpdate);
+            if (!asTyped) {
+                if (Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
+                    return true;
+            } else if (gbkByteLength(storableText(typedText(l.field))) > l.max) {
+                MsgBox(QString::fromUtf16(l.label) + QStringLiteral("不能超过 ") + QString::number(l.max)
+                           + QStringLiteral(" 个字符!"),
+                       vbInformation);
+                l.field->setFocus();
+                return true;
+            }
+        }
+        return false;
+    };
     switch (tab) {
     case 0:
         if (anyBlank({{cmbsblx, u"设备类型不能为空！"}, {txtsbmc, u"设备名称不能为空！"}, {txtzcbh, u"资产编号不能为空！"}}))
@@ -87,7 +120,7 @@ int frmgsgl::Check_input(int tab)
             txtyz->setText(QStringLiteral("0"));
         if (trimmed(txtzjnx).isEmpty())
             txtzjnx->setText(QStringLiteral("1"));
-        if (anyTooLong({{cmbsblx, 20, u"设备类型"}, {txtsbmc, 20, u"设备名称"}, {txtzcbh, 20, u"资产编号"},
+        if (tooLong({{cmbsblx, 20, u"设备类型"}, {txtsbmc, 20, u"设备名称"}, {txtzcbh, 20, u"资产编号"},
                         {txtsccj, 50, u"生产厂家"}, {txtazwz, 100, u"安装位置"}, {txtbz, 200, u"备注"}}))
             return 0;
         if (changed(txtzcbh, GD1, 4)
@@ -97,14 +130,14 @@ int frmgsgl::Check_input(int tab)
     case 1:
         if (anyBlank({{txtbydw, u"保养单位不能为空！"}, {txtfzr, u"负责人不能为空！"}, {txtzcbh1, u"资产编号不能为空！"}}))
             return 0;
-        if (anyTooLong({{txtbydw, 50, u"保养单位"}, {txtfzr, 10, u"负责人"}, {txtbyr, 10, u"保养人"},
+        if (tooLong({{txtbydw, 50, u"保养单位"}, {txtfzr, 10, u"负责人"}, {txtbyr, 10, u"保养人"},
                         {txtbyzq, 20, u"保养周期"}, {txtzcbh1, 20, u"资产编号"}, {txtbz1, 200, u"备注"}}))
             return 0;
         return 1;
     case 2:
         if (anyBlank({{txtzcbh2, u"资产编号不能为空！"}, {txtbydw2, u"保养单位不能为空！"}, {txtbyr2, u"保养人不能为空！"}}))
             return 0;
-        if (anyTooLong({{txtzcbh2, 20, u"资产编号"}, {txtbydw2, 50, u"保养单位"}, {txtbyr2, 10, u"保养人"},
+        if (tooLong({{txtzcbh2, 20, u"资产编号"}, {txtbydw2, 50, u"保养单位"}, {txtbyr2, 10, u"保养人"},
                         {txtbynr, 100, u"保养内容"}, {txtbz2, 200, u"备注"}}))
             return 0;
         return 1;
@@ -112,7 +145,7 @@ int frmgsgl::Check_input(int tab)
         if (anyBlank({{txtsqdh, u"申请单号不能为空！"}, {txtsqr, u"申请人不能为空！"}, {TXTsqdw, u"申请单位不能为空！"},
                       {txtsqyy, u"申请原因不能为空！"}}))
             return 0;
-        if (anyTooLong({{txtsqdh, 10, u"申请单号"}, {txtsqr, 10, u"申请人"}, {TXTsqdw, 50, u"申请单位"},
+        if (tooLong({{txtsqdh, 10, u"申请单号"}, {txtsqr, 10, u"申请人"}, {TXTsqdw, 50, u"申请单位"},
                         {txtsqyy, 100, u"申请原因"}, {txtlxdh, 15, u"联系电话"}, {txtbz3, 200, u"备注"}}))
             return 0;
         if (changed(txtsqdh, GD4, 2)
@@ -122,7 +155,7 @@ int frmgsgl::Check_input(int tab)
     case 4:
         if (anyBlank({{cmbwxsqdh, u"维修申请单号不能为空！"}}))
             return 0;
-        if (anyTooLong({{cmbwxsqdh, 10, u"维修申请单号"}, {txtzcbh4, 20, u"资产编号"}, {txtwxfzr, 10, u"维修负责人"},
+        if (tooLong({{cmbwxsqdh, 10, u"维修申请单号"}, {txtzcbh4, 20, u"资产编号"}, {txtwxfzr, 10, u"维修负责人"},
                         {txtbxyyfx, 200, u"报修原因分析"}, {txtgzyy, 200, u"故障原因"}, {cmbwxxz, 10, u"维修性质"},
                         {txtwxnr, 100, u"维修内容"}, {cmbwxjg, 10, u"维修结果"}, {txtfyms, 200, u"费用描述"},
                         {txtysr, 10, u"验收人"}, {txtwxfyy, 100, u"未修复原因"}, {txtbz4, 200, u"备注"}}))

@@ -818,6 +818,16 @@ private Q_SLOTS:
             << Inputs{{"txtsbmc", chinese(10)}, {"txtsccj", chinese(26)}} << tooLong("生产厂家", 50) << "txtsccj";
         QTest::newRow("asset number of 21") << 0 << true << Inputs{{"txtzcbh", QString(21, u'9')}}
                                             << tooLong("资产编号", 20) << "txtzcbh";
+        // A text written as typed counts with its blanks; one stored trimmed
+        // does not.
+        QTest::newRow("name of 20 bytes and a blank") << 0 << true << Inputs{{"txtsbmc", chinese(10) + u' '}}
+                                                      << tooLong("设备名称", 20) << "txtsbmc";
+        QTest::newRow("asset number of 20 within blanks") << 0 << true
+            << Inputs{{"txtzcbh", u' ' + QString(20, u'9') + u' '}} << QStringList{} << "";
+        QTest::newRow("edit, plan cycle of 20 bytes and a blank") << 1 << false << Inputs{{"txtbyzq", u' ' + chinese(10)}}
+                                                                  << tooLong("保养周期", 20) << "txtbyzq";
+        QTest::newRow("edit, plan company of 50 bytes and a blank") << 1 << false
+            << Inputs{{"txtbydw", chinese(25) + u' '}} << QStringList{q} << "";
         QTest::newRow("place of 102 bytes") << 0 << true << Inputs{{"txtazwz", chinese(51)}} << tooLong("安装位置", 100)
                                             << "txtazwz";
         QTest::newRow("remarks of 202 bytes") << 0 << true << Inputs{{"txtbz", chinese(101)}} << tooLong("备注", 200)
