@@ -113,6 +113,7 @@ public:
 
 protected:
     bool saveLookups(int tab) override;
+    void showWriteFailure(int tab, const platform::ado::Error &error, WriteStep step) override;
     void Print_list(int tab) override;
     bool asksBeforePrinting() const override { return false; }
 

@@ -98,6 +98,17 @@ bool frmBAXF::saveLookups(int tab)
            != -1;
 }
 
+// A refused update or delete is told in the window's own plain box; a
+// refused insert in the shared information box.
+void frmBAXF::showWriteFailure(int tab, const platform::ado::Error &error, WriteStep step)
+{
+    if (step == WriteStep::Insert) {
+        DataWindow::showWriteFailure(tab, error, step);
+        return;
+    }
+    ShowDbError(error, vbOKOnly, QStringLiteral("保安消防"));
+}
+
 // ---------------------------------------------------------------------------
 // Checks
 

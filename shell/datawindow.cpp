@@ -486,6 +486,11 @@ void DataWindow::showSaveError(int tab, const ado::Error &error, int id)
     // the window's own message tells this desk why.
     if (error.failure() == ado::Failure::Duplicate && Check_input(tab) == 0)
         return;
+    showWriteFailure(tab, error, id == 0 ? WriteStep::Insert : WriteStep::Update);
+}
+
+void DataWindow::showWriteFailure(int, const ado::Error &error, WriteStep)
+{
     ShowDbError(error, vbInformation);
 }
 
@@ -558,7 +563,7 @@ bool DataWindow::Delete_record(int tab)
         t.remove(t.currentId());
         return true;
     } catch (const ado::Error &e) {
-        ShowDbError(e, vbInformation);
+        showWriteFailure(tab, e, WriteStep::Delete);
         return false;
     }
 }

@@ -279,6 +279,10 @@ protected:
     // What a save must find before its checks; false, after its message,
     // ends the save with the window still in add or edit.
     virtual bool saveLookups(int tab) { return true; }
+    // The box of a write the database refused: an information box with the
+    // error's description, unless the window has a box of its own.
+    enum class WriteStep { Insert, Update, Delete };
+    virtual void showWriteFailure(int tab, const platform::ado::Error &error, WriteStep step);
     virtual void Print_list(int tab) {}
     virtual bool asksBeforePrinting() const { return true; }
     virtual void enterEditing(int tab) {}

@@ -46,7 +46,7 @@ void ShowErrorBox(const QString &description)
     MsgBox(description, vbOKOnly);
 }
 
-void ShowDbError(const Error &error, int buttons)
+void ShowDbError(const Error &error, int buttons, const QString &title)
 {
     // Every later action on a lost connection fails the same way; the user
     // needs to hear it once.
@@ -56,7 +56,7 @@ void ShowDbError(const Error &error, int buttons)
             return;
         toldFor = cnMain().connectionName();
     }
-    MsgBox(error.description(), buttons);
+    MsgBox(error.description(), buttons, title);
 }
 
 QStringList firstColumn(const RecordsetPtr &rs, bool trim)

@@ -25,9 +25,10 @@ extern QString strCurUser;
 
 // Shows the error's description in a plain OK box with the program's title.
 void ShowErrorBox(const QString &description);
-// A failure of the data layer, shown in a box with the given buttons: a
-// lost connection is told once, not at every later action.
-void ShowDbError(const platform::ado::Error &error, int buttons = 0);
+// A failure of the data layer, shown in a box with the given buttons and
+// title (the program's when empty): a lost connection is told once, not at
+// every later action.
+void ShowDbError(const platform::ado::Error &error, int buttons = 0, const QString &title = QString());
 
 // A record set of the query on cnMain. On failure shows the error box and
 // returns a set that is not open.

@@ -510,7 +510,9 @@ private Q_SLOTS:
     }
 
     // The database refuses a write: its description is shown, nothing is
-    // half-written and the window stays as it was.
+    // half-written and the window stays as it was. A refused insert is told
+    // in the shared information box, a refused update or delete in the
+    // window's own plain box.
     void refusedWrites_data()
     {
         QTest::addColumn<int>("tab");
@@ -518,6 +520,9 @@ private Q_SLOTS:
         QTest::newRow("duty insert") << 0 << "insert";
         QTest::newRow("parking insert") << 1 << "insert";
         QTest::newRow("fire insert") << 2 << "insert";
+        QTest::newRow("duty update") << 0 << "update";
+        QTest::newRow("parking update") << 1 << "update";
+        QTest::newRow("fire update") << 2 << "update";
         QTest::newRow("duty delete") << 0 << "delete";
         QTest::newRow("parking delete") << 1 << "delete";
         QTest::newRow("fire delete") << 2 << "delete";
@@ -540,6 +545,16 @@ private Q_SLOTS:
             QCOMPARE(d.boxes.calls.size(), 1);
             QVERIFY2(d.boxes.last().contains(QStringLiteral("不许写入")), qPrintable(d.boxes.last()));
             QCOMPARE(d.buttons(), kEditing);
+        } else if (event == u"update") {
+            const QStringList shown = d.gridRow(tab, d.grid(tab)->CurrentRow());
+            d.press(2);
+            d.enter(tab == 0 ? "txtDBWZ" : tab == 1 ? "Capture_log" : "txtCLJG", QStringLiteral("本机"));
+            d.press(5);
+            QCOMPARE(d.boxes.calls.size(), 2);
+            QCOMPARE(d.boxes.calls[0].text, kModifyQuestion);
+            QVERIFY2(d.boxes.last().contains(QStringLiteral("不许写入")), qPrintable(d.boxes.last()));
+            QCOMPARE(d.buttons(), kEditing);
+            QCOMPARE(d.gridRow(tab, d.grid(tab)->CurrentRow()), shown);
         } else {
             d.press(3);
             QCOMPARE(d.boxes.calls.size(), 2);
@@ -547,6 +562,9 @@ private Q_SLOTS:
             QVERIFY2(d.boxes.last().contains(QStringLiteral("不许写入")), qPrintable(d.boxes.last()));
             QCOMPARE(d.buttons(), kViewRows);
         }
+        const bool insert = event == u"insert";
+        QCOMPARE(d.boxes.calls.last().kind, insert ? int(platform::vbInformation) : int(platform::vbOKOnly));
+        QCOMPARE(d.boxes.calls.last().title, insert ? platform::programTitle() : QStringLiteral("保安消防"));
         QCOMPARE(d.count(tab), rows - 1);
         QCOMPARE(d.grid(tab)->RowCount(), rows);
     }
