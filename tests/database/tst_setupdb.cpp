@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -89,7 +91,8 @@ struct Run {
 // Starts one set-up program per password on the same target together, so
 // they build at the same time, and waits for them all.
 std::vector<Run> runSetups(const QString &connection, const QStringList &passwords,
-                           const std::function<void()> &inChild = {})
+                           const std::function<void()> &inChild = {},
+                           const QString &program = QStringLiteral(PELORA_SETUPDB_PROGRAM))
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const QString &password : passwords) {
@@ -100,7 +103,7 @@ std::vector<Run> runSetups(const QString &connection, const QStringList &passwor
         p->setProcessChannelMode(QProcess::MergedChannels);
         if (inChild)
             p->setChildProcessModifier(inChild);
-        p->start(QStringLiteral(PELORA_SETUPDB_PROGRAM), {connection});
+        p->start(program, {connection});
         processes.push_back(std::move(p));
     }
     std::vector<Run> runs;
@@ -122,6 +125,81 @@ void asOrdinaryUser()
     const passwd *nobody = ::getpwnam("nobody");
     if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
         ::_exit(126);
+}
+
+// Whether a user other than the owner can reach the file: readable by
+// others, in folders all of which others may enter.
+bool othersReach(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty() || !(QFile::permissions(file) & QFileDevice::ReadOther))
+        return false;
+    for (QString folder = QFileInfo(file).path();; folder = QFileInfo(folder).path()) {
+        if (!(QFile::permissions(folder) & QFileDevice::ExeOther))
+            return false;
+        if (folder == u"/")
+            return true;
+    }
+}
+
+// The set-up program where the user of asOrdinaryUser can start it. A
+// checkout in a folder others cannot enter (a root user's clone in its home
+// folder) keeps the built program from that user: the program and the
+// libraries it loads that the user cannot reach are then copied to a
+// temporary folder anyone may enter, where the program finds them beside
+// itself. `path` is empty, and `why` says why, when the program does not
+// start as that user even so.
+struct ProgramForOthers {
+    QString path;
+    QString why;
+    QTemporaryDir copy;
+};
+
+std::unique_ptr<ProgramForOthers> programForOthers()
+{
+    auto p = std::make_unique<ProgramForOthers>();
+    const QString built = QStringLiteral(PELORA_SETUPDB_PROGRAM);
+    const QFileDevice::Permissions everyoneReads =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    p->path = built;
+    if (!othersReach(built)) {
+        const QString folder = p->copy.path();
+        p->path = QDir(folder).filePath(QFileInfo(built).fileName());
+        QList<std::pair<QString, QString>> files{{built, p->path}};
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {built});
+        ldd.waitForFinished();
+        static const QRegularExpression library(QStringLiteral("^\\s*(\\S+)\\s+=>\\s+(/\\S+)"),
+                                                QRegularExpression::MultilineOption);
+        for (auto it = library.globalMatch(QString::fromLocal8Bit(ldd.readAllStandardOutput())); it.hasNext();) {
+            const auto m = it.next();
+            if (!othersReach(m.captured(2)))
+                files.append({m.captured(2), QDir(folder).filePath(m.captured(1))});
+        }
+        bool copied = p->copy.isValid() && QFile::setPermissions(folder, everyoneReads);
+        for (const auto &[from, to] : files)
+            copied = copied && QFile::copy(from, to) && QFile::setPermissions(to, everyoneReads);
+        if (!copied) {
+            p->why = QStringLiteral("cannot copy the set-up program to %1").arg(folder);
+            p->path.clear();
+            return p;
+        }
+    }
+    // Without arguments the program only tells its use: it has started.
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.setChildProcessModifier(asOrdinaryUser);
+    probe.start(p->path, {});
+    const bool finished = probe.waitForFinished(-1) && probe.exitStatus() == QProcess::NormalExit;
+    if (!finished || probe.exitCode() != 2) {
+        p->why = QStringLiteral("user nobody cannot start %1 (%2) %3")
+                     .arg(p->path, finished ? QStringLiteral("exit code %1").arg(probe.exitCode()) : probe.errorString(),
+                          QString::fromLocal8Bit(probe.readAll()).trimmed())
+                     .trimmed();
+        p->path.clear();
+    }
+    return p;
 }
 
 // A database a case made on the test server goes when the case ends, passed
@@ -306,6 +384,10 @@ private Q_SLOTS:
     {
         if (testsupport::isPostgres())
             QSKIP("SQLite files only");
+        if (!m_forOthers)
+            m_forOthers = programForOthers();
+        if (m_forOthers->path.isEmpty())
+            QSKIP(qPrintable(m_forOthers->why));
         QFETCH(bool, exists);
         QFETCH(bool, reachable);
         QFETCH(QString, message);
@@ -321,13 +403,17 @@ private Q_SLOTS:
                                                       | (reachable ? QFileDevice::ExeOther : QFileDevice::Permissions())));
         const std::vector<Run> runs =
             runSetups(QStringLiteral("Driver=SQLite;Database=%1/pelora.db").arg(folder), {QStringLiteral("pw")},
-                      asOrdinaryUser);
+                      asOrdinaryUser, m_forOthers->path);
         QCOMPARE(runs[0].exitCode, 1);
         QVERIFY2(runs[0].output.contains(message + u' ' + folder) || runs[0].output.contains(message + u'：' + folder),
                  qPrintable(runs[0].output));
         if (exists)
             QCOMPARE(filesIn(folder), QStringList());
     }
+
+private:
+    // The set-up program as asOrdinaryUser's user can start it, found once.
+    std::unique_ptr<ProgramForOthers> m_forOthers;
 };
 
 QTEST_GUILESS_MAIN(TstSetupDb)
