@@ -39,20 +39,6 @@ namespace {
 constexpr int kLeaseRoomId = 16;     // fc_cc.id, Null when the room is gone
 constexpr int kLeaseCustomerId = 21; // kg_kh.id, Null when the customer is gone
 
-Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths)
-{
-    auto *g = new Grid(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setCols(int(headers.size()) + 1);
-    for (int c = 1; c <= headers.size(); ++c)
-        g->setCellAt(0, c, headers[c - 1]);
-    for (int c = 0; c < widths.size(); ++c)
-        g->setColWidthTwips(c, widths[c]);
-    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    g->setEditingMode(0);
-    return g;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -40,34 +40,6 @@ constexpr int rowY(int row) { return 120 + 400 * row; }
 // A field from its column to the right edge of `lastColumn`.
 constexpr int spanW(int column, int lastColumn) { return kFieldX[lastColumn] + kFieldW - kFieldX[column]; }
 
-struct Column {
-    const char16_t *header;
-    int width;
-};
-
-// A grid: the narrow untitled column 0, the hidden id in column 1, then the
-// data columns.
-Grid *makeGrid(QWidget *page, const char *name, int left, int top, int width, int height, int firstWidth,
-               int idWidth, std::initializer_list<Column> columns)
-{
-    auto *g = new Grid(page);
-    g->setObjectName(QLatin1String(name));
-    g->setGeometry(twipsRect(left, top, width, height));
-    g->setCols(int(columns.size()) + 2);
-    g->setColWidthTwips(0, firstWidth);
-    g->setCellAt(0, frmgsgl::kIdCol, QStringLiteral("id"));
-    g->setColWidthTwips(frmgsgl::kIdCol, idWidth);
-    g->setColHidden(frmgsgl::kIdCol, true);
-    int c = 2;
-    for (const Column &col : columns) {
-        g->setCellAt(0, c, QString::fromUtf16(col.header));
-        g->setColWidthTwips(c, col.width);
-        ++c;
-    }
-    g->setEditingMode(0);
-    return g;
-}
-
 QGroupBox *searchFrame(QWidget *page, const char *name, int top, int height)
 {
     auto *f = new QGroupBox(QStringLiteral(" 查询 "), page);
@@ -194,10 +166,12 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
     txtzjnx = numberBox(page, "txtzjnx", kFieldX[2], rowY(2), kFieldW);
     txtbz = textBox(page, "txtbz", kFieldX[0], rowY(3), spanW(0, 1));
 
-    GD1 = makeGrid(page, "GD1", 60, 3510, 8985, 2325, 240, 180,
-                   {{u"设备类型", 1545}, {u"设备名称", 1935}, {u"资产编号", 1470}, {u"使用部门", 1140},
-                    {u"生产厂家", 1830}, {u"出厂日期", 1260}, {u"安装位置", 2070}, {u"安装日期", 1260},
-                    {u"原值", 1020}, {u"折旧年限", 1065}, {u"备注", 3585}});
+    GD1 = makeGrid(page, "GD1",
+                   {"id", "设备类型", "设备名称", "资产编号", "使用部门", "生产厂家", "出厂日期", "安装位置",
+                    "安装日期", "原值", "折旧年限", "备注"},
+                   {240, 180, 1545, 1935, 1470, 1140, 1830, 1260, 2070, 1260, 1020, 1065, 3585},
+                   QRect(60, 3510, 8985, 2325));
+    GD1->setColHidden(kIdCol, true);
     // No field shows the department.
     GD1->setColHidden(5, true);
 
@@ -282,9 +256,11 @@ void frmgsgl::buildPlanTab(QWidget *page)
     txtzcbh1 = textBox(page, "txtzcbh1", kFieldX[2], rowY(1), kFieldW);
     txtbz1 = textBox(page, "txtbz1", kFieldX[0], rowY(2), spanW(0, 2));
 
-    GD2 = makeGrid(page, "GD2", 90, 1890, 8955, 3945, 180, 480,
-                   {{u"保养单位", 1575}, {u"负责人", 885}, {u"保养人", 840}, {u"保养开始时间", 1350},
-                    {u"保养周期", 2700}, {u"资产编号", 1485}, {u"备注", 3720}});
+    GD2 = makeGrid(page, "GD2",
+                   {"id", "保养单位", "负责人", "保养人", "保养开始时间", "保养周期", "资产编号", "备注"},
+                   {180, 480, 1575, 885, 840, 1350, 2700, 1485, 3720},
+                   QRect(90, 1890, 8955, 3945));
+    GD2->setColHidden(kIdCol, true);
 
     using K = FieldKind;
     FieldTable plans(QStringLiteral("gs_bj"), GD2, kIdCol, {
@@ -318,9 +294,11 @@ void frmgsgl::buildRecordTab(QWidget *page)
     txtbynr = textBox(page, "txtbynr", kFieldX[1], rowY(1), spanW(1, 2));
     txtbz2 = textBox(page, "txtbz2", kFieldX[0], rowY(2), spanW(0, 2));
 
-    GD3 = makeGrid(page, "GD3", 90, 2850, 8955, 2955, 240, 465,
-                   {{u"资产编号", 1320}, {u"保养单位", 1230}, {u"保养人", 765}, {u"保养日期", 1320},
-                    {u"保养内容", 2565}, {u"备注", 3450}});
+    GD3 = makeGrid(page, "GD3",
+                   {"id", "资产编号", "保养单位", "保养人", "保养日期", "保养内容", "备注"},
+                   {240, 465, 1320, 1230, 765, 1320, 2565, 3450},
+                   QRect(90, 2850, 8955, 2955));
+    GD3->setColHidden(kIdCol, true);
 
     using K = FieldKind;
     FieldTable records(QStringLiteral("gs_br"), GD3, kIdCol, {
@@ -359,9 +337,11 @@ void frmgsgl::buildRequestTab(QWidget *page)
     txtsqyy = textBox(page, "txtsqyy", kFieldX[0], rowY(2), spanW(0, 2));
     txtbz3 = textBox(page, "txtbz3", kFieldX[0], rowY(3), spanW(0, 2));
 
-    GD4 = makeGrid(page, "GD4", 90, 2760, 8955, 3045, 240, 420,
-                   {{u"申请单号", 1155}, {u"申请人", 750}, {u"申请业主", 2130}, {u"申请日期", 1260},
-                    {u"申请原因", 2565}, {u"联系电话", 1350}, {u"备注", 3240}});
+    GD4 = makeGrid(page, "GD4",
+                   {"id", "申请单号", "申请人", "申请业主", "申请日期", "申请原因", "联系电话", "备注"},
+                   {240, 420, 1155, 750, 2130, 1260, 2565, 1350, 3240},
+                   QRect(90, 2760, 8955, 3045));
+    GD4->setColHidden(kIdCol, true);
 
     using K = FieldKind;
     FieldTable requests(QStringLiteral("gs_ws"), GD4, kIdCol, {
@@ -419,11 +399,14 @@ void frmgsgl::buildLogTab(QWidget *page)
     txtbz4 = textBox(page, "txtbz4", kHalfFieldX[1], rowY(5), kHalfW);
     txtysr = textBox(page, "txtysr", kFieldX[0], rowY(6), kFieldW);
 
-    GD5 = makeGrid(page, "GD5", 60, 3900, 8985, 1935, 240, 435,
-                   {{u"维修申请单号", 1365}, {u"资产编号", 1260}, {u"维修负责人", 1170}, {u"报修原因分析", 2505},
-                    {u"分派人数", 1020}, {u"维修日期", 1275}, {u"维修性质", 1710}, {u"故障原因", 2055},
-                    {u"维修内容", 2580}, {u"完成日期", 1275}, {u"维修费", 1110}, {u"费用描述", 2460},
-                    {u"维修结果", 1410}, {u"未修复原因", 2535}, {u"验收人", 900}, {u"备注", 2835}});
+    GD5 = makeGrid(page, "GD5",
+                   {"id", "维修申请单号", "资产编号", "维修负责人", "报修原因分析", "分派人数", "维修日期",
+                    "维修性质", "故障原因", "维修内容", "完成日期", "维修费", "费用描述", "维修结果",
+                    "未修复原因", "验收人", "备注"},
+                   {240, 435, 1365, 1260, 1170, 2505, 1020, 1275, 1710, 2055, 2580, 1275, 1110, 2460, 1410, 2535,
+                    900, 2835},
+                   QRect(60, 3900, 8985, 1935));
+    GD5->setColHidden(kIdCol, true);
 
     using K = FieldKind;
     FieldTable log(QStringLiteral("gs_wr"), GD5, kIdCol, {

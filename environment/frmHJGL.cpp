@@ -38,37 +38,6 @@ constexpr int rowY(int row) { return 150 + 400 * row; }
 // A field that runs from its column to the right edge of `lastColumn`.
 constexpr int spanW(int column, int lastColumn) { return kFieldX[lastColumn] + kFieldW - kFieldX[column]; }
 
-Grid *makeGrid(QWidget *page, const char *name, int top, int width, int height, const QStringList &headers,
-               const QList<int> &widths)
-{
-    auto *g = new Grid(page);
-    g->setObjectName(QLatin1String(name));
-    g->setGeometry(twipsRect(120, top, width, height));
-    g->setCols(int(headers.size()) + 1);
-    g->setColWidthTwips(0, 240);
-    for (int c = 1; c <= headers.size(); ++c) {
-        g->setCellAt(0, c, headers[c - 1]);
-        g->setColWidthTwips(c, widths[c - 1]);
-    }
-    g->setColHidden(int(headers.size()), true);
-    g->setEditingMode(0);
-    return g;
-}
-
-// A date criterion that can be left out: the tick box carries the caption,
-// the picker takes its date only while it is ticked.
-QCheckBox *dateSwitch(QWidget *parent, const char *name, const QString &caption, int left, int top, QDateEdit *picker)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QLatin1String(name));
-    c->adjustSize();
-    c->move(twipsToPixelsX(left), twipsToPixelsY(top));
-    picker->setAccessibleName(caption);
-    picker->setEnabled(false);
-    QObject::connect(c, &QCheckBox::toggled, picker, &QWidget::setEnabled);
-    return c;
-}
-
 // Runs an action on every mouse click that an enabled control receives.
 class ClickWatcher : public QObject {
 public:
@@ -158,10 +127,12 @@ void frmHJGL::buildAreaTab(QWidget *page)
     txtGWYQ = textBox(page, "txtGWYQ", kFieldX[1], rowY(2), spanW(1, 2));
     txtBZ_BJ = textBox(page, "txtBZ_BJ", kFieldX[0], rowY(3), spanW(0, 2));
 
-    FG1 = makeGrid(page, "FG1", 3720, 9060, kGridBottom - 3720,
+    FG1 = makeGrid(page, "FG1",
                    {"保洁区域", "保洁区域类型", "保洁日期", "负责人", "保洁周期", "开始时间", "结束时间", "岗位要求",
                     "备注", "id"},
-                   {2490, 2250, 1500, 1500, 1500, 1500, 1500, 1500, 2325, 1500});
+                   {240, 2490, 2250, 1500, 1500, 1500, 1500, 1500, 1500, 2325, 1500},
+                   QRect(120, 3720, 9060, kGridBottom - 3720));
+    FG1->setColHidden(10, true);
 
     using K = FieldKind;
     FieldTable areas(QStringLiteral("bh_bj"), FG1, kAreaIdCol, {
@@ -194,7 +165,7 @@ void frmHJGL::buildAreaTab(QWidget *page)
     useKeyText(Text1);
     caption(Frame2, QStringLiteral("保洁区域"), 135, 360, Text1);
     DTPicker1 = datePicker(Frame2, "DTPicker1", 5640, 330, 1600);
-    DTPicker1Set = dateSwitch(Frame2, "DTPicker1Set", QStringLiteral("保洁日期"), 4080, 360, DTPicker1);
+    DTPicker1Set = dateSwitch(Frame2, "DTPicker1Set", DTPicker1, 4080, 360, QStringLiteral("保洁日期"));
     Label9 = SearchPicture::place(Frame2, "Label9", 8160, 255);
 
     setTabChain({txtBJQY, cmbQYLX, dtBJRQ, txtFZR_BJ, txtBJZQ, dtKSSJ, dtWCSJ, txtGWYQ, txtBZ_BJ, Text1, DTPicker1Set,
@@ -216,10 +187,12 @@ void frmHJGL::buildGreeningTab(QWidget *page)
     txtGZYQ = textBox(page, "txtGZYQ", kFieldX[0], rowY(4), spanW(0, 2));
     txtBZ_LH = textBox(page, "txtBZ_LH", kFieldX[0], rowY(5), spanW(0, 2));
 
-    FG2 = makeGrid(page, "FG2", 4170, 9060, kGridBottom - 4170,
+    FG2 = makeGrid(page, "FG2",
                    {"品种名称", "所属区域", "负责人", "种植地点", "种植时间", "施肥间隔", "施肥时间", "浇水间隔",
                     "浇水时间", "注意事项", "工作要求", "备注", "id"},
-                   {2055, 1935, 1365, 1950, 1020, 1485, 1215, 1950, 1350, 2055, 2145, 2295, 1020});
+                   {240, 2055, 1935, 1365, 1950, 1020, 1485, 1215, 1950, 1350, 2055, 2145, 2295, 1020},
+                   QRect(120, 4170, 9060, kGridBottom - 4170));
+    FG2->setColHidden(13, true);
 
     using K = FieldKind;
     FieldTable greening(QStringLiteral("bh_lh"), FG2, kGreeningIdCol, {
@@ -277,11 +250,14 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     underwrite_date = datePicker(page, "underwrite_date", kFieldX[2], rowY(5), kFieldW);
     capture_log = textBox(page, "capture_log", kFieldX[0], rowY(6), spanW(0, 2));
 
-    FG3 = makeGrid(page, "FG3", 4560, 9060, kGridBottom - 4560,
+    FG3 = makeGrid(page, "FG3",
                    {"委托业主", "房号", "服务内容", "服务面积", "每平方米每月单价", "服务开始日期", "服务结束日期",
                     "服务月数", "每月价格", "总价", "缴费日期", "缴费情况", "滞纳金", "缴费人", "协议签定日期",
                     "Q_ID"},
-                   {2895, 1020, 3030, 1020, 1785, 1395, 1395, 1020, 1020, 1020, 1335, 4005, 1020, 1020, 1380, 1020});
+                   {240, 2895, 1020, 3030, 1020, 1785, 1395, 1395, 1020, 1020, 1020, 1335, 4005, 1020, 1020, 1380,
+                    1020},
+                   QRect(120, 4560, 9060, kGridBottom - 4560));
+    FG3->setColHidden(16, true);
 
     using K = FieldKind;
     FieldTable agreements(QStringLiteral("qj_fw"), FG3, kAgreementIdCol, {
@@ -349,7 +325,7 @@ void frmHJGL::buildAgreementTab(QWidget *page)
     useListKeyText(Search_company);
     caption(Frame3, QStringLiteral("委托业主"), 135, 360, Search_company);
     search_date = datePicker(Frame3, "search_date", 6000, 330, 1600);
-    search_dateSet = dateSwitch(Frame3, "search_dateSet", QStringLiteral("协议签定日期"), 4140, 360, search_date);
+    search_dateSet = dateSwitch(Frame3, "search_dateSet", search_date, 4140, 360, QStringLiteral("协议签定日期"));
     Image1 = SearchPicture::place(Frame3, "Image1", 8160, 255);
 
     setTabChain({Company_name, Room_id, service_content, area, unit_price, start_date, end_date, months, per_price,

@@ -25,45 +25,6 @@ using platform::ado::Recordset;
 
 namespace pelora {
 
-namespace {
-
-Grid *makeGrid(QWidget *page, const char *name, const QRect &place, const QStringList &headers,
-               const QList<int> &widths, const QList<int> &centred)
-{
-    auto *g = new Grid(page);
-    g->setObjectName(QLatin1String(name));
-    g->setGeometry(place);
-    const int cols = int(widths.size());
-    g->setCols(cols);
-    for (int c = 0; c < cols; ++c)
-        g->setColWidthTwips(c, widths[c]);
-    for (int c = 1; c < cols; ++c)
-        g->setCellAt(0, c, headers[c - 1]);
-    for (int c : centred)
-        g->setColAlignment(c, Qt::AlignCenter);
-    g->setColHidden(cols - 1, true);
-    g->setEditingMode(0);
-    return g;
-}
-
-// A date criterion: a picker with a tick box; unticked means no date.
-QDateEdit *datedCriterion(QWidget *frame, const char *name, int left, int top, int width, QCheckBox **tick)
-{
-    auto *box = new QCheckBox(frame);
-    box->setObjectName(QStringLiteral("chk") + QLatin1String(name));
-    // The tick box stands just left of the picker, which keeps its width.
-    box->setGeometry(twipsRect(left - 255, top, 255, 300));
-    box->setAccessibleName(QStringLiteral("按日期查询"));
-    QDateEdit *d = datePicker(frame, name, left, top, width);
-    box->setChecked(false);
-    d->setEnabled(false);
-    QObject::connect(box, &QCheckBox::toggled, d, &QWidget::setEnabled);
-    *tick = box;
-    return d;
-}
-
-} // namespace
-
 frmBAXF::frmBAXF(QWidget *parent) : DataWindow(parent)
 {
     setObjectName(QStringLiteral("frmBAXF"));
@@ -127,9 +88,13 @@ void frmBAXF::buildDutyTab(QWidget *page)
     txtDBSJMS = textBox(page, "txtDBSJMS", 3630, 1117, 5295);
     txtDBBZ = textBox(page, "txtDBBZ", 1350, 1575, 7575);
 
-    FG_DB = makeGrid(page, "FG_DB", twipsRect(120, 3000, 8895, 2895 - kGridShortening),
+    FG_DB = makeGrid(page, "FG_DB",
                      {"当班人姓名", "当班位置", "当班日期", "起始时间", "终止时间", "事件时间", "事件描述", "备注", "id"},
-                     {240, 1275, 3360, 1335, 960, 960, 960, 3060, 3795, 270}, {1, 3, 4, 5, 6});
+                     {240, 1275, 3360, 1335, 960, 960, 960, 3060, 3795, 270},
+                     QRect(120, 3000, 8895, 2895 - kGridShortening));
+    for (int c : {1, 3, 4, 5, 6})
+        FG_DB->setColAlignment(c, Qt::AlignCenter);
+    FG_DB->setColHidden(kDutyIdCol, true);
 
     using K = FieldKind;
     FieldTable duty(QStringLiteral("ba_db"), FG_DB, kDutyIdCol, {
@@ -156,7 +121,8 @@ void frmBAXF::buildDutyTab(QWidget *page)
     Frame1_1->setGeometry(twipsRect(120, 2040, 8895, 855));
     Text1 = textBox(Frame1_1, "Text1", 1560, 397, 2175);
     useKeyText(Text1);
-    DTPicker1 = datedCriterion(Frame1_1, "DTPicker1", 5640, 397, 1695, &chkDTPicker1);
+    DTPicker1 = datePicker(Frame1_1, "DTPicker1", 5640, 397, 1695);
+    chkDTPicker1 = dateSwitch(Frame1_1, "chkDTPicker1", DTPicker1, 5640 - 255, 397);
     caption(Frame1_1, QStringLiteral("当班人姓名"), 300, 427, Text1);
     caption(Frame1_1, QStringLiteral("当班日期"), 4500, 427, DTPicker1);
     Label25 = SearchPicture::place(Frame1_1, "Label25", 7680, 390, 690, 315, 300);
@@ -188,11 +154,12 @@ void frmBAXF::buildParkingTab(QWidget *page)
     Capture_man = textBox(page, "Capture_man", fieldX[0], top(6), fieldW[0]);
     Underwrite_date = datePicker(page, "Underwrite_date", fieldX[1], top(6), fieldW[1]);
 
-    FG_TC = makeGrid(page, "FG_TC", twipsRect(150, 4200, 8805, 1695 - kGridShortening),
+    FG_TC = makeGrid(page, "FG_TC",
                      {"业主名称", "车位号", "车位总数", "租用起始日期", "租用终止日期", "月数", "每月价格", "总价",
                       "缴费期限", "缴费日期", "缴费情况", "滞纳金", "缴费人", "协议签定日期", "id"},
                      {240, 3090, 1035, 1380, 1650, 1650, 1020, 1575, 1320, 1335, 1335, 3420, 1020, 1020, 1395, 480},
-                     {});
+                     QRect(150, 4200, 8805, 1695 - kGridShortening));
+    FG_TC->setColHidden(kParkingIdCol, true);
 
     using K = FieldKind;
     FieldTable parking(QStringLiteral("ba_tc"), FG_TC, kParkingIdCol, {
@@ -232,7 +199,8 @@ void frmBAXF::buildParkingTab(QWidget *page)
     Frame1_0->setGeometry(twipsRect(150, 3270, 8805, 855));
     Search_company = typedList(Frame1_0, "Search_company", 1290, 367, 2700);
     useListKeyText(Search_company);
-    Search_date = datedCriterion(Frame1_0, "Search_date", 5700, 367, 1695, &chkSearch_date);
+    Search_date = datePicker(Frame1_0, "Search_date", 5700, 367, 1695);
+    chkSearch_date = dateSwitch(Frame1_0, "chkSearch_date", Search_date, 5700 - 255, 367);
     caption(Frame1_0, QStringLiteral("业主名称"), 210, 397, Search_company);
     caption(Frame1_0, QStringLiteral("协议签定日期"), 4080, 397, Search_date);
     Image1 = SearchPicture::place(Frame1_0, "Image1", 7650, 360, 690, 315, 300);
@@ -254,10 +222,14 @@ void frmBAXF::buildFireTab(QWidget *page)
     txtCLJG = textBox(page, "txtCLJG", 1470, 1470, 7455);
     txtXFBZ = textBox(page, "txtXFBZ", 1470, 1875, 7455);
 
-    FG_XF = makeGrid(page, "FG_XF", twipsRect(30, 3195, 8925, 2700 - kGridShortening),
+    FG_XF = makeGrid(page, "FG_XF",
                      {"事件日期", "事件时间", "事件类型", "详细地址", "发生原因", "记录人", "处理结果", "确认人员", "备注",
                       "id"},
-                     {240, 1230, 1425, 1500, 2535, 2220, 1500, 2730, 1500, 2820, 345}, {1, 2, 3, 6, 8});
+                     {240, 1230, 1425, 1500, 2535, 2220, 1500, 2730, 1500, 2820, 345},
+                     QRect(30, 3195, 8925, 2700 - kGridShortening));
+    for (int c : {1, 2, 3, 6, 8})
+        FG_XF->setColAlignment(c, Qt::AlignCenter);
+    FG_XF->setColHidden(kFireIdCol, true);
 
     using K = FieldKind;
     FieldTable fire(QStringLiteral("ba_xf"), FG_XF, kFireIdCol, {
@@ -286,7 +258,8 @@ void frmBAXF::buildFireTab(QWidget *page)
     Frame1_2->setGeometry(twipsRect(30, 2310, 8925, 855));
     Text3 = textBox(Frame1_2, "Text3", 1320, 367, 2055);
     useKeyText(Text3);
-    DTPicker6 = datedCriterion(Frame1_2, "DTPicker6", 5400, 367, 1815, &chkDTPicker6);
+    DTPicker6 = datePicker(Frame1_2, "DTPicker6", 5400, 367, 1815);
+    chkDTPicker6 = dateSwitch(Frame1_2, "chkDTPicker6", DTPicker6, 5400 - 255, 367);
     caption(Frame1_2, QStringLiteral("记录人"), 300, 397, Text3);
     caption(Frame1_2, QStringLiteral("事件日期"), 4200, 397, DTPicker6);
     Label33 = SearchPicture::place(Frame1_2, "Label33", 7560, 360, 690, 315, 300);

@@ -33,22 +33,6 @@ namespace pelora {
 
 namespace {
 
-// A grid: column 0 narrow and empty, the captions from column 1, the widths
-// in twips from column 0.
-Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths)
-{
-    auto *g = new Grid(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setCols(int(std::max(headers.size(), widths.size() - 1)) + 1);
-    for (int c = 1; c <= headers.size(); ++c)
-        g->setCellAt(0, c, headers[c - 1]);
-    for (int c = 0; c < widths.size(); ++c)
-        g->setColWidthTwips(c, widths[c]);
-    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    g->setEditingMode(0);
-    return g;
-}
-
 // The places of a tab's fields: three columns of a caption and a box, rows
 // 360 twips apart.
 constexpr int kLabelX[3] = {120, 3120, 6120};

@@ -6,12 +6,15 @@
 #include "platform/twips.h"
 #include "shell/helpers/module1.h"
 
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPalette>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTimeEdit>
 
@@ -95,6 +98,46 @@ QTimeEdit *timePicker(QWidget *parent, const char *name, int left, int top, int 
     t->setTime(currentMinute());
     keepTextReadable(t);
     return t;
+}
+
+platform::Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths)
+{
+    auto *g = new platform::Grid(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setCols(int(std::max(headers.size() + 1, widths.size())));
+    for (int c = 1; c <= headers.size(); ++c)
+        g->setCellAt(0, c, headers[c - 1]);
+    for (int c = 0; c < widths.size(); ++c)
+        g->setColWidthTwips(c, widths[c]);
+    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    g->setEditingMode(0);
+    return g;
+}
+
+platform::Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths,
+                         const QRect &place)
+{
+    platform::Grid *g = makeGrid(parent, name, headers, widths);
+    g->setGeometry(platform::twipsRect(place.x(), place.y(), place.width(), place.height()));
+    return g;
+}
+
+QCheckBox *dateSwitch(QWidget *parent, const char *name, QDateEdit *picker, int left, int top, const QString &caption)
+{
+    auto *tick = new QCheckBox(caption, parent);
+    tick->setObjectName(QLatin1String(name));
+    if (caption.isEmpty()) {
+        tick->setGeometry(platform::twipsRect(left, top, 255, 300));
+        tick->setAccessibleName(QStringLiteral("按日期查询"));
+    } else {
+        tick->adjustSize();
+        tick->move(platform::twipsToPixelsX(left), platform::twipsToPixelsY(top));
+        picker->setAccessibleName(caption);
+    }
+    tick->setChecked(false);
+    picker->setEnabled(false);
+    QObject::connect(tick, &QCheckBox::toggled, picker, &QWidget::setEnabled);
+    return tick;
 }
 
 void setFieldColour(QWidget *field, const QColor &colour)

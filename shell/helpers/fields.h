@@ -13,10 +13,12 @@
 
 #include <optional>
 
+class QCheckBox;
 class QColor;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QRect;
 class QTimeEdit;
 class QWidget;
 
@@ -53,6 +55,20 @@ QDateEdit *datePicker(QWidget *parent, const char *name, int left, int top, int 
 
 // A time picker showing hours and minutes, the current minute at first.
 QTimeEdit *timePicker(QWidget *parent, const char *name, int left, int top, int width, int height = 300);
+
+// A grid of records: the captions in row 0 from column 1, the widths in
+// twips from the fixed column 0 on, as many columns as either names, its
+// cells locked. Placed (in twips) when `place` is given.
+platform::Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths,
+                         const QRect &place);
+platform::Grid *makeGrid(QWidget *parent, const char *name, const QStringList &headers, const QList<int> &widths);
+
+// The switch of a search's optional date: the picker gives its date only
+// while the tick box is ticked; unticked, the search leaves the date out.
+// A tick box with a caption names the picker by it; one without stands
+// bare, a tick box wide, at its place beside the picker.
+QCheckBox *dateSwitch(QWidget *parent, const char *name, QDateEdit *picker, int left, int top,
+                      const QString &caption = QString());
 
 // A field's background in every state, the disabled one too, so that a
 // locked field shows its grey.
