@@ -2,17 +2,22 @@
 
 #include "platform/ado.h"
 #include "platform/gridaccessible.h"
+#include "platform/paste.h"
 #include "platform/twips.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -252,6 +257,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (auto *editor = qobject_cast<QLineEdit *>(watched); editor && pastes(editor, event))
+            return true;
         if (event->type() == QEvent::ShortcutOverride
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             // Esc belongs to the cell edit, not to the window's own Esc.
@@ -296,6 +303,80 @@ protected:
     }
 
 private:
+    // Text that reaches a cell editor without typed keys (the paste keys,
+    // the editor's menu, the middle button's selection, a drop) goes past
+    // the handler character by character as typed text does. True when
+    // the event was such a route and has been handled.
+    bool pastes(QLineEdit *editor, QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+                return false;
+            typeInto(editor, QGuiApplication::clipboard()->text());
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() != Qt::MiddleButton || !middleButtonPastes())
+                return false;
+            editor->deselect();
+            editor->setCursorPosition(editor->cursorPositionAt(me->position().toPoint()));
+            typeInto(editor, selectionText());
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            QMenu *menu = editor->createStandardContextMenu();
+            if (QAction *paste = pasteAction(menu)) {
+                QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                QObject::connect(paste, &QAction::triggered, editor,
+                                 [this, editor] { typeInto(editor, QGuiApplication::clipboard()->text()); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!drop->mimeData()->hasText())
+                return false;
+            editor->deselect();
+            editor->setCursorPosition(editor->cursorPositionAt(drop->position().toPoint()));
+            typeInto(editor, drop->mimeData()->text());
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // One character at a time, so the handler judges each against the text
+    // as it grows. A cell holds one line: line breaks and tabs stay out.
+    void typeInto(QLineEdit *editor, const QString &text)
+    {
+        if (editor->isReadOnly())
+            return;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                // A character beyond one code unit is never a key code; it
+                // passes as typed (an emoji from an input method) does.
+                editor->insert(text.mid(i, 2));
+                ++i;
+                continue;
+            }
+            if (!c.isPrint())
+                continue;
+            const int typed = c.unicode() < 128 ? int(c.unicode()) : -int(c.unicode());
+            int key = typed;
+            emit m_grid->EditKeyPress(m_grid->CurrentRow(), m_grid->CurrentCol(), key);
+            if (key == 0 || key == 8 || key == 13 || !charOfKeyCode(key).isPrint())
+                continue;
+            editor->insert(QString(charOfKeyCode(key)));
+        }
+    }
+
     // The editor receives the key the handler chose instead of the typed one.
     void replay(QObject *editor, int key, Qt::KeyboardModifiers modifiers)
     {

@@ -33,14 +33,12 @@ void frmBAXF::priceChanged()
 {
     if (m_chargesQuiet)
         return;
-    // An emptied figure shows 0 at once; the box's own change then gives
-    // the total. The 0 stands selected, so the figure typed next replaces
-    // it instead of following it.
+    // An emptied figure shows 0 at once (the figure typed next replaces
+    // it, as the number filter has it); the box's own change then gives
+    // the total.
     for (QLineEdit *figure : {Months, Unit_price})
         if (figure->text().trimmed().isEmpty()) {
             figure->setText(QStringLiteral("0"));
-            if (figure->hasFocus())
-                figure->selectAll();
             return;
         }
     // A figure that is no number yet (a point alone) gives no total.

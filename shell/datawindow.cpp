@@ -75,7 +75,8 @@ private:
 };
 
 // Stops typing at a number of characters without cutting a longer text
-// that the program put into the box.
+// that the program put into the box. A key refused there beeps, as a key
+// the filters refuse does, so no character goes missing unnoticed.
 class TypingLimit : public QObject {
 public:
     TypingLimit(QLineEdit *box, int max) : QObject(box), m_box(box), m_max(max) {}
@@ -97,7 +98,10 @@ protected:
             return false;
         }
         const int kept = int(m_box->text().size() - m_box->selectedText().size());
-        return kept + adding > m_max;
+        if (kept + adding <= m_max)
+            return false;
+        Beep();
+        return true;
     }
 
 private:

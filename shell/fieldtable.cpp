@@ -357,10 +357,15 @@ void FieldTable::lock(int mode) const
             coloured << f.widget;
     }
     DataWindow::lockFields(mode, coloured, plain, first);
+    // A box that stays locked while the others open keeps the locked grey,
+    // so it does not look open.
     if (mode == 1)
         for (const Field &f : fields)
-            if (f.neverUnlocked)
+            if (f.neverUnlocked) {
+                if (f.kind != FieldKind::Date && f.kind != FieldKind::Check)
+                    setFieldColour(f.widget, DataWindow::kLockedColour);
                 f.widget->setEnabled(false);
+            }
 }
 
 void FieldTable::writeRow(int row, bool newRow) const

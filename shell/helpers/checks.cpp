@@ -3,6 +3,7 @@
 
 #include "platform/gbk.h"
 #include "platform/msgbox.h"
+#include "platform/paste.h"
 #include "platform/program.h"
 
 #include <QApplication>
@@ -13,8 +14,11 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextCursor>
 #include <QTextEdit>
 
 using namespace platform;
@@ -195,78 +199,237 @@ bool Num_Test(QWidget *control, const QString &label)
 
 namespace {
 
+// The box a filter watches, as the text goes in: a line edit (a list's own
+// included) or a multi-line box, whose mouse and drops arrive at its
+// viewport.
+QWidget *boxOf(QObject *watched)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(watched))
+        return edit;
+    if (auto *combo = qobject_cast<QComboBox *>(watched))
+        return combo->lineEdit();
+    if (qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched))
+        return static_cast<QWidget *>(watched);
+    if (auto *viewport = qobject_cast<QWidget *>(watched); viewport && viewport->parentWidget()) {
+        QWidget *area = viewport->parentWidget();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(area); plain && plain->viewport() == viewport)
+            return plain;
+        if (auto *rich = qobject_cast<QTextEdit *>(area); rich && rich->viewport() == viewport)
+            return rich;
+    }
+    return nullptr;
+}
+
+bool isReadOnly(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->isReadOnly();
+    return true;
+}
+
+QTextCursor textCursorOf(const QWidget *box)
+{
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->textCursor();
+    return static_cast<const QTextEdit *>(box)->textCursor();
+}
+
+// The box's text as it will stand around what goes in: without the
+// selection, which the insertion replaces.
+QString textAroundInsertion(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box)) {
+        QString text = edit->text();
+        if (edit->hasSelectedText())
+            text.remove(edit->selectionStart(), edit->selectedText().size());
+        return text;
+    }
+    const QTextCursor cursor = textCursorOf(box);
+    QString text = controlText(box);
+    text.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    return text;
+}
+
+void insertInto(QWidget *box, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->insert(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->insertPlainText(text);
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        rich->insertPlainText(text);
+}
+
+// The caret where the mouse points; `at` is in the coordinates of the
+// widget the event came to (a multi-line box's viewport).
+void placeCaret(QWidget *box, QPoint at)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        edit->deselect();
+        edit->setCursorPosition(edit->cursorPositionAt(at));
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        plain->setTextCursor(plain->cursorForPosition(at));
+    } else if (auto *rich = qobject_cast<QTextEdit *>(box)) {
+        rich->setTextCursor(rich->cursorForPosition(at));
+    }
+}
+
+QMenu *standardMenu(QWidget *box)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        return edit->createStandardContextMenu();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        return plain->createStandardContextMenu();
+    if (auto *rich = qobject_cast<QTextEdit *>(box))
+        return rich->createStandardContextMenu();
+    return nullptr;
+}
+
+// The key filter of a field. Text reaches a box by more ways than typed
+// keys: the paste keys, the menu's Paste, the middle button's selection, a
+// drop, an input method. Each goes through the filter as if typed.
 class KeyFilter : public QObject {
 public:
     KeyFilter(QWidget *field, bool numeric, const QString &kind, int decimals)
         : QObject(field), m_field(field), m_numeric(numeric), m_kind(kind), m_decimals(decimals)
     {
+        // A number box the window filled with its "0" (a new record's, a
+        // refill of an emptied box) gives that 0 up to the first thing
+        // typed into it, wherever the caret stands; a 0 the user typed
+        // stays. The box's own edits tell the two apart.
+        if (auto *edit = qobject_cast<QLineEdit *>(field); edit && numeric) {
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+                m_typed = text;
+                m_typedStands = true;
+            });
+            connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+                if (text != m_typed)
+                    m_typedStands = false;
+            });
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // Pasted and dropped text passes the filter as if it were typed.
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
-            if (auto *edit = lineEditOf(watched)) {
-                insertAsTyped(edit, QGuiApplication::clipboard()->text());
-                return true;
-            }
-        }
-        if (event->type() == QEvent::Drop) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            auto *edit = lineEditOf(watched);
-            if (edit && drop->mimeData()->hasText() && !edit->isReadOnly()) {
-                edit->setCursorPosition(edit->cursorPositionAt(drop->position().toPoint()));
-                insertAsTyped(edit, drop->mimeData()->text());
-                drop->setDropAction(Qt::CopyAction);
-                drop->accept();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::KeyPress) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
             auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->matches(QKeySequence::Paste)) {
+                if (QWidget *box = boxOf(watched)) {
+                    insertAsTyped(box, QGuiApplication::clipboard()->text());
+                    return true;
+                }
+            }
             // Shortcuts with Ctrl other than the control characters the
             // filters judge (paste arrives as code 22) are not typing.
-            int key = keyCodeOf(ke);
+            const int key = keyCodeOf(ke);
             if (key == 0)
                 return false;
-            return filter(key) == 0;
+            if (filter(key) == 0)
+                return true;
+            if (key != 8)
+                giveUpWindowZero(boxOf(watched));
+            return false;
         }
-        if (event->type() == QEvent::InputMethod && m_numeric) {
-            // Committed text of an input method (Chinese characters) never
-            // belongs in a number box.
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            QWidget *box = boxOf(watched);
+            if (me->button() != Qt::MiddleButton || !box || isReadOnly(box) || !platform::middleButtonPastes())
+                return false;
+            placeCaret(box, me->position().toPoint());
+            insertAsTyped(box, platform::selectionText());
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            QWidget *box = boxOf(watched);
+            QMenu *menu = box ? standardMenu(box) : nullptr;
+            if (!menu)
+                return false;
+            if (QAction *paste = platform::pasteAction(menu)) {
+                QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                connect(paste, &QAction::triggered, this,
+                        [this, box] { insertAsTyped(box, QGuiApplication::clipboard()->text()); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QWidget *box = boxOf(watched);
+            if (!box || !drop->mimeData()->hasText() || isReadOnly(box))
+                return false;
+            if (!qobject_cast<QLineEdit *>(box)) {
+                // The multi-line box drops its drag caret on leaving.
+                QDragLeaveEvent leave;
+                QCoreApplication::sendEvent(watched, &leave);
+            }
+            placeCaret(box, drop->position().toPoint());
+            insertAsTyped(box, drop->mimeData()->text());
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            return true;
+        }
+        case QEvent::InputMethod: {
             auto *ie = static_cast<QInputMethodEvent *>(event);
-            if (!ie->commitString().isEmpty()) {
+            if (ie->commitString().isEmpty())
+                return false;
+            // Committed text of an input method (Chinese characters) never
+            // belongs in a number box; in a text box it loses what the
+            // filter would not take from the keyboard.
+            if (m_numeric) {
                 Beep();
                 return true;
             }
+            QString kept;
+            for (const QChar c : ie->commitString())
+                if (!isControl(c) && Key_Text(c.unicode(), m_field) != 0)
+                    kept += c;
+            if (kept != ie->commitString())
+                ie->setCommitString(kept, ie->replacementStart(), ie->replacementLength());
+            return false;
         }
-        Q_UNUSED(watched)
-        return false;
+        default:
+            return false;
+        }
     }
 
 private:
-    QLineEdit *lineEditOf(QObject *watched) const
+    static bool isControl(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
+
+    bool holdsWindowZero(const QWidget *box) const
     {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            return edit;
-        if (auto *combo = qobject_cast<QComboBox *>(watched))
-            return combo->lineEdit();
-        return nullptr;
+        const auto *edit = qobject_cast<const QLineEdit *>(box);
+        return edit && edit == m_field && m_numeric && edit->text().trimmed() == u"0"
+               && !(m_typedStands && m_typed == edit->text());
+    }
+
+    void giveUpWindowZero(QWidget *box) const
+    {
+        if (holdsWindowZero(box))
+            static_cast<QLineEdit *>(box)->selectAll();
     }
 
     // Each character judged as its key would be, against the text as it
-    // grows; what the filter or the typing limit refuses is left out.
-    void insertAsTyped(QLineEdit *edit, const QString &text)
+    // grows; what the filter or the typing limit refuses is left out, with
+    // one beep. Line breaks and tabs, which move the focus when typed, are
+    // left out silently.
+    void insertAsTyped(QWidget *box, const QString &text)
     {
-        QString grown = edit->text();
-        if (edit->hasSelectedText())
-            grown.remove(edit->selectionStart(), edit->selectedText().size());
-        const int limit = edit->property(kTypingLimitProperty).toInt();
+        if (!box || isReadOnly(box))
+            return;
+        giveUpWindowZero(box);
+        QString grown = textAroundInsertion(box);
+        const int limit = box->property(kTypingLimitProperty).toInt();
         QString kept;
         bool refused = false;
         for (const QChar c : text) {
-            if (c.unicode() < 32 || c.unicode() == 127)
+            if (isControl(c))
                 continue;
             if (limit > 0 && grown.size() >= limit) {
                 refused = true;
@@ -276,9 +439,10 @@ private:
             int result = 0;
             if (m_numeric) {
                 const QString now = grown.trimmed();
-                result = c.isDigit() || c == u'.' ? Key_Num(key, m_kind, now, m_decimals, int(now.size()), edit) : 0;
+                const bool digitOrPoint = (c >= u'0' && c <= u'9') || c == u'.';
+                result = digitOrPoint ? Key_Num(key, m_kind, now, m_decimals, int(now.size()), box) : 0;
             } else {
-                result = Key_Text(key, edit);
+                result = Key_Text(key, box);
             }
             if (result == 0 || key == 0) {
                 refused = true;
@@ -290,7 +454,7 @@ private:
         if (refused)
             Beep();
         if (!kept.isEmpty())
-            edit->insert(kept);
+            insertInto(box, kept);
     }
 
     int filter(int key)
@@ -305,6 +469,9 @@ private:
     bool m_numeric;
     QString m_kind;
     int m_decimals;
+    // The box's text after the user's last edit, while it still stands.
+    QString m_typed;
+    bool m_typedStands = false;
 };
 
 void install(QWidget *field, bool numeric, const QString &kind, int decimals)
@@ -312,6 +479,7 @@ void install(QWidget *field, bool numeric, const QString &kind, int decimals)
     if (!field)
         return;
     QWidget *target = field;
+    QWidget *viewport = nullptr;
     if (auto *combo = qobject_cast<QComboBox *>(field)) {
         // Keys reach an editable list at the list itself, which hands them
         // to its line edit directly, past the line edit's own filters; keys
@@ -324,14 +492,18 @@ void install(QWidget *field, bool numeric, const QString &kind, int decimals)
         }
         target = combo;
     } else if (auto *te = qobject_cast<QTextEdit *>(field)) {
-        target = te; // key events reach the edit itself, not its viewport
+        target = te; // key events reach the edit itself, the mouse and drops its viewport
+        viewport = te->viewport();
     } else if (auto *pe = qobject_cast<QPlainTextEdit *>(field)) {
         target = pe;
+        viewport = pe->viewport();
     }
     auto *f = new KeyFilter(field, numeric, kind, decimals);
     target->installEventFilter(f);
+    if (viewport)
+        viewport->installEventFilter(f);
     if (numeric)
-        target->setContextMenuPolicy(Qt::NoContextMenu); // no paste around the filter
+        target->setContextMenuPolicy(Qt::NoContextMenu); // no menu: a number is typed
 }
 
 } // namespace

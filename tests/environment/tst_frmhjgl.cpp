@@ -867,6 +867,66 @@ private Q_SLOTS:
         QCOMPARE((QStringList{w->FG3->CellAt(3, 8), w->FG3->CellAt(3, 9), w->FG3->CellAt(3, 10)}), shown);
     }
 
+    // A monthly price typed into the box that holds the window's 0 takes the
+    // 0's place, however the box got the focus; a key past the box's limit
+    // beeps. Two months, so the total is twice the price.
+    void typedPriceReplacesTheWindowsZero_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("clicked") << "mouse" << "350" << "350" << "700" << 0;
+        QTest::newRow("by Tab") << "tab" << "350" << "350" << "700" << 0;
+        QTest::newRow("emptied and refilled") << "emptied" << "350" << "350" << "700" << 0;
+        QTest::newRow("up to the limit") << "mouse" << "12345.67" << "12345.67" << "24691.34" << 0;
+        QTest::newRow("past the limit") << "mouse" << "123456789" << "12345678" << "24691356" << 1;
+    }
+    void typedPriceReplacesTheWindowsZero()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, typed);
+        QFETCH(QString, price);
+        QFETCH(QString, total);
+        QFETCH(int, beeps);
+        Desk d({2, 2, 2}, [](const TestDatabase &db) {
+            standardData(db);
+            db.exec(QStringLiteral("insert into kg_zl (id,khid,fjid) values (4,3,4)"));
+        });
+        frmHJGL *w = d.w;
+        d.clickTab(2);
+        d.press(1);
+        Inputs record = validRecord(2);
+        record.removeIf([](const auto &input) { return input.first == u"area" || input.first == u"unit_price"; });
+        record << Inputs{{"start_date", "2004-01-01"}, {"end_date", "2004-03-01"}};
+        enterAll(d, record);
+        QLineEdit *box = w->per_price;
+        QCOMPARE(box->text(), QStringLiteral("0"));
+        const int middle = box->height() / 2;
+        if (focus == u"tab") {
+            w->months->setFocus();
+            QTest::keyClick(w->months, Qt::Key_Tab);
+        } else if (focus == u"emptied") {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, middle));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QCOMPARE(box->text(), QStringLiteral("0"));
+        } else {
+            // Left of the right-aligned 0: the caret stands before it.
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, middle));
+        }
+        QCOMPARE(d.focus(), box);
+        const int before = d.program.beeps;
+        typeText(box, typed);
+        QCOMPARE(d.program.beeps - before, beeps);
+        QCOMPARE(w->total_price->text(), total);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text("select Months from qj_fw where Q_ID=3"), QStringLiteral("2"));
+        QCOMPARE(d.text("select Per_price from qj_fw where Q_ID=3"), price);
+        QCOMPARE(d.text("select Total_price from qj_fw where Q_ID=3"), total);
+    }
+
     // -------------------------------------------------------------- searches
 
     void searches_data()

@@ -480,7 +480,7 @@ private Q_SLOTS:
         QTest::newRow("months") << 1 << "Months" << "1a.5.37" << "1.53" << 1;
         QTest::newRow("late fee") << 1 << "Late_fee" << "12.345" << "12.34" << 0;
         QTest::newRow("spaces: digits only") << 1 << "CP_total_nums" << "3.5x" << "35" << 2;
-        QTest::newRow("spaces: eight at most") << 1 << "CP_total_nums" << "1234567890" << "12345678" << 0;
+        QTest::newRow("spaces: eight at most, the rest beeps") << 1 << "CP_total_nums" << "1234567890" << "12345678" << 2;
         QTest::newRow("event type: no typing") << 2 << "cmbXFSJLX" << "abc" << "" << 0;
         QTest::newRow("recorder: apostrophe dropped") << 2 << "txtJLR" << "o'k" << "ok" << 0;
     }
@@ -507,6 +507,63 @@ private Q_SLOTS:
         // An emptied price box shows 0 selected: the first key replaces it.
         QCOMPARE(text, shown);
         QCOMPARE(d.program.beeps - before, beeps);
+    }
+
+    // A monthly price typed into the box that holds the window's 0 takes the
+    // 0's place, however the box got the focus; a key past the box's limit
+    // beeps. Two months, so the total is twice the price.
+    void typedPriceReplacesTheWindowsZero_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("clicked") << "mouse" << "350" << "350" << "700" << 0;
+        QTest::newRow("by Tab") << "tab" << "350" << "350" << "700" << 0;
+        QTest::newRow("emptied and refilled") << "emptied" << "350" << "350" << "700" << 0;
+        QTest::newRow("up to the limit") << "mouse" << "12345.67" << "12345.67" << "24691.34" << 0;
+        QTest::newRow("past the limit") << "mouse" << "123456789" << "12345678" << "24691356" << 1;
+    }
+    void typedPriceReplacesTheWindowsZero()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, typed);
+        QFETCH(QString, price);
+        QFETCH(QString, total);
+        QFETCH(int, beeps);
+        Desk d;
+        d.clickTab(1);
+        d.press(1);
+        for (const auto &[name, value] : goodInputs(1))
+            if (name != u"Unit_price")
+                d.enter(name, value);
+        QLineEdit *box = d.w->Unit_price;
+        QCOMPARE(box->text(), QStringLiteral("0"));
+        const int middle = box->height() / 2;
+        if (focus == u"tab") {
+            d.w->Months->setFocus();
+            QTest::keyClick(d.w->Months, Qt::Key_Tab);
+        } else if (focus == u"emptied") {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, middle));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QCOMPARE(box->text(), QStringLiteral("0"));
+        } else {
+            // Left of the right-aligned 0: the caret stands before it.
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, middle));
+        }
+        QCOMPARE(d.focus(), box);
+        const int before = d.program.beeps;
+        testsupport::typeText(box, typed);
+        QCOMPARE(d.program.beeps - before, beeps);
+        QCOMPARE(d.w->Total_price->text(), total);
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const int id = d.db.scalar(QStringLiteral("select max(id) from ba_tc")).toInt();
+        const QStringList stored = d.record(1, id);
+        QCOMPARE(stored.at(kParkingColumns.indexOf("Months")), QStringLiteral("2"));
+        QCOMPARE(stored.at(kParkingColumns.indexOf("Unit_price")), price);
+        QCOMPARE(stored.at(kParkingColumns.indexOf("Total_price")), total);
     }
 
     // The database refuses a write: its description is shown, nothing is

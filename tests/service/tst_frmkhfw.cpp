@@ -12,20 +12,25 @@
 
 #include "platform/ado.h"
 #include "platform/grid.h"
+#include "platform/paste.h"
 #include "platform/tabcontrol.h"
 #include "platform/toolbar.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -1258,6 +1263,124 @@ private Q_SLOTS:
         QVERIFY(d.w.isNull());
         QCOMPARE(d.count("kf_wz"), 1);
         QVERIFY(d.boxes.calls.isEmpty());
+    }
+
+    // Text that comes in without typed keys passes the key filter as typed
+    // text does, by every route into a box or a fee cell: a free-text box
+    // loses the apostrophe and the line breaks (Enter moves on when typed),
+    // an amount cell keeps what an amount's keys would.
+    void pasteRoutes_data()
+    {
+        QTest::addColumn<QString>("box"); // a field's name, or "cell" for the amount of a fee line
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("stored");
+        const QString text = QStringLiteral("吊'顶\n验收\t合格");
+        const QString kept = QStringLiteral("吊顶验收合格");
+        const QString amount = QStringLiteral("1a2.3'45");
+        QTest::newRow("text box, middle button") << "txtYSXM" << "middle" << text << kept;
+        QTest::newRow("text box, menu Paste") << "txtYSXM" << "menu" << text << kept;
+        QTest::newRow("multi-line box, Ctrl+V") << "txtYSJG" << "ctrl+v" << text << kept;
+        QTest::newRow("multi-line box, Shift+Insert") << "txtYSJG" << "shift+insert" << text << kept;
+        QTest::newRow("multi-line box, menu Paste") << "txtYSJG" << "menu" << text << kept;
+        QTest::newRow("multi-line box, middle button") << "txtYSJG" << "middle" << text << kept;
+        QTest::newRow("multi-line box, dropped") << "txtYSJG" << "drop" << text << kept;
+        QTest::newRow("cell, Shift+Insert") << "cell" << "shift+insert" << amount << "12.34";
+        QTest::newRow("cell, Ctrl+V") << "cell" << "ctrl+v" << amount << "12.34";
+        QTest::newRow("cell, menu Paste") << "cell" << "menu" << amount << "12.34";
+        QTest::newRow("cell, middle button") << "cell" << "middle" << amount << "12.34";
+        QTest::newRow("cell, dropped") << "cell" << "drop" << amount << "12.34";
+    }
+    void pasteRoutes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, route);
+        QFETCH(QString, pasted);
+        QFETCH(QString, stored);
+        // The desktop's X selection holds the text the middle button pastes.
+        platform::setSelectionHook([pasted] { return pasted; });
+        const auto restore = qScopeGuard([] { platform::setSelectionHook({}); });
+        QGuiApplication::clipboard()->setText(pasted);
+        Desk d;
+        frmKHFW *w = d.w;
+        d.acceptanceOf(1);
+        d.press(1);
+        retype(w->txtYSXM, QStringLiteral("验收"));
+        Grid *g = w->FG_FY;
+        QWidget *target = nullptr;
+        if (box == u"cell") {
+            d.addLine(QStringLiteral("押金"), QString());
+            g->setCurrentRow(1);
+            g->setCurrentCol(2);
+            g->setFocus();
+            QTest::keyClick(g, Qt::Key_F2);
+            target = d.focus();
+            QVERIFY(qobject_cast<QLineEdit *>(target) && g->isAncestorOf(target));
+        } else {
+            target = w->findChild<QWidget *>(box);
+            if (auto *e = qobject_cast<QLineEdit *>(target))
+                e->clear();
+            target->setFocus();
+        }
+        // The mouse and drops reach a multi-line box at its viewport.
+        auto *multiLine = qobject_cast<QPlainTextEdit *>(target);
+        QWidget *surface = multiLine ? multiLine->viewport() : target;
+        const QPoint at(4, 4);
+        if (route == u"ctrl+v") {
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == u"shift+insert") {
+            QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (route == u"middle") {
+            QTest::mouseClick(surface, Qt::MiddleButton, {}, at);
+        } else if (route == u"menu") {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+            QApplication::sendEvent(surface, &request);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *paste = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text().startsWith(QStringLiteral("&Paste")))
+                    paste = a;
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+            menu->close();
+        } else {
+            QMimeData mime;
+            mime.setText(pasted);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &enter);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &drop);
+        }
+        if (box == u"cell")
+            g->setCurrentCol(1); // the cell edit ends, its text kept
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        const int id = w->FG_ZXYS->CellAt(1, 6).toInt();
+        QVERIFY(id > 1);
+        if (box == u"cell") {
+            QCOMPARE(d.storedLines(id), QStringList{QStringLiteral("1:押金=") + stored});
+        } else {
+            const QString column = box == u"txtYSXM" ? QStringLiteral("ysxm") : QStringLiteral("ysjg");
+            QCOMPARE(d.db.scalar(QStringLiteral("select %1 from kf_ys where id=?").arg(column), {id}).toString(), stored);
+        }
+    }
+
+    // The boxes an add leaves locked keep the locked grey, as in view mode.
+    void boxesLockedWhileAddingStayGrey()
+    {
+        Desk d;
+        frmKHFW *w = d.w;
+        d.clickTab(0);
+        d.press(1);
+        const QColor grey(0xE0, 0xE0, 0xE0);
+        for (QWidget *locked : {static_cast<QWidget *>(w->txtSQDH), static_cast<QWidget *>(w->txtLXR),
+                                static_cast<QWidget *>(w->txtDH)}) {
+            QVERIFY2(!locked->isEnabled(), qPrintable(locked->objectName()));
+            QCOMPARE(locked->palette().color(QPalette::Disabled, QPalette::Base), grey);
+        }
+        QVERIFY(w->txtZXXM->isEnabled());
+        QVERIFY(w->txtZXXM->palette().color(QPalette::Active, QPalette::Base) != grey);
     }
 
     // Key filters: amounts take two decimals and no letters; choose-only
