@@ -1732,12 +1732,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kept");
         QTest::addColumn<int>("beeps");
         QTest::newRow("customer name") << 0 << true << "txtQYMC_C" << "王'府\"井, 1" << "王府\"井, 1" << 0;
-        QTest::newRow("registered capital") << 0 << true << "txtZCZJ" << "123'456789" << "12345678" << 0;
+        QTest::newRow("registered capital, the ninth digit beeps") << 0 << true << "txtZCZJ" << "123'456789" << "12345678" << 1;
         QTest::newRow("customer search") << 0 << false << "Text2" << "O'Neil" << "ONeil" << 0;
         QTest::newRow("term") << 1 << true << "Xian" << "1a2.55" << "12.5" << 1;
         QTest::newRow("term, second point") << 1 << true << "Xian" << "1.2.3" << "1.2" << 0;
         QTest::newRow("area") << 1 << true << "txtZYMJ" << "120.256" << "120.25" << 0;
-        QTest::newRow("area, nine digits") << 1 << true << "txtZYMJ" << "123456789" << "12345678" << 0;
+        QTest::newRow("area, the ninth digit beeps") << 1 << true << "txtZYMJ" << "123456789" << "12345678" << 1;
         QTest::newRow("price") << 1 << true << "txtDJ" << "-1.2.3" << "1.23" << 1;
         QTest::newRow("fee") << 1 << true << "txtWYGLF" << "3,5" << "35" << 1;
         QTest::newRow("gas reading") << 1 << true << "txtQBDS" << "9.999" << "9.99" << 0;
@@ -1757,7 +1757,7 @@ private Q_SLOTS:
         QTest::newRow("sockets") << 2 << true << "Text9" << "1a.-2" << "12" << 3;
         QTest::newRow("door keys") << 2 << true << "Text22" << "3.5" << "35" << 1;
         QTest::newRow("water reading") << 2 << true << "Text24" << "12.345" << "12.34" << 0;
-        QTest::newRow("water reading, long") << 2 << true << "Text24" << repeat("9", 25) << repeat("9", 20) << 0;
+        QTest::newRow("water reading, five past the limit beep") << 2 << true << "Text24" << repeat("9", 25) << repeat("9", 20) << 5;
         QTest::newRow("carpet") << 2 << true << "Text26" << "'红" << "红" << 0;
         QTest::newRow("checklist remarks") << 2 << true << "Text27" << "x'y" << "xy" << 0;
         QTest::newRow("checklist search owner") << 2 << false << "cmbKGMC3" << "'华" << "华" << 0;

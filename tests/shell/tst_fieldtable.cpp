@@ -346,12 +346,14 @@ private slots:
         w->area->setFocus();
         QTest::keyClicks(w->area, QStringLiteral("12345678"));
         QCOMPARE(w->area->text(), QStringLiteral("12345678"));
-        // A letter is refused by the number filter, with its beep, before
-        // the typing limit would drop it silently; a digit is only dropped.
+        // A letter is refused by the number filter, with its one beep,
+        // before the typing limit sees it; a digit the filter takes is
+        // refused by the limit, with a beep of its own.
         QTest::keyClick(w->area, Qt::Key_X);
+        QCOMPARE(program.beeps, 1);
         QTest::keyClick(w->area, Qt::Key_9);
         QCOMPARE(w->area->text(), QStringLiteral("12345678"));
-        QCOMPARE(program.beeps, 1);
+        QCOMPARE(program.beeps, 2);
     }
 
     void aBoxTheTableDoesNotHoldIsAnError()
