@@ -1044,10 +1044,10 @@ private Q_SLOTS:
         QTest::newRow("value, third decimal") << 0 << "txtyz" << "123.456" << "123.45" << 0 << "txtzjnx";
         QTest::newRow("value, second point") << 0 << "txtyz" << "1.2.3" << "1.23" << 0 << "txtzjnx";
         QTest::newRow("value, letters and quote") << 0 << "txtyz" << "1a'-2" << "12" << 3 << "txtzjnx";
-        QTest::newRow("value, 8 characters") << 0 << "txtyz" << "123456789" << "12345678" << 0 << "txtzjnx";
+        QTest::newRow("value, 8 characters, the ninth beeps") << 0 << "txtyz" << "123456789" << "12345678" << 1 << "txtzjnx";
         QTest::newRow("years, 4 characters") << 0 << "txtzjnx" << "12.5" << "12.5" << 0 << "txtbz";
-        QTest::newRow("years, fifth character") << 0 << "txtzjnx" << "12345" << "1234" << 0 << "txtbz";
-        QTest::newRow("people, whole number") << 4 << "txtfprs" << "1.a2345" << "1234" << 2 << "DTPwxrq";
+        QTest::newRow("years, fifth character beeps") << 0 << "txtzjnx" << "12345" << "1234" << 1 << "txtbz";
+        QTest::newRow("people, whole number, four digits") << 4 << "txtfprs" << "1.a2345" << "1234" << 3 << "DTPwxrq";
         QTest::newRow("cost") << 4 << "txtwxf" << "100.505" << "100.50" << 0 << "cmbwxjg";
         // Choose-only lists take no typed key.
         QTest::newRow("equipment type") << 0 << "cmbsblx" << "电'a" << "" << 0 << "";

@@ -1643,7 +1643,7 @@ private Q_SLOTS:
         QTest::newRow("old reading: one point") << "oldB" << "1.2.3" << "1.23" << 0;
         QTest::newRow("usage six decimals") << "TXTSJYL" << "1.1234567" << "1.123456" << 0;
         QTest::newRow("letters and minus beep") << "TXTFYJE" << "-1a2" << "12" << 2;
-        QTest::newRow("eight characters at most") << "txtHL" << "123456789" << "12345678" << 0;
+        QTest::newRow("eight characters at most, the ninth beeps") << "txtHL" << "123456789" << "12345678" << 1;
         QTest::newRow("apostrophe dropped") << "txtBZ1" << "it's" << "its" << 0;
         QTest::newRow("status list takes no typing") << "CMBjfqk" << "已交x" << kUnpaid << 0;
         QTest::newRow("item list takes no typing") << "TXTxmmc" << "abc" << "电费" << 0;
