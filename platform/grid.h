@@ -103,7 +103,9 @@ signals:
     void GridMouseButton(int button, int shift, int x, int y);
     // One key typed into a cell editor: the character code (13 Enter,
     // 8 Backspace, a non-ASCII character as the negative of its code).
-    // A handler may replace it; 0 drops it.
+    // A handler may replace it; 0 drops it. Text pasted into the editor
+    // (the paste keys, its menu, the middle button, a drop) comes here
+    // character by character as if typed, line breaks and tabs left out.
     void EditKeyPress(int row, int col, int &key);
 
 protected:
