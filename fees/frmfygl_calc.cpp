@@ -449,6 +449,9 @@ void frmfygl::CMBjfqk_Click()
     const QDate today = QDate::currentDate();
     txtJFRQ->setText(today.toString(kDateFormat));
     DTPjfrq->setDate(today);
+    // Paid today: the payment date is saved even where an unpaid record's
+    // picker already showed today in place of its stored date.
+    fieldEdited(DTPjfrq);
     setFieldColour(TXTjkr, windowColour());
     TXTjkr->setEnabled(true);
     if (dateText(DTPjfxq) > today.toString(kDateFormat)) {
