@@ -15,9 +15,12 @@
 #include "platform/tabcontrol.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 using namespace pelora;
@@ -265,6 +268,39 @@ private slots:
             QVERIFY(!d.buttons().contains(5));
             expected[c.column.toLower()] = QStringLiteral("改过");
         }
+        QCOMPARE(storedRow(d.db, c), expected);
+    }
+
+    // A day picked from a date picker's calendar is the user's, even the
+    // day the picker showed for a blank date: the handling of a complaint
+    // is dated today by choosing today.
+    void dayPickedIsStored()
+    {
+        const Case c = cases().at(12);
+        QCOMPARE(c.box, QStringLiteral("txtCLBZ"));
+        Desk d(c);
+        d.showRecord(c);
+        const Row before = storedRow(d.db, c);
+        QCOMPARE(before.value(QStringLiteral("clrq")), QStringLiteral("<Null>"));
+
+        d.press(2);
+        auto *picker = d.child<QDateEdit>(QStringLiteral("dtCLRQ_CL"));
+        QCOMPARE(picker->date(), QDate::currentDate());
+        // Open the calendar on its button, take the day shown with Enter.
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+        QCalendarWidget *calendar = picker->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        auto *days = calendar->findChild<QTableView *>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(picker->date(), QDate::currentDate());
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+
+        Row expected = before;
+        expected[QStringLiteral("clrq")] = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(storedRow(d.db, c), expected);
     }
 
