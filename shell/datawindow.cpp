@@ -745,7 +745,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         tabEnabled(tab);
         enterEditing(tab);
         // What the boxes give once the window is ready for the user.
-        m_editStart[tab].given = fieldTable(tab).givenValues();
+        fieldTable(tab).noteBoxes(m_editStart[tab]);
         break;
     case kDelete: {
         const Grid *g = tabGrid(tab);
