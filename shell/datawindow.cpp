@@ -271,11 +271,20 @@ void DataWindow::setFieldTable(int tab, FieldTable table)
     table.applyInputRules();
     // A day picked from a picker's calendar is the user's, even the day the
     // picker already showed in place of a blank stored date.
-    for (const Field &f : table.fields)
-        if (auto *picker = qobject_cast<QDateEdit *>(f.widget); picker && picker->calendarPopup()) {
-            connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this, picker] { fieldEdited(picker); });
-            connect(picker->calendarWidget(), &QCalendarWidget::activated, this, [this, picker] { fieldEdited(picker); });
+    // So is a text the user typed, even one the box held already: it is
+    // written in the form the update gives it.
+    for (const Field &f : table.fields) {
+        QWidget *box = f.widget;
+        if (auto *picker = qobject_cast<QDateEdit *>(box); picker && picker->calendarPopup()) {
+            connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this, box] { fieldEdited(box); });
+            connect(picker->calendarWidget(), &QCalendarWidget::activated, this, [this, box] { fieldEdited(box); });
         }
+        QLineEdit *typed = qobject_cast<QLineEdit *>(box);
+        if (auto *list = qobject_cast<QComboBox *>(box))
+            typed = list->lineEdit();
+        if (typed)
+            connect(typed, &QLineEdit::textEdited, this, [this, box] { fieldEdited(box); });
+    }
     m_tabInfo[tab].fields = std::move(table);
 }
 
@@ -745,7 +754,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         tabEnabled(tab);
         enterEditing(tab);
         // What the boxes give once the window is ready for the user.
-        fieldTable(tab).noteBoxes(m_editStart[tab]);
+        m_editStart[tab].given = fieldTable(tab).givenValues();
         break;
     case kDelete: {
         const Grid *g = tabGrid(tab);

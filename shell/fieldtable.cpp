@@ -15,7 +15,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -485,33 +484,9 @@ QList<std::pair<QString, QVariant>> FieldTable::storedRow(ado::Connection &cn, i
     return out;
 }
 
-namespace {
-
-// A box as it stands, blanks and all: retyping a value in another form is
-// an edit even where the value stays the same.
-QString boxState(const QWidget *box)
+QHash<const QWidget *, QVariant> FieldTable::givenValues() const
 {
-    if (auto *e = qobject_cast<const QLineEdit *>(box))
-        return e->text();
-    if (auto *c = qobject_cast<const QComboBox *>(box))
-        return c->currentText();
-    if (auto *p = qobject_cast<const QPlainTextEdit *>(box))
-        return p->toPlainText();
-    if (auto *t = qobject_cast<const QTimeEdit *>(box))
-        return t->time().toString(Qt::ISODateWithMs);
-    if (auto *d = qobject_cast<const QDateEdit *>(box))
-        return d->date().toString(Qt::ISODate);
-    if (auto *b = qobject_cast<const QAbstractButton *>(box))
-        return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    return controlText(box);
-}
-
-} // namespace
-
-void FieldTable::noteBoxes(EditStart &start) const
-{
-    start.given.clear();
-    start.boxes.clear();
+    QHash<const QWidget *, QVariant> out;
     for (const Field &f : fields) {
         if (f.column.isEmpty() || f.insertOnly || f.foundBySave)
             continue;
@@ -520,13 +495,12 @@ void FieldTable::noteBoxes(EditStart &start) const
             // A box the rule refuses gives nothing: whatever it holds at the
             // save is the user's.
             if (const std::optional<QVariant> v =
-                    value(f, refusal, columnFact(cnMain(), table, f.column), f.typedOnUpdate)) {
-                start.given.insert(f.widget, *v);
-                start.boxes.insert(f.widget, boxState(f.widget));
-            }
+                    value(f, refusal, columnFact(cnMain(), table, f.column), f.typedOnUpdate))
+                out.insert(f.widget, *v);
         } catch (const ado::Error &) {
         }
     }
+    return out;
 }
 
 QList<const QWidget *> FieldTable::keepUnedited(Statement &s, const EditStart &start) const
@@ -534,7 +508,7 @@ QList<const QWidget *> FieldTable::keepUnedited(Statement &s, const EditStart &s
     QList<const QWidget *> kept;
     for (const Field &f : fields) {
         const auto given = start.given.constFind(f.widget);
-        if (given == start.given.constEnd() || start.boxes.value(f.widget) != boxState(f.widget))
+        if (given == start.given.constEnd())
             continue;
         qsizetype at = 0;
         while (at < s.columns.size() && s.columns.at(at).compare(f.column, Qt::CaseInsensitive) != 0)

@@ -208,23 +208,19 @@ public:
         std::optional<QString> shownTextOf(const QString &column) const;
     };
     // What an edit began from: the record's row as the database held it
-    // (the columns the update writes, for Statement::shown), and the value
-    // each field's box gave then and the box as it stood, before the user
-    // touched anything.
+    // (the columns the update writes, for Statement::shown) and the value
+    // each field's box gave then, before the user touched anything.
     struct EditStart {
         QList<std::pair<QString, QVariant>> stored;
         QHash<const QWidget *, QVariant> given;
-        QHash<const QWidget *, QString> boxes;
     };
     // Reads the record's row for an edit; nothing when no row has the id.
     // Throws platform::ado::Error.
     QList<std::pair<QString, QVariant>> storedRow(platform::ado::Connection &cn, int id) const;
-    // The value each field's box gives now, and the box as it stands, as
-    // the edit begins.
-    void noteBoxes(EditStart &start) const;
-    // The update's statement with each field whose box still stands as it
-    // did and gives what it gave when the edit began written as the row
-    // held it then: a value the
+    // The value each field's box gives now, as the edit begins.
+    QHash<const QWidget *, QVariant> givenValues() const;
+    // The update's statement with each field that still gives what it gave
+    // when the edit began written as the row held it then: a value the
     // window showed in place of the stored one (today for a date left
     // blank, a time in its padded form, a box it emptied) is not the
     // user's. Returns the boxes so kept.
