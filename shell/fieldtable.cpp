@@ -517,6 +517,11 @@ QList<const QWidget *> FieldTable::keepUnedited(Statement &s, const EditStart &s
             continue;
         for (const auto &[column, stored] : start.stored)
             if (column.compare(f.column, Qt::CaseInsensitive) == 0) {
+                // A box that showed the stored value itself (blanks aside)
+                // is written in the form the update gives it.
+                if (!stored.isNull() && !given->isNull()
+                    && stored.toString().trimmed() == given->toString().trimmed())
+                    break;
                 s.values[at] = stored;
                 kept << f.widget;
                 break;
