@@ -257,6 +257,8 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     // room's, found by building and number, both looked up by the save.
     leases.field(cmbKGMC).stored = [this] { return QVariant(int(m_leaseCustomer)); };
     leases.field(txtFJH).stored = [this] { return QVariant(int(m_leaseRoom)); };
+    leases.field(cmbKGMC).foundBySave = true;
+    leases.field(txtFJH).foundBySave = true;
     // The room's type and standard come from the room register only.
     leases.field(cmbFJLX).neverUnlocked = true;
     leases.field(cmbFJBZ).neverUnlocked = true;

@@ -205,7 +205,6 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
             const QString typed = trimmed(box);
             return QVariant(typed.isEmpty() ? QStringLiteral("0") : typed);
         };
-        f.shownAs = [stored = f.stored]() -> std::optional<QVariant> { return stored(); };
     }
     // Another desk may save the same asset number a moment before this one.
     equipment.uniqueColumn = QStringLiteral("zcbh");
@@ -432,12 +431,11 @@ void frmgsgl::buildLogTab(QWidget *page)
     typedOnInsert(log);
     // The people assigned and the cost are kept as the figures typed (an
     // emptied box as empty text): as typed by the insert, trimmed by the
-    // update, compared as shown.
+    // update.
     for (QLineEdit *box : {txtfprs, txtwxf}) {
         Field &f = log.field(box);
         f.typedOnInsert = true;
         f.stored = [box] { return textValue(trimmed(box)); };
-        f.shownAs = [box]() -> std::optional<QVariant> { return textValue(trimmed(box)); };
     }
     log.field(txtfprs).initial = QStringLiteral("1");
     log.field(txtwxf).initial = QStringLiteral("0");

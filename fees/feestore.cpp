@@ -73,22 +73,6 @@ FeeRecord marked(const FeeRecord &record)
             put(r, column, fees::kNotApplicable);
     if (!metered)
         put(r, u"bmc", textValue(QString()));
-    // What the desk showed carries the marks of the record it showed, as
-    // the table holds them.
-    if (!r.shown.isEmpty()) {
-        // (A column the desk did not show, such as a value stored its own
-        // way, counts as the record being saved holds it.)
-        FeeRecord shown = record;
-        shown.shown.clear();
-        for (const auto &[column, value] : r.shown)
-            put(shown, reinterpret_cast<const char16_t *>(column.utf16()), value);
-        const bool shownMetered = isMetered(shown);
-        const QString shownMeter = textOf(shown, u"bmc");
-        const bool shownChange = valueOf(shown, u"TType").toInt() == 1;
-        for (auto &[column, value] : r.shown)
-            if (!FeeStore::keeps(column, shownMetered, shownMeter, shownChange))
-                value = fees::kNotApplicable;
-    }
     return r;
 }
 

@@ -184,9 +184,9 @@ void frmKHFW::buildApplicationTab(QWidget *page)
         applications.field(w).neverUnlocked = true;
     // The application keeps the ids of its room and customer, found by the save.
     applications.field(txtFJH).stored = [this] { return QVariant(int(m_roomId)); };
-    applications.field(txtFJH).shownAs = [this] { return shownRoom(cmbDLMC, txtFJH); };
+    applications.field(txtFJH).foundBySave = true;
     applications.field(cmbQYMC).stored = [this] { return QVariant(int(m_customerId)); };
-    applications.field(cmbQYMC).shownAs = [this] { return shownCustomer(cmbQYMC); };
+    applications.field(cmbQYMC).foundBySave = true;
     applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
     captionFields(page, applications, captionAt);
     setFieldTable(0, std::move(applications));
@@ -278,6 +278,7 @@ void frmKHFW::buildAcceptanceTab(QWidget *page)
     acceptances.uniqueColumn = QStringLiteral("xzid");
     acceptances.uniqueField = txtSQDH_YS;
     acceptances.field(txtSQDH_YS).stored = [this] { return QVariant(int(m_applicationId)); };
+    acceptances.field(txtSQDH_YS).foundBySave = true;
     acceptances.duplicateMessage = QStringLiteral("本申请已有验收信息！");
     captionFields(page, acceptances, captionAt);
     setFieldTable(1, std::move(acceptances));
@@ -347,9 +348,6 @@ void frmKHFW::buildServiceTab(QWidget *page)
         services.field(amount).stored = [amount] {
             const QString t = trimmed(amount);
             return t.isEmpty() ? QVariant() : QVariant(t);
-        };
-        services.field(amount).shownAs = [stored = services.field(amount).stored] {
-            return std::optional<QVariant>(stored());
         };
     }
     // One commissioned service a customer: another desk's, saved first, wins.
@@ -438,9 +436,9 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     // insert stores.
     dispatches.field(txtPGDH).neverUnlocked = true;
     dispatches.field(txtFJH_PG).stored = [this] { return QVariant(int(m_roomId)); };
-    dispatches.field(txtFJH_PG).shownAs = [this] { return shownRoom(cmbDLMC_PG, txtFJH_PG); };
+    dispatches.field(txtFJH_PG).foundBySave = true;
     dispatches.field(cmbKHMC_PG).stored = [this] { return QVariant(int(m_customerId)); };
-    dispatches.field(cmbKHMC_PG).shownAs = [this] { return shownCustomer(cmbKHMC_PG); };
+    dispatches.field(cmbKHMC_PG).foundBySave = true;
     dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
     captionFields(page, dispatches, captionAt);
     setFieldTable(3, std::move(dispatches));
@@ -509,7 +507,7 @@ void frmKHFW::buildComplaintTab(QWidget *page)
                        static_cast<QWidget *>(txtDH_DJ)})
         complaints.field(w).neverUnlocked = true;
     complaints.field(cmbKHMC_DJ).stored = [this] { return QVariant(int(m_customerId)); };
-    complaints.field(cmbKHMC_DJ).shownAs = [this] { return shownCustomer(cmbKHMC_DJ); };
+    complaints.field(cmbKHMC_DJ).foundBySave = true;
     complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
     captionFields(page, complaints, captionAt);
     setFieldTable(4, std::move(complaints));

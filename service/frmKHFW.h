@@ -295,11 +295,6 @@ private:
     qint16 m_applicationId = -1;
     // The acceptance's fee lines as its edit began.
     std::optional<QList<FeeLine>> m_shownLines;
-    // The id of the room or customer the boxes name, for an edit to be
-    // compared as shown.
-    static std::optional<QVariant> shownId(const QString &table, const QString &condition, const QVariantList &values);
-    static std::optional<QVariant> shownRoom(const QWidget *building, const QWidget *number);
-    static std::optional<QVariant> shownCustomer(const QWidget *name);
     // The cancel button is ending an add or edit.
     bool m_cancelling = false;
 };

@@ -698,25 +698,6 @@ void frmKHFW::enterEditing(int tab)
         m_shownLines = feeLines();
 }
 
-std::optional<QVariant> frmKHFW::shownId(const QString &table, const QString &condition, const QVariantList &values)
-{
-    // A box naming nothing (its room or customer gone) cannot tell.
-    RecordsetPtr rs = OpenRs(QStringLiteral("select id from %1 where %2").arg(table, condition), values);
-    if (rs->isOpen() && rs->rowCount() > 0)
-        return rs->cell(0, 0);
-    return std::nullopt;
-}
-
-std::optional<QVariant> frmKHFW::shownRoom(const QWidget *building, const QWidget *number)
-{
-    return shownId(QStringLiteral("fc_cc"), QStringLiteral("dlmc=? and fjh=?"), {trimmed(building), trimmed(number)});
-}
-
-std::optional<QVariant> frmKHFW::shownCustomer(const QWidget *name)
-{
-    return shownId(QStringLiteral("kg_kh"), QStringLiteral("zwmc=?"), {trimmed(name)});
-}
-
 void frmKHFW::leaveEditing(int tab)
 {
     if (m_cancelling)

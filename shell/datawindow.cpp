@@ -15,10 +15,12 @@
 #include "platform/workbook.h"
 
 #include <QAccessibleWidget>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -271,6 +273,22 @@ void DataWindow::setFieldTable(int tab, FieldTable table)
     if (!table.grid)
         table.grid = m_tabInfo[tab].grid;
     table.applyInputRules();
+    // A day picked from a picker's calendar is the user's, even the day the
+    // picker already showed in place of a blank stored date.
+    // So is a text the user typed, even one the box held already: it is
+    // written in the form the update gives it.
+    for (const Field &f : table.fields) {
+        QWidget *box = f.widget;
+        if (auto *picker = qobject_cast<QDateEdit *>(box); picker && picker->calendarPopup()) {
+            connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this, box] { fieldEdited(box); });
+            connect(picker->calendarWidget(), &QCalendarWidget::activated, this, [this, box] { fieldEdited(box); });
+        }
+        QLineEdit *typed = qobject_cast<QLineEdit *>(box);
+        if (auto *list = qobject_cast<QComboBox *>(box))
+            typed = list->lineEdit();
+        if (typed)
+            connect(typed, &QLineEdit::textEdited, this, [this, box] { fieldEdited(box); });
+    }
     m_tabInfo[tab].fields = std::move(table);
 }
 
@@ -544,12 +562,16 @@ bool DataWindow::Modify_record(int tab)
             showRefusal(refusal);
             return false;
         }
-        s->shown = m_shown.value(tab);
+        const FieldTable::EditStart start = m_editStart.value(tab);
+        FieldTable::Statement written = *s;
+        written.shown = start.stored;
+        const QList<const QWidget *> kept = t.keepUnedited(written, start);
         // The record may have gone, or another desk may have changed it,
-        // since it was shown: nothing was written, and the grid must not
+        // since the edit began: nothing was written, and the grid must not
         // show it as saved.
-        if (!t.update(id, *s))
+        if (!t.update(id, written))
             throw ado::Error(kRowVanished, ado::adErrRowChanged);
+        m_kept[tab] = kept;
         t.showStored(*s);
         return true;
     } catch (const ado::Error &e) {
@@ -592,8 +614,9 @@ void DataWindow::Lock_fields(int mode, int tab)
 void DataWindow::Refresh_row(int tab)
 {
     const FieldTable &t = fieldTable(tab);
+    // A field written back as the row held it keeps the cell that showed it.
     if (t.grid && t.grid->CurrentRow() > 0)
-        t.writeRow(t.grid->CurrentRow());
+        t.writeRow(t.grid->CurrentRow(), false, m_kept.take(tab));
 }
 
 // ---------------------------------------------------------------------------
@@ -687,6 +710,12 @@ void DataWindow::tabChanged(int previousTab)
 // ---------------------------------------------------------------------------
 // Toolbar cycle
 
+void DataWindow::fieldEdited(const QWidget *box)
+{
+    for (FieldTable::EditStart &start : m_editStart)
+        start.given.remove(box);
+}
+
 bool DataWindow::confirm(const QString &question)
 {
     return MsgBox(question, vbOKCancel + vbQuestion) == vbOK;
@@ -713,17 +742,23 @@ void DataWindow::Toolbar1_ButtonClick(int index)
     case kEdit:
         Add_mode = 0;
         Grid_lock = 0;
-        m_shown[tab] = fieldTable(tab).shownValues();
+        m_editStart[tab] = {};
+        m_kept.remove(tab);
         try {
-            m_shown[tab] << fieldTable(tab).storedOwnWay(cnMain(), currentId(tab));
+            // The save compares the row with this, not with what the boxes
+            // show: a window may show a stored value its own way.
+            m_editStart[tab].stored = fieldTable(tab).storedRow(cnMain(), currentId(tab));
         } catch (const ado::Error &e) {
-            // The save compares what it can; it still refuses a record gone.
+            // The save then writes the boxes as they stand; it still refuses
+            // a record gone.
             ShowDbError(e, vbInformation);
         }
         Lock_fields(1, tab);
         editState();
         tabEnabled(tab);
         enterEditing(tab);
+        // What the boxes give once the window is ready for the user.
+        m_editStart[tab].given = fieldTable(tab).givenValues();
         break;
     case kDelete: {
         const Grid *g = tabGrid(tab);

@@ -293,6 +293,11 @@ protected:
     virtual void editCancelled(int tab) {}
     virtual void Command1_Click();
 
+    // A box the window set for the user while a record is edited (a date
+    // that follows a choice): saved as it stands, even where it still gives
+    // what it gave when the edit began.
+    void fieldEdited(const QWidget *box);
+
     // An OK/Cancel question box; true for OK.
     static bool confirm(const QString &question);
 
@@ -337,8 +342,10 @@ private:
     };
     platform::TabControl *m_tabs = nullptr;
     QVector<TabInfo> m_tabInfo;
-    // Per tab, what the boxes showed when the edit began.
-    QHash<int, QList<std::pair<QString, QVariant>>> m_shown;
+    // Per tab, what the edit began from, and the boxes the last save of
+    // an edit wrote back as the row held them (their grid cells stay).
+    QHash<int, FieldTable::EditStart> m_editStart;
+    QHash<int, QList<const QWidget *>> m_kept;
 };
 
 } // namespace pelora

@@ -368,12 +368,12 @@ void FieldTable::lock(int mode) const
             }
 }
 
-void FieldTable::writeRow(int row, bool newRow) const
+void FieldTable::writeRow(int row, bool newRow, const QList<const QWidget *> &skipped) const
 {
     if (!grid || row < 1)
         return;
     for (const Field &f : fields) {
-        if (f.gridColumn < 0)
+        if (f.gridColumn < 0 || skipped.contains(f.widget))
             continue;
         if (newRow && f.newCell)
             grid->setCellAt(row, f.gridColumn, f.newCell());
@@ -453,66 +453,31 @@ void FieldTable::insertRow(ado::Connection &cn, const QString &table, const Stat
 
 namespace {
 
-// Whether the stored value is still the one a box showed. Both sides pass
-// through the box's way of showing them: blanks around a text do not show,
-// a number shows its value whatever its notation, and a date its day; a
-// stored text that is no date shows as none, so it cannot tell.
-bool stillShown(const QVariant &stored, const QVariant &shown)
+// Whether a column still holds the value it held: both sides come from the
+// database through the same driver, so they are compared as they are.
+bool sameValue(const QVariant &now, const QVariant &then)
 {
-    const QString a = stored.isNull() ? QString()
-                      : stored.typeId() == QMetaType::QDate ? stored.toDate().toString(Qt::ISODate)
-                                                               : stored.toString().trimmed();
-    const QString b = shown.isNull() ? QString() : shown.toString().trimmed();
-    if (a == b)
-        return true;
-    const std::optional<Decimal> x = Decimal::parse(a.isEmpty() ? QStringLiteral("0") : a);
-    const std::optional<Decimal> y = Decimal::parse(b.isEmpty() ? QStringLiteral("0") : b);
-    if (x && y)
-        return *x == *y;
-    const QDate day = cellDate(b);
-    if (day.isValid())
-        return !cellDate(a).isValid() || cellDate(a) == day;
-    return false;
+    if (now.isNull() || then.isNull())
+        return now.isNull() == then.isNull();
+    return now.toString() == then.toString();
 }
 
 } // namespace
 
-QList<std::pair<QString, QVariant>> FieldTable::shownValues() const
-{
-    QList<std::pair<QString, QVariant>> out;
-    for (const Field &f : fields) {
-        if (f.column.isEmpty() || f.insertOnly)
-            continue;
-        // A value stored its own way may rest on look-ups made only when
-        // saving: only the field can put what its box shows in the
-        // column's terms.
-        if (f.stored) {
-            if (f.shownAs)
-                if (const std::optional<QVariant> v = f.shownAs())
-                    out.append({f.column, *v});
-            continue;
-        }
-        try {
-            Refusal refusal;
-            // A box the rule would refuse is compared as it stands.
-            const std::optional<QVariant> v = value(f, refusal);
-            out.append({f.column, v ? *v : QVariant(text(f))});
-        } catch (const ado::Error &) {
-            out.append({f.column, QVariant(text(f))});
-        }
-    }
-    return out;
-}
-
-QList<std::pair<QString, QVariant>> FieldTable::storedOwnWay(ado::Connection &cn, int id) const
+QList<std::pair<QString, QVariant>> FieldTable::storedRow(ado::Connection &cn, int id) const
 {
     QStringList columns;
+    const auto add = [&](const QString &column) {
+        if (!column.isEmpty() && !columns.contains(column, Qt::CaseInsensitive))
+            columns << column;
+    };
     for (const Field &f : fields)
-        if (f.stored && !f.shownAs && !f.column.isEmpty() && !f.insertOnly
-            && !columns.contains(f.column, Qt::CaseInsensitive))
-            columns << f.column;
+        if (!f.insertOnly)
+            add(f.column);
+    for (const ExtraColumn &x : updateExtras)
+        add(x.column);
     QList<std::pair<QString, QVariant>> out;
-    if (columns.isEmpty())
+    if (columns.isEmpty() || table.isEmpty() || id == 0)
         return out;
     ado::Recordset rs;
     rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(columns.join(u','), table, idColumn), cn,
@@ -522,6 +487,52 @@ QList<std::pair<QString, QVariant>> FieldTable::storedOwnWay(ado::Connection &cn
     for (qsizetype i = 0; i < columns.size(); ++i)
         out.append({columns.at(i), rs.cell(0, int(i))});
     return out;
+}
+
+QHash<const QWidget *, QVariant> FieldTable::givenValues() const
+{
+    QHash<const QWidget *, QVariant> out;
+    for (const Field &f : fields) {
+        if (f.column.isEmpty() || f.insertOnly || f.foundBySave)
+            continue;
+        try {
+            Refusal refusal;
+            // A box the rule refuses gives nothing: whatever it holds at the
+            // save is the user's.
+            if (const std::optional<QVariant> v =
+                    value(f, refusal, columnFact(cnMain(), table, f.column), f.typedOnUpdate))
+                out.insert(f.widget, *v);
+        } catch (const ado::Error &) {
+        }
+    }
+    return out;
+}
+
+QList<const QWidget *> FieldTable::keepUnedited(Statement &s, const EditStart &start) const
+{
+    QList<const QWidget *> kept;
+    for (const Field &f : fields) {
+        const auto given = start.given.constFind(f.widget);
+        if (given == start.given.constEnd())
+            continue;
+        qsizetype at = 0;
+        while (at < s.columns.size() && s.columns.at(at).compare(f.column, Qt::CaseInsensitive) != 0)
+            ++at;
+        if (at >= s.columns.size() || at >= s.values.size() || !sameValue(s.values.at(at), *given))
+            continue;
+        for (const auto &[column, stored] : start.stored)
+            if (column.compare(f.column, Qt::CaseInsensitive) == 0) {
+                // A box that showed the stored value itself (blanks aside)
+                // is written in the form the update gives it.
+                if (!stored.isNull() && !given->isNull()
+                    && stored.toString().trimmed() == given->toString().trimmed())
+                    break;
+                s.values[at] = stored;
+                kept << f.widget;
+                break;
+            }
+    }
+    return kept;
 }
 
 void FieldTable::showStored(const Statement &s) const
@@ -562,7 +573,7 @@ bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QStr
             if (rs.rowCount() == 0)
                 return false;
             for (qsizetype i = 0; i < compared.size(); ++i)
-                if (!stillShown(rs.cell(0, int(i)), expected.at(i)))
+                if (!sameValue(rs.cell(0, int(i)), expected.at(i)))
                     return false;
         }
     }

@@ -11,6 +11,7 @@
 // that is shown but never unlocked), set next to the window's table so the
 // quirk stays visible there.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,12 +79,10 @@ struct Field {
     // Named exceptions to the kind's rule.
     // The value the column receives instead of the box's.
     std::function<QVariant()> stored;
-    // For a value stored its own way: its stored form for what the box
-    // shows, so an edit is compared as shown, like any other field; nothing
-    // when the box can no longer tell (the room or customer it names is
-    // gone). Without it, the column is compared as the row held it when the
-    // edit began.
-    std::function<std::optional<QVariant>()> shownAs;
+    // The stored value is found by the save (the id of the room or the
+    // customer the boxes name): an edit writes what the save finds, never
+    // the row's value as it was read.
+    bool foundBySave = false;
     // The grid text after a save instead of the box's.
     std::function<QString()> cell;
     // The grid text of a new row, where it differs from a changed row's.
@@ -185,8 +184,9 @@ public:
     void clear() const;
     // Mode 0 locks, mode 1 unlocks (the focus on `first`).
     void lock(int mode) const;
-    // The grid cells of the fields into a row (a new row's where they differ).
-    void writeRow(int row, bool newRow = false) const;
+    // The grid cells of the fields into a row (a new row's where they
+    // differ), but for the boxes in `skipped`.
+    void writeRow(int row, bool newRow = false, const QList<const QWidget *> &skipped = {}) const;
     // A new last row with the id and the fields' cells, made current.
     void appendRow(int id) const;
 
@@ -195,24 +195,36 @@ public:
     struct Statement {
         QStringList columns;
         QVariantList values;
-        // An update's columns as this desk showed them when the edit began:
-        // the row is written only while it still holds these values, so a
-        // change saved meanwhile at another desk is never silently undone.
+        // An update's columns as the database held them when this desk's
+        // edit began: the row is written only while it still holds these
+        // values, so a change saved meanwhile at another desk is never
+        // silently undone. They are read, not taken from the boxes: what a
+        // window shows in place of a stored value is no other desk's change.
         QList<std::pair<QString, QVariant>> shown;
         // The value the statement gives a column, and the column as the
-        // edit showed it, as trimmed text (columns compared without regard
+        // edit found it, as trimmed text (columns compared without regard
         // to letter case); nothing when the statement does not hold it.
         std::optional<QString> textOf(const QString &column) const;
         std::optional<QString> shownTextOf(const QString &column) const;
     };
-    // The stored form of what the boxes hold now, for Statement::shown: the
-    // columns an update writes from the fields.
-    QList<std::pair<QString, QVariant>> shownValues() const;
-    // The columns of values stored their own way (an id looked up from a
-    // name, a key made of several boxes) that no `shownAs` puts in the
-    // column's terms, as the record's row holds them now: an edit compares
-    // them as they stood when it began.
-    QList<std::pair<QString, QVariant>> storedOwnWay(platform::ado::Connection &cn, int id) const;
+    // What an edit began from: the record's row as the database held it
+    // (the columns the update writes, for Statement::shown) and the value
+    // each field's box gave then, before the user touched anything.
+    struct EditStart {
+        QList<std::pair<QString, QVariant>> stored;
+        QHash<const QWidget *, QVariant> given;
+    };
+    // Reads the record's row for an edit; nothing when no row has the id.
+    // Throws platform::ado::Error.
+    QList<std::pair<QString, QVariant>> storedRow(platform::ado::Connection &cn, int id) const;
+    // The value each field's box gives now, as the edit begins.
+    QHash<const QWidget *, QVariant> givenValues() const;
+    // The update's statement with each field that still gives what it gave
+    // when the edit began written as the row held it then: a value the
+    // window showed in place of the stored one (today for a date left
+    // blank, a time in its padded form, a box it emptied) is not the
+    // user's. Returns the boxes so kept.
+    QList<const QWidget *> keepUnedited(Statement &s, const EditStart &start) const;
     // After a save: number boxes show the value as it was stored (rounded
     // to its column), so the grid row written from them shows it too.
     void showStored(const Statement &s) const;

@@ -898,8 +898,9 @@ private Q_SLOTS:
         d.click(w->btype2);
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        // The new reading, left empty, stays as stored.
         QCOMPARE(d.count(QStringLiteral("SF_ST"),
-                         QStringLiteral("id=4 and TType=1 and OldB=9990 and NewB=0 and cl=10 and JKR=? and Btype='6'"),
+                         QStringLiteral("id=4 and TType=1 and OldB=9990 and NewB is null and cl=10 and JKR=? and Btype='6'"),
                          {QStringLiteral("李四")}),
                  1);
         QCOMPARE(w->GD2->CellAt(4, 22), QStringLiteral("6"));

@@ -231,9 +231,13 @@ private Q_SLOTS:
         platform::ado::Recordset ended;
         ended.Open(QStringLiteral("select pg_terminate_backend(?)"), admin, platform::ado::adOpenKeyset,
                    platform::ado::adLockReadOnly, -1, {rs.cell(0, 0).toInt()});
+        // The edit reads the record as it begins: that is where the loss
+        // shows first.
         d.editDeveloperOfFirstBuilding();
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("与数据库的连接已中断，请重新启动程序。")});
+        d.boxes.clear();
         d.press(5);
-        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("与数据库的连接已中断，请重新启动程序。")}));
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         d.boxes.clear();
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});

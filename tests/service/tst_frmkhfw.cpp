@@ -683,7 +683,7 @@ private Q_SLOTS:
     }
 
     // The handling of a complaint is loaded from tab 4 and written into the
-    // same row; before, its columns are empty and its dates today.
+    // same row; before, its columns are empty and its dates show today.
     void complaintHandling()
     {
         Desk d;
@@ -704,7 +704,8 @@ private Q_SLOTS:
         d.boxes.answer(platform::vbOK);
         d.press(5);
         QCOMPARE(d.text("select clbm from kf_wz where id=1"), QStringLiteral("工程部"));
-        QCOMPARE(d.text("select clrq from kf_wz where id=1"), today);
+        // The date shown for a blank one is no date the user gave.
+        QCOMPARE(d.text("select clrq from kf_wz where id=1"), QString());
         QCOMPARE(d.text("select tsnr from kf_wz where id=1"), QStringLiteral("夜间施工"));
         QCOMPARE(w->FG_TSCL->CellAt(1, 5), QStringLiteral("工程部"));
         QCOMPARE(d.buttons(), (QList<int>{2, 10}));
