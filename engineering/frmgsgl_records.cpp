@@ -29,17 +29,6 @@ const QString kRenumberInUse =
     QStringLiteral("已有与此申请单号对应的维修记录，不能改动申请单号（除非先删除对应维修记录）！");
 const QString kRequestGone = QStringLiteral("该维修申请单号已不存在（可能已被删除），请重新选择维修申请单号！");
 
-// A box's text with the blanks around it, as a save that writes it as typed
-// takes it.
-QString typedText(const QWidget *box)
-{
-    if (auto *edit = qobject_cast<const QLineEdit *>(box))
-        return edit->text();
-    if (auto *list = qobject_cast<const QComboBox *>(box))
-        return list->currentText();
-    return trimmed(box);
-}
-
 } // namespace
 
 QVector<int> frmgsgl::queryColumns(int tab)

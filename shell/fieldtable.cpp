@@ -187,20 +187,6 @@ QString FieldTable::text(const Field &f)
     }
 }
 
-namespace {
-
-// A box's text with the blanks around it.
-QString typedText(const QWidget *box)
-{
-    if (auto *edit = qobject_cast<const QLineEdit *>(box))
-        return edit->text();
-    if (auto *list = qobject_cast<const QComboBox *>(box))
-        return list->currentText();
-    return trimmed(box);
-}
-
-} // namespace
-
 std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, const ColumnFact &fact, bool asTyped)
 {
     const auto refuse = [&](const QString &why) -> std::optional<QVariant> {

@@ -207,6 +207,15 @@ QString trimmed(const QWidget *field)
     return controlText(field).trimmed();
 }
 
+QString typedText(const QWidget *box)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (auto *list = qobject_cast<const QComboBox *>(box))
+        return list->currentText();
+    return trimmed(box);
+}
+
 void fillList(QComboBox *box, const QStringList &items)
 {
     box->clear();

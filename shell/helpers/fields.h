@@ -104,6 +104,9 @@ QVariant textValue(const QString &text);
 
 // The text of a field without the blanks around it.
 QString trimmed(const QWidget *field);
+// A box's text with the blanks around it, as a save that writes it as typed
+// takes it (other fields: trimmed).
+QString typedText(const QWidget *box);
 
 // Every item of the list, the box's text left empty: filling a list must
 // not choose an entry.

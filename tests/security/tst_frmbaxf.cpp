@@ -512,19 +512,7 @@ private Q_SLOTS:
     // A monthly price typed into the box that holds the window's 0 takes the
     // 0's place, however the box got the focus; a key past the box's limit
     // beeps. Two months, so the total is twice the price.
-    void typedPriceReplacesTheWindowsZero_data()
-    {
-        QTest::addColumn<QString>("focus");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("price");
-        QTest::addColumn<QString>("total");
-        QTest::addColumn<int>("beeps");
-        QTest::newRow("clicked") << "mouse" << "350" << "350" << "700" << 0;
-        QTest::newRow("by Tab") << "tab" << "350" << "350" << "700" << 0;
-        QTest::newRow("emptied and refilled") << "emptied" << "350" << "350" << "700" << 0;
-        QTest::newRow("up to the limit") << "mouse" << "12345.67" << "12345.67" << "24691.34" << 0;
-        QTest::newRow("past the limit") << "mouse" << "123456789" << "12345678" << "24691356" << 1;
-    }
+    void typedPriceReplacesTheWindowsZero_data() { testsupport::zeroBoxCases(); }
     void typedPriceReplacesTheWindowsZero()
     {
         QFETCH(QString, focus);
@@ -539,19 +527,9 @@ private Q_SLOTS:
             if (name != u"Unit_price")
                 d.enter(name, value);
         QLineEdit *box = d.w->Unit_price;
-        QCOMPARE(box->text(), QStringLiteral("0"));
-        const int middle = box->height() / 2;
-        if (focus == u"tab") {
-            d.w->Months->setFocus();
-            QTest::keyClick(d.w->Months, Qt::Key_Tab);
-        } else if (focus == u"emptied") {
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, middle));
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QCOMPARE(box->text(), QStringLiteral("0"));
-        } else {
-            // Left of the right-aligned 0: the caret stands before it.
-            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, middle));
-        }
+        testsupport::focusZeroBox(box, d.w->Months, focus);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(d.focus(), box);
         const int before = d.program.beeps;
         testsupport::typeText(box, typed);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QLineEdit>
 #include <QMutex>
 #include <QFile>
 #include <QProcess>
@@ -430,6 +431,37 @@ void typeText(QWidget *widget, const QString &text)
             QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
             QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
+    }
+}
+
+void zeroBoxCases()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("clicked") << "mouse" << "350" << "350" << "700" << 0;
+    QTest::newRow("by Tab") << "tab" << "350" << "350" << "700" << 0;
+    QTest::newRow("emptied and refilled") << "emptied" << "350" << "350" << "700" << 0;
+    QTest::newRow("up to the limit") << "mouse" << "12345.67" << "12345.67" << "24691.34" << 0;
+    QTest::newRow("past the limit") << "mouse" << "123456789" << "12345678" << "24691356" << 1;
+}
+
+void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus)
+{
+    QCOMPARE(box->text(), QStringLiteral("0"));
+    const int middle = box->height() / 2;
+    if (focus == u"tab") {
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+    } else if (focus == u"emptied") {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, middle));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("0"));
+    } else {
+        // Left of the right-aligned 0: the caret stands before it.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, middle));
     }
 }
 

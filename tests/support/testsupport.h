@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
+class QWidget;
+
 namespace platform::ado {
 class Connection;
 }
@@ -98,6 +101,15 @@ bool registerReportLibrary();
 // Types text into a widget key by key, Chinese characters included (the
 // test library's own keyClicks knows only ASCII keys).
 void typeText(class QWidget *widget, const QString &text);
+
+// Cases of a figure typed into a number box that holds the window's 0:
+// columns focus ("mouse", "tab", "emptied"), typed, price, total (the price
+// over two months) and beeps.
+void zeroBoxCases();
+// Gives the box the focus as a case's `focus` says: a click left of its
+// right-aligned 0, Tab from `before`, or a click and Backspace, which
+// refills the 0.
+void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus);
 
 // Counts ends of the program and beeps instead of doing them.
 class ProgramRecorder {
