@@ -214,6 +214,24 @@ void installTemplates(const TestDatabase &db)
 
 Q_DECLARE_METATYPE(Inputs)
 
+// A new agreement for 南山 saved after another desk's statement about
+// that customer, run before the save or at the same moment as it.
+static void saveAgreementAfter(Desk &d, bool sameMoment, const QString &other)
+{
+    d.clickTab(1);
+    d.press(1);
+    for (const auto &[name, value] : goodInputs(1))
+        d.enter(name, value);
+    if (!sameMoment) {
+        d.db.exec(other, {kNanshan});
+        d.press(5);
+        return;
+    }
+    const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {kNanshan}, [&] { d.press(5); });
+    QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
+    QVERIFY(race.sawWait);
+}
+
 class TstFrmBAXF : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -702,21 +720,12 @@ private Q_SLOTS:
         if (sameMoment && !testsupport::isPostgres())
             QSKIP("two desktops writing at the same moment need the shared server");
         Desk d;
-        d.clickTab(1);
-        d.press(1);
-        for (const auto &[name, value] : goodInputs(1))
-            d.enter(name, value);
-        const QString other = QStringLiteral("insert into ba_tc (id, Company_name, Capture_man) values (90, ?, '别处')");
-        if (!sameMoment) {
-            d.db.exec(other, {kNanshan});
-            d.press(5);
-        } else {
-            // The other desk's agreement is written but not committed when
-            // this desk checks; it commits once this desk's insert waits.
-            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {kNanshan}, [&] { d.press(5); });
-            QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
-            QVERIFY(race.sawWait);
-        }
+        // The other desk's agreement is written but not committed when this
+        // desk checks; it commits once this desk's insert waits.
+        saveAgreementAfter(d, sameMoment,
+                           QStringLiteral("insert into ba_tc (id, Company_name, Capture_man) values (90, ?, '别处')"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(d.boxes.texts(), QStringList{kTaken});
         QCOMPARE(QApplication::focusWidget(), d.w->Company_name);
         QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from ba_tc where Company_name=?"), {kNanshan}).toInt(), 1);
@@ -739,22 +748,12 @@ private Q_SLOTS:
         if (sameMoment && !testsupport::isPostgres())
             QSKIP("two desktops writing at the same moment need the shared server");
         Desk d;
-        d.clickTab(1);
-        d.press(1);
-        for (const auto &[name, value] : goodInputs(1))
-            d.enter(name, value);
-        const QString other = QStringLiteral("delete from kg_kh where zwmc=?");
-        if (!sameMoment) {
-            d.db.exec(other, {kNanshan});
-            d.press(5);
-        } else {
-            // The other desk's delete is not committed when this desk looks
-            // the customer up; it commits once this desk's save waits for
-            // the customer's row.
-            const testsupport::Race race = testsupport::raceAnotherDesk(d.db, other, {kNanshan}, [&] { d.press(5); });
-            QVERIFY2(race.failure.isEmpty(), qPrintable(race.failure));
-            QVERIFY(race.sawWait);
-        }
+        // The other desk's delete is not committed when this desk looks the
+        // customer up; it commits once this desk's save waits for the
+        // customer's row.
+        saveAgreementAfter(d, sameMoment, QStringLiteral("delete from kg_kh where zwmc=?"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(d.boxes.texts(), QStringList{kNoCustomer});
         QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from ba_tc where Company_name=?"), {kNanshan}).toInt(), 0);
         QCOMPARE(d.db.scalar(QStringLiteral("select count(*) from ba_tc where Company_name not in (select zwmc from kg_kh)"))
