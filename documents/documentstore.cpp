@@ -186,9 +186,7 @@ std::optional<qint64> readPostgres(Connection &cn, const QString &table, int id,
                                    const std::function<void(QByteArrayView)> &piece)
 {
     // A cursor lives in a transaction.
-    std::optional<Transaction> own;
-    if (cn.transactionDepth() == 0)
-        own.emplace(cn);
+    platform::ado::JoinedTransaction own(cn);
     // One statement, so one state of the record: a first row tells whether
     // the record has a document (its piece is always empty), then one row
     // per piece. The document is taken out of its storage once (`|| ''`)
@@ -219,8 +217,7 @@ std::optional<qint64> readPostgres(Connection &cn, const QString &table, int id,
         piece(bytes);
     }
     cn.Execute(QStringLiteral("close %1").arg(kCursor));
-    if (own)
-        own->commit();
+    own.commit();
     return size;
 }
 

@@ -375,6 +375,18 @@ void Transaction::commit()
     m_cn.CommitTrans();
 }
 
+JoinedTransaction::JoinedTransaction(Connection &cn)
+{
+    if (cn.transactionDepth() == 0)
+        m_own.emplace(cn);
+}
+
+void JoinedTransaction::commit()
+{
+    if (m_own)
+        m_own->commit();
+}
+
 // --------------------------------------------------------------------- Field
 
 QString Field::Name() const { return m_rs->m_fields.at(m_index).name; }

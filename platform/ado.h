@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 #include <stdexcept>
 
 namespace platform::ado {
@@ -154,6 +155,18 @@ public:
 private:
     Connection &m_cn;
     bool m_done = false;
+};
+
+// A transaction of its own, or the one the caller has open, so a writer
+// may also run as one step of a larger save: commit() commits only its own,
+// and only its own is rolled back when it is left without one.
+class JoinedTransaction {
+public:
+    explicit JoinedTransaction(Connection &cn);
+    void commit();
+
+private:
+    std::optional<Transaction> m_own;
 };
 
 struct FieldInfo {

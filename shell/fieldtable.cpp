@@ -539,12 +539,11 @@ void FieldTable::showStored(const Statement &s) const
 bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QString &idColumn, int id,
                            const Statement &s)
 {
-    std::optional<ado::Transaction> own;
+    std::optional<ado::JoinedTransaction> own;
     if (!s.shown.isEmpty()) {
         // The row is read and written in one transaction that holds it, so
         // no other desk's save can fall between the comparison and the write.
-        if (cn.transactionDepth() == 0)
-            own.emplace(cn);
+        own.emplace(cn);
         QStringList compared;
         QVariantList expected;
         for (const auto &[column, value] : s.shown)

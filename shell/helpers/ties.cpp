@@ -113,18 +113,6 @@ const QList<Tie> &ties()
     return all;
 }
 
-JoinedTransaction::JoinedTransaction(Connection &cn)
-{
-    if (cn.transactionDepth() == 0)
-        m_own.emplace(cn);
-}
-
-void JoinedTransaction::commit()
-{
-    if (m_own)
-        m_own->commit();
-}
-
 ParentInUse::ParentInUse(const Tie &tie_) : Error(tie_.inUse), tie(tie_) {}
 
 ParentGone::ParentGone(const Tie &tie_) : Error(tie_.gone), tie(tie_) {}

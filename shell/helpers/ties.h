@@ -39,17 +39,7 @@ struct Tie {
     QString gone;
 };
 
-// A transaction of its own, or the one the caller has open, so a writer
-// may also run as one step of a larger save: commit() commits only its own,
-// and only its own is rolled back when it is left without one.
-class JoinedTransaction {
-public:
-    explicit JoinedTransaction(platform::ado::Connection &cn);
-    void commit();
-
-private:
-    std::optional<platform::ado::Transaction> m_own;
-};
+using platform::ado::JoinedTransaction;
 
 // Every tie, a parent's in the order its delete checks them. Parents are
 // read by their `id` column.
