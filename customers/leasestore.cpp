@@ -52,7 +52,7 @@ bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &item
                         const std::optional<QList<LeaseItem>> &shownItems)
 {
     Transaction t(m_cn);
-    holdNamed(m_cn, QStringLiteral("kg_zl"), lease);
+    holdNamedAnew(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease);
     // The lease row is compared and held first, so the items read next are
     // no other desk's half-saved ones.
     if (!FieldTable::updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))

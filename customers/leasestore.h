@@ -2,8 +2,9 @@
 // A lease (kg_zl) and the items handed over with it (kf_wp), written
 // together: the lease row and its whole set of item lines land in one
 // transaction or not at all, while the customer and the room the lease
-// names are held (shell/helpers/ties.h): one deleted meanwhile refuses the
-// write with ParentGone.
+// names anew (all on an add; on an edit, those whose id it changes) are
+// held (shell/helpers/ties.h): one deleted meanwhile refuses the write with
+// ParentGone.
 
 #include "shell/fieldtable.h"
 

@@ -86,8 +86,16 @@ void RepairStore::insertEntry(const FieldTable::Statement &s)
 bool RepairStore::updateEntry(int id, const FieldTable::Statement &s)
 {
     Transaction t(m_cn);
-    if (!holdByNumber(s.textOf(QStringLiteral("wxsqdh")).value_or(QString())))
-        throw NoSuchRequest();
+    // Only a number the edit changes names a request anew: one kept as the
+    // entry holds it now is not checked (shell/helpers/ties.h).
+    if (const std::optional<QString> wanted = s.textOf(QStringLiteral("wxsqdh"))) {
+        Recordset rs;
+        rs.Open(QStringLiteral("select wxsqdh from gs_wr where id=?") + m_cn.rowLock(), m_cn,
+                platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {id});
+        const bool kept = rs.rowCount() == 0 || rs.cell(0, 0).toString().trimmed() == *wanted;
+        if (!kept && !holdByNumber(*wanted))
+            throw NoSuchRequest();
+    }
     if (!FieldTable::updateRow(m_cn, kLog, QStringLiteral("id"), id, s))
         return false;
     t.commit();

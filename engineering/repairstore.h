@@ -49,7 +49,9 @@ public:
     void removeRequest(int id);
 
     // A new repair-log entry, or an entry's columns written over it (false
-    // when it went or changed meanwhile); its `wxsqdh` must name a request.
+    // when it went or changed meanwhile); a `wxsqdh` it writes anew (an
+    // add, or an edit that changes it) must name a request, held while it
+    // writes; an edit that keeps the stored number does not check it.
     // Throw NoSuchRequest or platform::ado::Error; nothing is written then.
     void insertEntry(const FieldTable::Statement &s);
     bool updateEntry(int id, const FieldTable::Statement &s);

@@ -123,7 +123,7 @@ bool FeeStore::update(int id, const FeeRecord &record)
 {
     const FeeRecord r = updated(record);
     Transaction t(m_cn);
-    holdNamed(m_cn, QStringLiteral("SF_ST"), r);
+    holdNamedAnew(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r);
     if (!FieldTable::updateRow(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r))
         return false;
     t.commit();

@@ -4,9 +4,10 @@
 // stored as the mark -999 (fees::kNotApplicable), whatever the boxes held;
 // the insert and the update differ in two columns, as the office's window
 // always wrote them. A customer has one record of a fee (an item as a
-// regular or as a metered fee) a month. A record is written while the
-// customer it names is held (shell/helpers/ties.h): one deleted meanwhile
-// refuses the write with ParentGone.
+// regular or as a metered fee) a month. A record that names its customer
+// anew (an add, or an edit that changes the name) is written while that
+// customer is held (shell/helpers/ties.h): one deleted meanwhile refuses
+// the write with ParentGone. An edit that keeps the name does not check it.
 
 #include "shell/fieldtable.h"
 

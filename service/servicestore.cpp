@@ -69,7 +69,7 @@ bool ServiceStore::update(int id, const Acceptance &acceptance, const QList<FeeL
                           const std::optional<QList<FeeLine>> &shownLines)
 {
     Transaction t(m_cn);
-    holdNamed(m_cn, QStringLiteral("kf_ys"), acceptance);
+    holdNamedAnew(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance);
     // The acceptance row is compared and held first, so the lines read next
     // are no other desk's half-saved ones.
     if (!FieldTable::updateRow(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance))

@@ -2,8 +2,9 @@
 // A renovation acceptance (kf_ys) and its fee lines (kf_sf), written
 // together: the acceptance row and its whole set of lines land in one
 // transaction or not at all, while the application the acceptance names
-// (`xzid`) is held (shell/helpers/ties.h): one deleted meanwhile refuses the
-// write with ParentGone.
+// anew (`xzid`, on an add or an edit that changes it) is held
+// (shell/helpers/ties.h): one deleted meanwhile refuses the write with
+// ParentGone.
 
 #include "shell/fieldtable.h"
 

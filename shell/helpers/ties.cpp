@@ -162,21 +162,76 @@ void removeUnlessNamed(Connection &cn, const QString &table, const QString &idCo
     t.commit();
 }
 
+namespace {
+
+// Where the statement writes the column; -1 when it leaves it alone.
+qsizetype writtenAt(const FieldTable::Statement &s, const QString &column)
+{
+    for (qsizetype i = 0; i < s.columns.size() && i < s.values.size(); ++i)
+        if (same(s.columns[i], column))
+            return i;
+    return -1;
+}
+
+// Holds the tie's parent that `value` names; throws ParentGone when none does.
+void holdParent(Connection &cn, const Tie &t, const QVariant &value)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select id from %1 where %2=?%3").arg(t.parent, t.parentColumn, cn.rowLock()), cn,
+            platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {compared(value)});
+    if (rs.rowCount() == 0)
+        throw ParentGone(t);
+}
+
+// A name as a record holds it: its text without the blanks around it, a
+// Null the empty name a window writes back for it.
+QString nameText(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+} // namespace
+
 void holdNamed(Connection &cn, const QString &table, const FieldTable::Statement &s)
 {
-    for (const Tie &t : tiesWhere(false, table)) {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < s.columns.size() && at < 0; ++i)
-            if (same(s.columns[i], t.childColumn))
-                at = i;
+    for (const Tie &t : tiesWhere(false, table))
         // A write that leaves the column alone keeps the tie it had.
-        if (at < 0 || at >= s.values.size())
+        if (const qsizetype at = writtenAt(s, t.childColumn); at >= 0)
+            holdParent(cn, t, s.values.at(at));
+}
+
+void holdNamedAnew(Connection &cn, const QString &table, const QString &idColumn, int id,
+                   const FieldTable::Statement &s)
+{
+    QList<std::pair<Tie, QVariant>> written;
+    QStringList columns;
+    for (const Tie &t : tiesWhere(false, table)) {
+        const qsizetype at = writtenAt(s, t.childColumn);
+        if (at < 0)
             continue;
-        Recordset rs;
-        rs.Open(QStringLiteral("select id from %1 where %2=?%3").arg(t.parent, t.parentColumn, cn.rowLock()), cn,
-                platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {compared(s.values.at(at))});
-        if (rs.rowCount() == 0)
-            throw ParentGone(t);
+        written.append({t, s.values.at(at)});
+        if (!columns.contains(t.childColumn, Qt::CaseInsensitive))
+            columns << t.childColumn;
+    }
+    if (written.isEmpty())
+        return;
+    // The row as stored now, held until the write, so the name compared is
+    // the name the write replaces, whatever this desk was shown.
+    Recordset rs;
+    rs.Open(QStringLiteral("select %1 from %2 where %3=?%4").arg(columns.join(u','), table, idColumn, cn.rowLock()),
+            cn, platform::ado::adOpenKeyset, platform::ado::adLockReadOnly, -1, {id});
+    // No row: the update writes nothing, and names nothing.
+    if (rs.rowCount() == 0)
+        return;
+    for (const auto &[t, value] : written) {
+        qsizetype at = 0;
+        while (!same(columns[at], t.childColumn))
+            ++at;
+        // A name kept as stored names nothing anew: the record keeps it even
+        // when its parent has been renamed or deleted since.
+        if (nameText(rs.cell(0, int(at))) == nameText(value))
+            continue;
+        holdParent(cn, t, value);
     }
 }
 
@@ -198,7 +253,7 @@ bool updateNaming(Connection &cn, const QString &table, const QString &idColumn,
     if (tiesWhere(false, table).isEmpty())
         return FieldTable::updateRow(cn, table, idColumn, id, s);
     JoinedTransaction t(cn);
-    holdNamed(cn, table, s);
+    holdNamedAnew(cn, table, idColumn, id, s);
     if (!FieldTable::updateRow(cn, table, idColumn, id, s))
         return false;
     t.commit();

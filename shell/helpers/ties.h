@@ -7,9 +7,13 @@
 // - a delete of a record that others may name runs its in-use checks and
 //   the delete in one transaction that holds the record's row, so no desk
 //   can add a record naming it between the check and the delete;
-// - a write of a record that names others holds the rows it names in the
-//   same transaction as the write, so no desk can delete them meanwhile;
-//   a row gone by then refuses the write and nothing is written.
+// - a write of a record that names others anew (an add, or an edit that
+//   changes the name) holds the rows it names in the same transaction as
+//   the write, so no desk can delete them meanwhile; a row gone by then
+//   refuses the write and nothing is written. An edit that keeps a name as
+//   stored holds nothing by it, so a record whose parent was renamed or
+//   deleted since stays editable (a building's rename leaves its rooms'
+//   building name as it was).
 //
 // On PostgreSQL the rows are held with a row lock; on SQLite the write
 // transaction holds the whole database from its start.
@@ -76,13 +80,24 @@ bool refusedInUse(const QString &table, int id);
 // row already gone deletes nothing. Throws platform::ado::Error.
 void removeUnlessNamed(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id);
 
-// Inside a transaction: holds every row the statement's record, written
-// to `table`, names by the columns it writes; throws ParentGone for the
-// first that is gone. Throws platform::ado::Error.
+// Inside a transaction, for an add: holds every row the statement's
+// record, written to `table`, names by the columns it writes; throws
+// ParentGone for the first that is gone. Throws platform::ado::Error.
 void holdNamed(platform::ado::Connection &cn, const QString &table, const FieldTable::Statement &s);
 
+// Inside a transaction, for an edit of the `table` row with the id (column
+// `idColumn`): holds the rows the statement names anew, by a column whose
+// value it changes from the one the row holds now (read and held here);
+// throws ParentGone for the first that is gone. A name the edit leaves as
+// stored is not checked: the record keeps it even when the record it named
+// has been renamed or deleted since (a renamed building's rooms keep the
+// old name). A row already gone holds nothing. Throws platform::ado::Error.
+void holdNamedAnew(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
+                   const FieldTable::Statement &s);
+
 // FieldTable's insert and update, the rows named held while they write
-// (in a JoinedTransaction).
+// (in a JoinedTransaction): every row an insert names (holdNamed), the rows
+// an update names anew (holdNamedAnew).
 void insertNaming(platform::ado::Connection &cn, const QString &table, const FieldTable::Statement &s);
 bool updateNaming(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
                   const FieldTable::Statement &s);

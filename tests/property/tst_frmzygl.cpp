@@ -824,6 +824,44 @@ private Q_SLOTS:
         QVERIFY(w->Label22->isEnabled());
     }
 
+    // A building renamed leaves its rooms' building name as it was; such a
+    // room is still edited: only its area changes.
+    void roomOfARenamedBuildingIsEdited()
+    {
+        Desk d(2, 2, [](const TestDatabase &db) {
+            addBuilding(db, {1, QStringLiteral("一号楼")});
+            addBuilding(db, {2, QStringLiteral("二号楼")});
+            addRoom(db, 1, QStringLiteral("一号楼"), QStringLiteral("101"));
+            addRoom(db, 2, QStringLiteral("二号楼"), QStringLiteral("201"));
+        });
+        frmZYGL *w = d.w;
+        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("一号楼")));
+        d.press(2);
+        retype(w->txtDLMC, QStringLiteral("一号大楼"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.stored(QStringLiteral("select dlmc from fc_zy where id=1")).toString(), QStringLiteral("一号大楼"));
+
+        d.boxes.clear();
+        d.clickTab(1);
+        const int row = d.rowOf(1, 2, QStringLiteral("101"));
+        d.clickRow(1, row);
+        QCOMPARE(w->cmbDLMC->currentText(), QStringLiteral("一号楼"));
+        d.press(2);
+        retype(w->txtFJMJ, QStringLiteral("99.5"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.stored(QStringLiteral("select dlmc from fc_cc where id=1")).toString(), QStringLiteral("一号楼"));
+        QCOMPARE(d.stored(QStringLiteral("select fjh from fc_cc where id=1")).toString(), QStringLiteral("101"));
+        QCOMPARE(d.stored(QStringLiteral("select symj from fc_cc where id=1")).toDouble(), 99.5);
+        QCOMPARE(d.dbText(QStringLiteral("select fjlx from fc_cc where id=1")), QStringLiteral("写字间"));
+        QCOMPARE(d.dbText(QStringLiteral("select fjbz from fc_cc where id=1")), QStringLiteral("甲级"));
+        QCOMPARE(d.dbText(QStringLiteral("select zlzk from fc_cc where id=1")), QStringLiteral("未租"));
+        QCOMPARE(w->FG2->CellAt(row, 1), QStringLiteral("一号楼"));
+        QCOMPARE(w->FG2->CellAt(row, 3), QStringLiteral("99.5"));
+    }
+
     void noBuildingRefusesEveryRoom()
     {
         Desk d(2, 2, {});

@@ -4,8 +4,14 @@
 // delete is refused with its in-use message, or the write with the
 // message for a record gone. On PostgreSQL the second desk waits for the
 // first desk's transaction; on SQLite the desks take turns.
+//
+// An edit that keeps the name a record holds names nothing anew: it is
+// stored even when the record named has been renamed or deleted since (a
+// building renamed leaves its rooms' building name as it was); an edit that
+// changes the name to one nothing has is refused.
 
 #include "customers/leasestore.h"
+#include "engineering/repairstore.h"
 #include "fees/feestore.h"
 #include "service/servicestore.h"
 #include "shell/helpers/module1.h"
@@ -90,6 +96,83 @@ QString attempt(const std::function<void()> &step)
     } catch (const platform::ado::Error &e) {
         return e.description();
     }
+}
+
+// A record of the child table naming the seeded parents: its id column,
+// the row (id 9) as stored, and a column an edit changes, with two values.
+struct Child {
+    QString idColumn;
+    QString insert;
+    QString edited;
+};
+
+Child childOf(const QString &table)
+{
+    if (table == u"kg_zl")
+        return {"id", "insert into kg_zl (id,khid,fjid,mztj) values (9,1,1,'旧')", "mztj"};
+    if (table == u"yan_list")
+        return {"ID", "insert into yan_list (ID,Owner,RoomNum,Location) values (9,'华夏公司','A101','旧')", "Location"};
+    if (table == u"ba_tc")
+        return {"id", "insert into ba_tc (id,Company_name,CP_num) values (9,'华夏公司','旧')", "CP_num"};
+    if (table == u"SF_ST")
+        // Stored as the store marks a regular fee, so its update changes
+        // nothing but what it is given.
+        return {"ID",
+                "insert into SF_ST (ID,SSYF,fylx,GSMC,XMmc,bmc,SYDS,BYDS,sjyl,cl,OldB,NewB) "
+                "values (9,'202401','固定费用','华夏公司','旧','',-999,-999,-999,-999,-999,-999)",
+                "XMmc"};
+    if (table == u"qj_fw")
+        return {"Q_ID", "insert into qj_fw (Q_ID,Company_name,Room_ID,Service_area) values (9,'华夏公司','A101','旧')",
+                "Service_area"};
+    if (table == u"wt_fw")
+        return {"ID", "insert into wt_fw (ID,Company_name,Room_ID,Service_content) values (9,'华夏公司','A101','旧')",
+                "Service_content"};
+    if (table == u"fc_cc")
+        return {"id", "insert into fc_cc (id,dlmc,fjh,symj,bz) values (9,'一号楼','B202',50,'旧')", "bz"};
+    if (table == u"kf_ys")
+        return {"id", "insert into kf_ys (id,xzid,ysxm) values (9,1,'旧')", "ysxm"};
+    if (table == u"gs_wr")
+        return {"id", "insert into gs_wr (id,wxsqdh,zcbh) values (9,'WX-1','旧')", "zcbh"};
+    qFatal("no record of %s", qPrintable(table));
+}
+
+// The columns by which the child table names its parents, as its window
+// writes them back on every edit.
+QStringList namingColumns(const QString &child)
+{
+    if (child == u"gs_wr")
+        return {QStringLiteral("wxsqdh")};
+    QStringList out;
+    for (const Tie &t : ties())
+        if (t.child == child)
+            out << t.childColumn;
+    return out;
+}
+
+// The child's row 9 as stored, column by column.
+QStringList storedRow(Connection &cn, const QString &table, const Child &c)
+{
+    platform::ado::Recordset rs;
+    rs.Open(QStringLiteral("select * from %1 where %2=9").arg(table, c.idColumn), cn, platform::ado::adOpenKeyset,
+            platform::ado::adLockReadOnly);
+    QStringList out;
+    for (int i = 0; rs.rowCount() > 0 && i < rs.fieldCount(); ++i)
+        out << rs.fieldInfo(i).name.toLower() + u'=' + rs.cell(0, i).toString().trimmed();
+    return out;
+}
+
+// Edits row 9 through the writer its window uses; true when stored.
+bool edit(Connection &cn, const QString &table, const Child &c, const FieldTable::Statement &s)
+{
+    if (table == u"kg_zl")
+        return LeaseStore(cn).update(9, s, {}, std::nullopt);
+    if (table == u"kf_ys")
+        return ServiceStore(cn).update(9, s, {}, std::nullopt);
+    if (table == u"SF_ST")
+        return FeeStore(cn).update(9, s);
+    if (table == u"gs_wr")
+        return RepairStore(cn).updateEntry(9, s);
+    return updateNaming(cn, table, c.idColumn, 9, s);
 }
 
 } // namespace
@@ -239,6 +322,112 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ParentInUse, removeUnlessNamed(cnMain(), QStringLiteral("kg_kh"), QStringLiteral("id"), 1));
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from kg_kh")).toInt(), 1);
         QCOMPARE(cnMain().transactionDepth(), 0);
+    }
+
+    // Every tie: the parent of a record is renamed or deleted (by a rename
+    // the ties allow, or by other means), then the record is edited.
+    void keptNameOfAParentGone_data()
+    {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("parentColumn");
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("childColumn");
+        QTest::addColumn<bool>("renamed");
+        QTest::addColumn<QString>("gone");
+        QList<Tie> all = ties();
+        // The repair log names its request in the repair store.
+        all << Tie{"gs_ws", "sqdh", "gs_wr", "wxsqdh", {}, QStringLiteral("NoSuchRequest")};
+        for (const Tie &t : all)
+            for (const bool renamed : {true, false}) {
+                // A parent named by its id has no name to change.
+                if (renamed && t.parentColumn == u"id")
+                    continue;
+                QTest::addRow("%s.%s, %s %s", qPrintable(t.child), qPrintable(t.childColumn), qPrintable(t.parent),
+                              renamed ? "renamed" : "deleted")
+                    << t.parent << t.parentColumn << t.child << t.childColumn << renamed << t.gone;
+            }
+    }
+    void keptNameOfAParentGone()
+    {
+        QFETCH(QString, parent);
+        QFETCH(QString, parentColumn);
+        QFETCH(QString, child);
+        QFETCH(QString, childColumn);
+        QFETCH(bool, renamed);
+        QFETCH(QString, gone);
+        TestDatabase db;
+        seed(db);
+        db.exec(QStringLiteral("insert into gs_ws (id,sqdh) values (1,'WX-1')"));
+        const Child c = childOf(child);
+        db.exec(c.insert);
+        if (renamed)
+            db.exec(QStringLiteral("update %1 set %2='新的名称' where id=1").arg(parent, parentColumn));
+        else
+            db.exec(QStringLiteral("delete from %1 where id=1").arg(parent));
+        Connection cn;
+        cn.Open(db.connectionString());
+        const QStringList naming = namingColumns(child);
+        QVariantList names;
+        for (const QString &column : naming)
+            names << db.scalar(QStringLiteral("select %1 from %2 where %3=9").arg(column, child, c.idColumn));
+        const QString editedLower = c.edited.toLower();
+        const auto expectedRow = [&](const QStringList &before, const QString &value) {
+            QStringList out = before;
+            for (QString &cell : out)
+                if (cell.startsWith(editedLower + u'='))
+                    cell = editedLower + u'=' + value;
+            return out;
+        };
+
+        // Kept names and one edited column, as a store without a window
+        // writes them (nothing shown) and as a window does (the columns as
+        // stored when its edit began): stored, only the edited column changes.
+        for (const bool shown : {false, true}) {
+            const QString value = shown ? QStringLiteral("窗口") : QStringLiteral("新");
+            const QStringList before = storedRow(cn, child, c);
+            FieldTable::Statement s{naming, names, {}};
+            if (shown) {
+                for (qsizetype i = 0; i < naming.size(); ++i)
+                    s.shown.append({naming[i], names[i]});
+                s.shown.append({c.edited, db.scalar(QStringLiteral("select %1 from %2 where %3=9")
+                                                        .arg(c.edited, child, c.idColumn))});
+            }
+            s.columns << c.edited;
+            s.values << value;
+            QString met;
+            bool stored = false;
+            try {
+                stored = edit(cn, child, c, s);
+            } catch (const platform::ado::Error &e) {
+                met = e.description();
+            } catch (const NoSuchRequest &) {
+                met = QStringLiteral("NoSuchRequest");
+            }
+            QVERIFY2(met.isEmpty(), qPrintable(met));
+            QVERIFY(stored);
+            QCOMPARE(storedRow(cn, child, c), expectedRow(before, value));
+            QCOMPARE(cn.transactionDepth(), 0);
+        }
+
+        // The name changed to one no parent has: refused with the tie's
+        // message, nothing stored.
+        const QStringList before = storedRow(cn, child, c);
+        FieldTable::Statement s{naming, names, {}};
+        const qsizetype at = naming.indexOf(childColumn);
+        s.values[at] = parentColumn == u"id" ? QVariant(99) : QVariant(QStringLiteral("无此名称"));
+        s.columns << c.edited;
+        s.values << QStringLiteral("不存");
+        QString met;
+        try {
+            edit(cn, child, c, s);
+        } catch (const platform::ado::Error &e) {
+            met = e.description();
+        } catch (const NoSuchRequest &) {
+            met = QStringLiteral("NoSuchRequest");
+        }
+        QCOMPARE(met, gone);
+        QCOMPARE(storedRow(cn, child, c), before);
+        QCOMPARE(cn.transactionDepth(), 0);
     }
 };
 
