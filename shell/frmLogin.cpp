@@ -234,7 +234,7 @@ void frmLogin::cmdcancel_Click()
 void frmLogin::SSCommand1_Click()
 {
     strUser = Combo1->currentText().trimmed();
-    frmPSW dialog(this);
+    frmPSW dialog(this, strUser);
     dialog.exec();
 }
 

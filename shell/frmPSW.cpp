@@ -1,7 +1,6 @@
 #include "shell/frmPSW.h"
 
 #include "shell/accessibility.h"
-#include "shell/frmLogin.h"
 #include "shell/helpers/checks.h"
 #include "shell/helpers/passwordstore.h"
 
@@ -22,7 +21,7 @@ using namespace platform;
 
 namespace pelora {
 
-frmPSW::frmPSW(frmLogin *login) : QDialog(login), m_login(login)
+frmPSW::frmPSW(QWidget *parent, QString user) : QDialog(parent), m_user(std::move(user))
 {
     setObjectName(QStringLiteral("frmPSW"));
     setWindowTitle(QStringLiteral("设置口令"));
@@ -94,7 +93,7 @@ void frmPSW::Command1_Click()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int result = Change_Mm(txtOldPW->text(), txtNewPW->text(), txtConfr->text(), m_login ? m_login->strUser : QString());
+    const int result = Change_Mm(txtOldPW->text(), txtNewPW->text(), txtConfr->text(), m_user);
     QApplication::restoreOverrideCursor();
     switch (result) {
     case 0:

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -7,15 +8,13 @@ class QPushButton;
 
 namespace pelora {
 
-class frmLogin;
-
-// Changes the password of the user chosen in the sign-in window. The old
+// Changes the password of the user chosen in the sign-in window (`user`). The old
 // password must be known; three wrong old passwords, or three mismatches of
 // the new password and its confirmation, close the dialog.
 class frmPSW : public QDialog {
     Q_OBJECT
 public:
-    explicit frmPSW(frmLogin *login);
+    frmPSW(QWidget *parent, QString user);
 
     QLabel *Label1[3];
     QLineEdit *txtOldPW;
@@ -26,7 +25,7 @@ public:
 
 private:
     void Command1_Click();
-    frmLogin *m_login;
+    QString m_user;
     qint16 m_wrongOld = 0;
     qint16 m_mismatch = 0;
 };

@@ -365,7 +365,7 @@ void TestAccessibility::signInAndPasswordAreDialogs()
     QVERIFY(fieldName(login.Combo1).startsWith(QStringLiteral("用  户：")));
     QCOMPARE(fieldName(login.txtPassword), QStringLiteral("密 码"));
 
-    frmPSW psw(&login);
+    frmPSW psw(&login, login.strUser);
     QCOMPARE(QAccessible::queryAccessibleInterface(&psw)->role(), QAccessible::Dialog);
     QCOMPARE(QAccessible::queryAccessibleInterface(&psw)->text(QAccessible::Name), QStringLiteral("设置口令"));
 

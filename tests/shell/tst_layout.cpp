@@ -343,7 +343,7 @@ private Q_SLOTS:
             login->show();
             w = login.get();
             if (dialog == QLatin1String("frmPSW")) {
-                password.reset(new frmPSW(login.get()));
+                password.reset(new frmPSW(login.get(), login->strUser));
                 password->show();
                 w = password.get();
             }
