@@ -763,24 +763,22 @@ double ClsPrint::RecordsetFunction(short index, bool *hasValue)
     const DbObject db = dbObjectOf(r->dbConnect());
     if (!db.recordset)
         raiseRuntime(ErrTypeMismatch);
-    // Every row from the first, as the preparation read them, without
-    // moving the caller's cursor.
-    ado::Recordset &rs = *db.recordset;
-    const int rows = rs.RecordCount();
+    // The rows the preparation printed: from the caller's record to the
+    // last, read in place with the cursor left where the caller had it, so
+    // that a total never counts a row that was not printed.
+    const BoundRows rows(*db.recordset);
     const int column = f->dataFieldIndex();
-    if (rows > 0 && (column < 0 || column >= rs.fieldCount()))
-        rs.Fields(column); // the set's own error for a missing field
-    const auto numberOf = [&](int row) { return leadingNumber(variantText(rs.cell(row, column), true)); };
+    const auto numberOf = [&](int row) { return leadingNumber(variantText(rows.value(row, column), true)); };
     *hasValue = true;
     double result = 0;
     switch (f->functiontype()) {
     case FunType::Rptsum:
-        for (int row = 0; row < rows; ++row)
+        for (int row = rows.first(); row < rows.end(); ++row)
             result += numberOf(row);
         break;
     case FunType::RptAve: {
         short count = 0;
-        for (int row = 0; row < rows; ++row) {
+        for (int row = rows.first(); row < rows.end(); ++row) {
             result += numberOf(row);
             count = i16(count + 1);
         }
@@ -792,13 +790,13 @@ double ClsPrint::RecordsetFunction(short index, bool *hasValue)
     }
     case FunType::RptMax:
     case FunType::RptMin: {
-        if (rows == 0) {
+        if (rows.isEmpty()) {
             *hasValue = false;
             break;
         }
         const bool max = f->functiontype() == FunType::RptMax;
-        result = numberOf(0);
-        for (int row = 1; row < rows; ++row) {
+        result = numberOf(rows.first());
+        for (int row = rows.first() + 1; row < rows.end(); ++row) {
             const double v = numberOf(row);
             if (max ? v > result : v < result)
                 result = v;

@@ -149,28 +149,26 @@ public:
     virtual QVariant value(int column) const = 0;
 };
 
-// The caller's record set, every row from the first. Its rows are read in
-// place and its cursor is never moved: the set stays where the caller had
-// it, so a second print or preview from it reads the same rows.
+// The caller's record set, from the record at which the caller left it to
+// its last, in its own order. The rows are read in place (BoundRows): the
+// cursor is never moved, so the set is where the caller had it when the
+// preparation ends, however it ends, and a second print or preview from it
+// reads the same rows. Before the first record (BOF) there is no current
+// record: the first value read gives the set's own error.
 class ReportPreparation::RecordsetSource : public ReportPreparation::Source {
 public:
-    explicit RecordsetSource(ado::Recordset *rs) : m_rs(rs), m_count(rs->RecordCount()) {}
-    bool isEOF() const override { return m_row >= m_count; }
+    explicit RecordsetSource(ado::Recordset *rs) : m_rs(rs), m_rows(*rs), m_row(m_rows.first()) {}
+    bool isEOF() const override { return m_row >= m_rows.end(); }
     void moveNext() override { ++m_row; }
     int fieldCount() const override { return m_rs->fieldCount(); }
     int fieldIndex(const QString &name) const override { return m_rs->fieldIndex(name); }
     bool isText(int column) const override { return isCharacterType(m_rs->fieldInfo(column).type); }
-    QVariant value(int column) const override
-    {
-        if (column < 0 || column >= m_rs->fieldCount())
-            m_rs->Fields(column); // the set's own error for a missing field
-        return m_rs->cell(m_row, column);
-    }
+    QVariant value(int column) const override { return m_rows.value(m_row, column); }
 
 private:
     ado::Recordset *m_rs;
-    int m_count;
-    int m_row = 0;
+    BoundRows m_rows;
+    int m_row;
 };
 
 // The source query's rows, read as the database delivers them.

@@ -97,6 +97,23 @@ QStringList recordsetColumns(const ado::Recordset &recordset)
     return names;
 }
 
+BoundRows::BoundRows(ado::Recordset &rs) : m_rs(&rs), m_end(rs.RecordCount())
+{
+    const int position = rs.AbsolutePosition(); // 1-based; -1 no rows, -2 BOF, -3 EOF
+    m_first = position > 0 ? position - 1 : position == -2 ? -1 : m_end;
+}
+
+QVariant BoundRows::value(int row, int column) const
+{
+    if (column < 0 || column >= m_rs->fieldCount() || row < 0 || row >= m_end)
+        // A column the set lacks, or no record: the set answers itself, with
+        // its own error. (The rows are read from first() on and never past
+        // end(), so the only row outside is -1: the cursor stands before the
+        // first record then, where the caller left it.)
+        return m_rs->Fields(column).Value();
+    return m_rs->cell(row, column);
+}
+
 std::optional<QStringList> ownerSourceColumns(QObject *owner)
 {
     if (!owner)

@@ -49,6 +49,32 @@ bool isObjectOrNothing(const QVariant &value);
 QStringList queryColumns(platform::ado::Connection *connection, const QString &sql);
 QStringList recordsetColumns(const platform::ado::Recordset &recordset);
 
+// The rows of the bound record set (rptrecordset) that a preparation prints
+// and that its report-footer totals read: from the record at which the
+// caller left the set to its last. They are read in place: the caller's
+// cursor is never moved, so it is where the caller had it when the
+// preparation is done, and a second print or preview reads the same rows as
+// the first instead of finding the set at its end.
+class BoundRows {
+public:
+    explicit BoundRows(platform::ado::Recordset &rs);
+    // The first row read, 0-based: the current record; -1 before the first
+    // record (BOF), where there is no current record to read; end() at the
+    // end (EOF) and in a set without rows, where there is nothing to read.
+    int first() const { return m_first; }
+    // One past the last row: the row count.
+    int end() const { return m_end; }
+    bool isEmpty() const { return m_first >= m_end; }
+    // The value at a row and column; the set's own errors for a column it
+    // lacks and, before the first record, for no current record.
+    QVariant value(int row, int column) const;
+
+private:
+    platform::ado::Recordset *m_rs;
+    int m_first;
+    int m_end;
+};
+
 // The column names of the owner's data source, as the keyed field and group
 // column checks need them: the table (rpttable) or query (RptSql) opened
 // anew on DbConnect, or the bound record set (rptrecordset). No value in

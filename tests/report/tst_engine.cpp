@@ -1,8 +1,9 @@
 // The layout and print engine: the prepared lines of a report with two
 // group levels, page, group and report totals and a script formula; the
 // model errors; page breaks against the bottom margin; wide reports in both
-// paper modes; the print job's page choice; a second preparation; a grid
-// source; PDF output read back.
+// paper modes; the print job's page choice; a second preparation; a bound
+// record set read from the caller's record; a grid source; PDF output read
+// back.
 
 #include "report/common/errors.h"
 #include "report/controls/outputs.h"
@@ -658,7 +659,6 @@ private slots:
         QStringList lists;
         for (int run = 0; run < 2; ++run) {
             WorkTableList().clear();
-            b.rs->MoveFirst();
             RecordingTarget surface(false, QSizeF(11906, 4000));
             ClsPrint print;
             print.setRepNew(r);
@@ -669,6 +669,7 @@ private slots:
             QCOMPARE(r->groups()->count(), 0);
             QCOMPARE(r->reportFooter()->labels()->count(), 1);
             QCOMPARE(r->detail()->fields()->count(), 4);
+            QCOMPARE(b.rs->AbsolutePosition(), 1);
         }
         QVERIFY(lists.at(0) != lists.at(1));
         QCOMPARE(runs.at(0).size(), runs.at(1).size());
@@ -929,9 +930,159 @@ private slots:
         QCOMPARE(textX(page, QStringLiteral("t0")), 1600.0);
     }
 
-    // Two prints from one bound record set, the caller's cursor on its
-    // second row: both print every row from the first, with the same
-    // totals, and leave the cursor where it was.
+    // A preparation from a bound record set starts at the caller's record
+    // and prints the rows from there to the last; it leaves the cursor where
+    // the caller had it, so a second print is the first again; and every
+    // total, group, page and report footer, field and formula, covers the
+    // rows printed.
+    void recordSetPrintsFromTheCallersRecord_data()
+    {
+        QTest::addColumn<int>("moves");    // MoveNext from the first row; -1 MovePrevious
+        QTest::addColumn<int>("position"); // AbsolutePosition before and after
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("totals"); // report footer: sum, average, maximum, minimum, formula sum
+        QTest::addColumn<int>("error");
+
+        const QString a1 = QStringLiteral(" |A|甲|1|10"), a2 = QStringLiteral(" |A|乙|2|20"),
+                      a3 = QStringLiteral(" |A|丙|3|30"), b4 = QStringLiteral(" |B|丁|4|40"),
+                      b5 = QStringLiteral(" |B|戊|5|50");
+        const QString headA = QStringLiteral("GH|A| | | "), headB = QStringLiteral("GH|B| | | ");
+        const QString footB = QStringLiteral("GF|小计| | 9| ");
+        QTest::newRow("row 3 of 5: rows 3 to 5")
+            << 2 << 3
+            << QStringList{headA, a3, QStringLiteral("GF|小计| | 3| "), headB, b4, b5, footB,
+                           QStringLiteral(" |本页| |12| ")}
+            << QStringList{QStringLiteral("12"), QStringLiteral("4.00"), QStringLiteral("5"), QStringLiteral("3"),
+                           QStringLiteral("120.00")}
+            << 0;
+        QTest::newRow("row 1: every row")
+            << 0 << 1
+            << QStringList{headA, a1, a2, a3, QStringLiteral("GF|小计| | 6| "), headB, b4, b5, footB,
+                           QStringLiteral(" |本页| |15| ")}
+            << QStringList{QStringLiteral("15"), QStringLiteral("3.00"), QStringLiteral("5"), QStringLiteral("1"),
+                           QStringLiteral("150.00")}
+            << 0;
+        QTest::newRow("row 5: the last row")
+            << 4 << 5 << QStringList{headB, b5, QStringLiteral("GF|小计| | 5| "), QStringLiteral(" |本页| |5| ")}
+            << QStringList{QStringLiteral("5"), QStringLiteral("5.00"), QStringLiteral("5"), QStringLiteral("5"),
+                           QStringLiteral("50.00")}
+            << 0;
+        // A set the caller left at its end gives an empty report: no line,
+        // and totals of nothing.
+        QTest::newRow("EOF: empty report")
+            << 5 << -3 << QStringList{}
+            << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral(" "), QStringLiteral(" "),
+                           QStringLiteral("0.00")}
+            << 0;
+        // Before the first record there is no current record to read: the
+        // first value read fails with the set's own error, as any read of
+        // the current record there does, and nothing is printed.
+        QTest::newRow("BOF: no current record")
+            << -1 << -2 << QStringList{} << QStringList{} << int(ado::adErrNoCurrentRecord);
+    }
+
+    void recordSetPrintsFromTheCallersRecord()
+    {
+        QFETCH(int, moves);
+        QFETCH(int, position);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, totals);
+        QFETCH(int, error);
+
+        const QList<QVariantList> rows{
+            {QStringLiteral("A"), QStringLiteral("甲"), 1}, {QStringLiteral("A"), QStringLiteral("乙"), 2},
+            {QStringLiteral("A"), QStringLiteral("丙"), 3}, {QStringLiteral("B"), QStringLiteral("丁"), 4},
+            {QStringLiteral("B"), QStringLiteral("戊"), 5}};
+        Bound b = bindReport({{QStringLiteral("grp"), ado::adVarWChar},
+                              {QStringLiteral("name"), ado::adVarWChar},
+                              {QStringLiteral("qty"), ado::adInteger}},
+                             rows);
+        Report *r = b.report.get();
+        r->detail()->formulas()->Add();
+        ClsFormula *formula = r->detail()->formulas()->at(0);
+        formula->setExpression(QStringLiteral("Formula = {qty} * 10"));
+        formula->setColumn(3);
+        r->groups()->Add();
+        ClsGroup *group = r->groups()->at(0);
+        group->setGroupField(QStringLiteral("grp"));
+        group->setNewPager(false);
+        group->groupHeader()->fields()->Add();
+        group->groupHeader()->fields()->at(0)->setFieldName(QStringLiteral("grp"));
+        group->groupHeader()->fields()->at(0)->setColumn(0);
+        addLabel(group->groupFooter()->labels(), QStringLiteral("小计"), 0);
+        addFunction(group->groupFooter()->functions(), FunType::Rptsum, FunDataType::Field, 2, 2);
+        addLabel(r->pageFooter()->labels(), QStringLiteral("本页"), 0);
+        addFunction(r->pageFooter()->functions(), FunType::Rptsum, FunDataType::Field, 2, 2);
+        // The report footer: sum, average, maximum and minimum of the
+        // quantity and the sum of the formula, one a line.
+        const FunType kinds[] = {FunType::Rptsum, FunType::RptAve, FunType::RptMax, FunType::RptMin};
+        for (short i = 0; i < 4; ++i)
+            addFunction(r->reportFooter()->functions(), kinds[i], FunDataType::Field, 2, 2,
+                        kinds[i] == FunType::RptAve ? DataType::sqlNumeric : DataType::sqlinteger)
+                ->setLineLevel(i);
+        addFunction(r->reportFooter()->functions(), FunType::Rptsum, FunDataType::Formula, 0, 3)->setLineLevel(4);
+
+        if (moves < 0)
+            b.rs->MovePrevious();
+        for (int i = 0; i < moves; ++i)
+            b.rs->MoveNext();
+        QCOMPARE(b.rs->AbsolutePosition(), position);
+
+        QList<QStringList> runLines;
+        QList<QList<DisplayPage>> runPages;
+        for (int run = 0; run < 2; ++run) {
+            // As every print or preview of the control starts: nothing prepared.
+            WorkTableList().clear();
+            RecordingTarget surface;
+            ClsPrint print;
+            print.setRepNew(r);
+            print.setObjPrint(&surface);
+            QCOMPARE(errorOf([&] { print.RepPrint(); }), error);
+            QCOMPARE(b.rs->AbsolutePosition(), position); // where the caller had it
+            if (error != 0) {
+                QVERIFY(surface.shown.isEmpty());
+                QCOMPARE(r->reportFooter()->labels()->count(), 0);
+                continue;
+            }
+            const QString list = WorkTableList();
+            runLines << preparedLines(list);
+            QCOMPARE(runLines.last(), lines);
+            QCOMPARE(preparedPageRows(list), QList<int>{0});
+            QStringList captions;
+            for (ClsLabel *label : r->reportFooter()->labels()->items())
+                captions << label->caption();
+            QCOMPARE(captions, totals);
+            runPages << allPages(print);
+            // The drawn page ends with the lines' cells and the totals.
+            const QStringList texts = runPages.last().last().texts();
+            QStringList cells;
+            for (const QString &line : lines)
+                for (const QString &cell : line.split(QLatin1Char('|')).mid(1))
+                    if (!cell.trimmed().isEmpty())
+                        cells << cell.trimmed();
+            QStringList drawn;
+            for (const QString &text : texts)
+                if (!text.trimmed().isEmpty())
+                    drawn << text.trimmed();
+            QStringList printedTotals;
+            for (const QString &total : totals)
+                if (!total.trimmed().isEmpty())
+                    printedTotals << total;
+            QCOMPARE(drawn.mid(drawn.size() - cells.size() - printedTotals.size()), cells + printedTotals);
+        }
+        if (error == 0) {
+            // The second print is the first again.
+            QCOMPARE(runLines.at(1), runLines.at(0));
+            QCOMPARE(runPages.at(1).size(), runPages.at(0).size());
+            for (int p = 0; p < runPages.at(0).size(); ++p)
+                QVERIFY2(runPages.at(1).at(p) == runPages.at(0).at(p), qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        }
+    }
+
+    // Two prints through the control's own print entry from one bound
+    // record set, the caller's cursor on its second row: both print the
+    // rows from the second on, with the same totals over those rows, and
+    // leave the cursor where it was.
     void secondPrintFromARecordSet()
     {
         Bound b = staffReport();
@@ -955,11 +1106,12 @@ private slots:
             QCOMPARE(b.rs->AbsolutePosition(), 2);
         }
         QCOMPARE(printed.at(1), printed.at(0));
-        for (const QString &name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")})
+        for (const QString &name : {QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")})
             QVERIFY2(printed.at(1).contains(name), qPrintable(printed.at(1)));
-        // The report footer: the quantity over every row beside the doubled
-        // quantities' total.
-        QVERIFY2(printed.at(1).contains(QRegularExpression(QStringLiteral("\\b10\\s+14\\.00\\s*$"))),
+        QVERIFY2(!printed.at(1).contains(QStringLiteral("甲")), qPrintable(printed.at(1)));
+        // The report footer: the quantity over the printed rows (3 + 1 + 4)
+        // beside the doubled quantities' total (6 + 0 + 8).
+        QVERIFY2(printed.at(1).contains(QRegularExpression(QStringLiteral("\\b8\\s+14\\.00\\s*$"))),
                  qPrintable(printed.at(1)));
     }
 
