@@ -1,7 +1,8 @@
 // How long a large attached document takes to store and to read back, and
 // how much memory each direction takes, on SQLite and on PostgreSQL: the
-// archive's own path (the working copy read, the record and its document
-// written in one transaction; the document read from its record and
+// archive's own path (the working copy read piece by piece while the
+// record and its document are written in one transaction, for a new record
+// and for an edit over a stored one; the document read from its record and
 // written into a working copy) against the bare cost of copying the same
 // file on disk, and the bare insert and select of the same bytes whole
 // through the database driver.
@@ -17,7 +18,9 @@
 // same bytes plus the bare file copy; the budget follows the machine, so
 // the archive is held to what the driver and the disk can give, not to a
 // number of seconds), or when a direction of it grows the process by more
-// than two copies of the document (the peak resident memory, on Linux).
+// than a few of the pieces the document moves in (the peak resident memory,
+// on Linux; a bound that does not grow with the document, since neither
+// direction ever holds the document whole).
 #include "benchsupport.h"
 #include "database/dbsetup.h"
 #include "documents/documentstore.h"
@@ -37,6 +40,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -87,8 +91,13 @@ qint64 peakGrowth(const std::function<void()> &step)
 
 qint64 documentSize = 0;
 
-// The peak against the document's size; a direction of the archive may
-// take two copies of it and a little more.
+// What a direction of the archive may add to the process at its peak,
+// whatever the document's size: a few pieces of a megabyte, with the
+// copies the database drivers make of one on its way.
+constexpr qint64 kAllowedGrowth = 16 * 1024 * 1024;
+
+// The peak against the document's size, and for the archive's own path
+// against kAllowedGrowth.
 void reportPeak(const QByteArray &label, const char *what, qint64 grown, bool held)
 {
     if (grown < 0) {
@@ -99,11 +108,11 @@ void reportPeak(const QByteArray &label, const char *what, qint64 grown, bool he
                 label.constData(), what, static_cast<long long>(grown / (1024 * 1024)),
                 double(grown) / double(documentSize), static_cast<long long>(statusBytes("VmHWM:") / (1024 * 1024)));
     std::fflush(stdout);
-    const qint64 allowed = 2 * documentSize + 32 * 1024 * 1024;
-    if (held && grown > allowed)
-        fail(QStringLiteral("%1 %2 took %3 MB of memory, over two copies of the document")
+    if (held && grown > kAllowedGrowth)
+        fail(QStringLiteral("%1 %2 took %3 MB of memory, over the %4 MB of a few pieces")
                  .arg(QString::fromUtf8(label), QString::fromUtf8(what))
-                 .arg(grown / (1024 * 1024)));
+                 .arg(grown / (1024 * 1024))
+                 .arg(kAllowedGrowth / (1024 * 1024)));
 }
 
 // The bare file copy of the same document, measured once.
@@ -128,48 +137,78 @@ void run(const QString &kind, const QString &connectionString, const QString &so
     const QByteArray label = kind.toUtf8();
 
     QElapsedTimer t;
+    // The working copy opened as the archive's save opens it, to be read
+    // while the record is written.
+    const auto workingCopy = [&] {
+        std::unique_ptr<pelora::DocumentSource> doc;
+        if (pelora::DB_SavePic(source, doc) != 1 || !doc)
+            fail(QStringLiteral("the working copy was not opened"));
+        return doc;
+    };
     qint64 storeMs = 0;
     const qint64 storeGrown = peakGrowth([&] {
         t.start();
-        std::optional<QByteArray> doc;
-        if (pelora::DB_SavePic(source, doc) != 1 || !doc)
-            fail(QStringLiteral("the working copy was not read"));
+        const std::unique_ptr<pelora::DocumentSource> doc = workingCopy();
         pelora::DocumentStore::Record record;
         record.columns = QStringList{"id", "wdbh", "wdlx", "wjzt", "sxrq", "wjm", "bz"};
         record.values = QVariantList{1, QStringLiteral("B-1"), QStringLiteral("通知"), QStringLiteral("大文档"),
                                      QStringLiteral("2026-12-17"), QStringLiteral("big.doc"), QString("")};
-        pelora::DocumentStore().insert(record, doc);
+        pelora::DocumentStore().insert(record, doc.get());
         storeMs = t.elapsed();
     });
     line(QByteArray(label + " store (read file, insert record with document)").constData(), storeMs, "ms");
     reportPeak(label, "store", storeGrown, true);
 
     const QString copy = dir.filePath(QStringLiteral("temp-") + kind + QStringLiteral(".doc"));
-    qint64 readMs = 0;
-    const qint64 readGrown = peakGrowth([&] {
-        t.restart();
-        const std::optional<pelora::DocumentRead> stored =
-            pelora::DB_GetPic(pelora::cnMain(), QStringLiteral("wd_wd"), 1, copy);
-        if (!stored || stored->size != documentSize)
-            fail(QStringLiteral("no document came back"));
-        readMs = t.elapsed();
-    });
-    line(QByteArray(label + " read back (select document, write working copy)").constData(), readMs, "ms");
-    reportPeak(label, "read back", readGrown, true);
+    std::optional<pelora::DocumentRead> stored;
+    const auto readBack = [&](const char *what) {
+        qint64 readMs = 0;
+        const qint64 readGrown = peakGrowth([&] {
+            t.restart();
+            stored = pelora::DB_GetPic(pelora::cnMain(), QStringLiteral("wd_wd"), 1, copy);
+            if (!stored || stored->size != documentSize)
+                fail(QStringLiteral("no document came back"));
+            readMs = t.elapsed();
+        });
+        line(QByteArray(label + " " + what + " (select document, write working copy)").constData(), readMs, "ms");
+        reportPeak(label, what, readGrown, true);
+        QFile f(copy);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(f.errorString());
+        QCryptographicHash sha(QCryptographicHash::Sha256);
+        sha.addData(&f);
+        if (sha.result() != hash)
+            fail(kind + QStringLiteral(": the document did not come back byte for byte"));
+        std::printf("%s %s: byte for byte\n", label.constData(), what);
+        return readMs;
+    };
+    const qint64 readMs = readBack("read back");
 
-    QFile f(copy);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(f.errorString());
-    if (QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) != hash)
-        fail(kind + QStringLiteral(": the document did not come back byte for byte"));
-    std::printf("%s round trip: byte for byte\n", label.constData());
+    // An edit's save: the record's columns and its document written over
+    // the stored ones, after the check that the document is still the one
+    // this desk read.
+    qint64 replaceMs = 0;
+    const qint64 replaceGrown = peakGrowth([&] {
+        t.restart();
+        const std::unique_ptr<pelora::DocumentSource> doc = workingCopy();
+        pelora::DocumentStore::Record record;
+        record.columns = QStringList{"wdbh"};
+        record.values = QVariantList{QStringLiteral("B-2")};
+        record.shown = {{QStringLiteral("wdbh"), QStringLiteral("B-1")}};
+        if (!pelora::DocumentStore().update(1, record, doc.get(), stored->shown))
+            fail(kind + QStringLiteral(": the edit's save was refused"));
+        replaceMs = t.elapsed();
+    });
+    line(QByteArray(label + " store over (read file, update record and document)").constData(), replaceMs, "ms");
+    reportPeak(label, "store over", replaceGrown, true);
+    readBack("read back after store over");
 
     // The driver's own floor: the same bytes bound whole into a bare insert
     // and selected back whole, nothing else around them.
     {
         qint64 bareInsertMs = 0;
         const qint64 insertGrown = peakGrowth([&] {
-            const QByteArray bytes = f.seek(0) ? f.readAll() : QByteArray();
+            const QByteArray bytes = platform::readDocumentFile(source);
             QSqlQuery q(pelora::cnMain().database());
             t.restart();
             q.prepare(QStringLiteral("insert into wd_wd (id, nr) values (2, ?)"));
@@ -194,6 +233,7 @@ void run(const QString &kind, const QString &connectionString, const QString &so
         line(QByteArray(label + " bare select of the bytes").constData(), bareSelectMs, "ms");
         reportPeak(label, "bare select", selectGrown, false);
         withinBudget(label, "store", storeMs, bareInsertMs);
+        withinBudget(label, "store over", replaceMs, bareInsertMs);
         withinBudget(label, "read back", readMs, bareSelectMs);
     }
     pelora::cnMain().Close();

@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <stdexcept>
+
 using platform::ado::Connection;
 using platform::ado::Error;
 using platform::ado::Failure;
@@ -28,16 +31,35 @@ const QString kDocumentColumn = QStringLiteral("nr");
 // enough that no document of any size the archive takes sits whole in
 // memory on its way.
 constexpr qsizetype kPiece = 1024 * 1024;
+// The piece a document is written to PostgreSQL in. Its driver spells a
+// bound value out as text, and copies that text several times on its way to
+// the server, so a piece there costs about a dozen times its size while it
+// travels: a smaller piece keeps that to a few megabytes.
+constexpr qsizetype kPostgresWritePiece = 256 * 1024;
 
-// The record with its document as one more column; an empty document is
-// stored as an empty value, not as Null.
-DocumentStore::Record withDocument(DocumentStore::Record record, const std::optional<QByteArray> &document)
+// The record with an empty document as one more column: an empty value,
+// not Null.
+DocumentStore::Record withEmptyDocument(DocumentStore::Record record)
 {
-    if (document) {
-        record.columns << kDocumentColumn;
-        record.values << QVariant(document->isNull() ? QByteArray("", 0) : *document);
-    }
+    record.columns << kDocumentColumn;
+    record.values << QVariant(QByteArray("", 0));
     return record;
+}
+
+// Hands the document's bytes, in order, to `write` a piece at a time (of
+// the given size, the last one shorter), from its first byte, through one
+// buffer of a piece.
+void eachPiece(DocumentSource &document, qsizetype piece,
+               const std::function<void(const char *, qint64 at, int n)> &write)
+{
+    document.rewind();
+    const qint64 size = document.size();
+    QByteArray buffer(qMin<qint64>(size, piece), Qt::Uninitialized);
+    for (qint64 at = 0; at < size; at += piece) {
+        const int n = int(qMin<qint64>(piece, size - at));
+        document.read(buffer.data(), n);
+        write(buffer.constData(), at, n);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -163,13 +185,14 @@ std::optional<qint64> readSqlite(Connection &cn, const QString &table, int id,
     return size;
 }
 
-// The row's `nr` made the document's size (zeros, written without holding
-// them in memory), then filled in place.
-void writeSqlite(Connection &cn, const QString &table, qint64 rowid, const QByteArray &document)
+// The row's `nr`, already made the document's size (zeros, written
+// without holding them in memory: `nr` is the table's last column, whose
+// zeros SQLite never spells out), filled in place piece by piece as the
+// document is read.
+void writeSqlite(Connection &cn, const QString &table, qint64 rowid, DocumentSource &document)
 {
     SqliteBlob blob(sqliteHandle(cn), table, rowid, true);
-    for (qsizetype at = 0; at < document.size(); at += kPiece)
-        blob.write(document.constData() + at, int(qMin(kPiece, document.size() - at)), at);
+    eachPiece(document, kPiece, [&](const char *bytes, qint64 at, int n) { blob.write(bytes, n, at); });
 }
 
 // ---------------------------------------------------------------------------
@@ -221,16 +244,16 @@ std::optional<qint64> readPostgres(Connection &cn, const QString &table, int id,
     return size;
 }
 
-// A large object holding the document, for the statement that stores it.
-qlonglong stagePostgres(Connection &cn, const QByteArray &document)
+// A large object holding the document, for the statement that stores it,
+// gathered piece by piece as the document is read.
+qlonglong stagePostgres(Connection &cn, DocumentSource &document)
 {
     Recordset rs;
     rs.Open(QStringLiteral("select lo_create(0)"), cn, platform::ado::adOpenForwardOnly, platform::ado::adLockReadOnly);
     const qlonglong oid = rs.cell(0, 0).toLongLong();
-    for (qsizetype at = 0; at < document.size(); at += kPiece)
-        cn.Execute(QStringLiteral("select lo_put(?, ?, ?)"),
-                   {oid, qlonglong(at),
-                    QByteArray::fromRawData(document.constData() + at, qMin(kPiece, document.size() - at))});
+    eachPiece(document, kPostgresWritePiece, [&](const char *bytes, qint64 at, int n) {
+        cn.Execute(QStringLiteral("select lo_put(?, ?, ?)"), {oid, at, QByteArray::fromRawData(bytes, n)});
+    });
     return oid;
 }
 
@@ -285,6 +308,14 @@ std::optional<QByteArray> readStoredDocument(Connection &cn, const QString &tabl
     return bytes;
 }
 
+void DocumentBytes::read(char *to, qint64 n)
+{
+    if (n < 0 || n > m_bytes.size() - m_at)
+        throw std::out_of_range("DocumentBytes::read past the end");
+    memcpy(to, m_bytes.constData() + m_at, size_t(n));
+    m_at += n;
+}
+
 ShownDocument ShownDocument::of(const std::optional<QByteArray> &stored)
 {
     if (!stored)
@@ -298,11 +329,11 @@ DocumentStore::DocumentStore(const QString &table) : m_cn(cnMain()), m_table(tab
 
 DocumentStore::DocumentStore(Connection &cn, const QString &table) : m_cn(cn), m_table(table) {}
 
-void DocumentStore::insert(const Record &record, const std::optional<QByteArray> &document)
+void DocumentStore::insert(const Record &record, DocumentSource *document)
 {
     Transaction t(m_cn);
-    if (!document || document->isEmpty()) {
-        FieldTable::insertRow(m_cn, m_table, withDocument(record, document));
+    if (!document || document->size() == 0) {
+        FieldTable::insertRow(m_cn, m_table, document ? withEmptyDocument(record) : record);
         t.commit();
         return;
     }
@@ -328,11 +359,10 @@ void DocumentStore::insert(const Record &record, const std::optional<QByteArray>
     t.commit();
 }
 
-bool DocumentStore::update(int id, const Record &record, const std::optional<QByteArray> &document,
-                           const std::optional<ShownDocument> &shown)
+bool DocumentStore::update(int id, const Record &record, DocumentSource *document, const std::optional<ShownDocument> &shown)
 {
     Transaction t(m_cn);
-    const bool inPieces = document && !document->isEmpty();
+    const bool inPieces = document && document->size() > 0;
     // Gathered before any row is held, so another desk waits on this save
     // no longer than the write itself.
     const std::optional<qlonglong> staged =
@@ -345,12 +375,16 @@ bool DocumentStore::update(int id, const Record &record, const std::optional<QBy
             return false;
     }
     if (!inPieces) {
-        if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withDocument(record, document)))
+        if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, document ? withEmptyDocument(record) : record))
             return false;
         t.commit();
         return true;
     }
-    if (!record.columns.isEmpty() && !FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, record))
+    // The columns, and the old document emptied in the same statement: a
+    // database that writes a row whole (SQLite) would otherwise read the
+    // old document into memory to write it back with the new columns. The
+    // new one then takes its place in a row that holds next to nothing.
+    if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withEmptyDocument(record)))
         return false;
     const QString value = staged ? QStringLiteral("lo_get(?)") : QStringLiteral("zeroblob(?)");
     if (m_cn.Execute(QStringLiteral("update %1 set %2=%3 where id=?").arg(m_table, kDocumentColumn, value),
@@ -367,6 +401,23 @@ bool DocumentStore::update(int id, const Record &record, const std::optional<QBy
     }
     t.commit();
     return true;
+}
+
+void DocumentStore::insert(const Record &record, const std::optional<QByteArray> &document)
+{
+    std::optional<DocumentBytes> bytes;
+    if (document)
+        bytes.emplace(*document);
+    insert(record, bytes ? &*bytes : nullptr);
+}
+
+bool DocumentStore::update(int id, const Record &record, const std::optional<QByteArray> &document,
+                           const std::optional<ShownDocument> &shown)
+{
+    std::optional<DocumentBytes> bytes;
+    if (document)
+        bytes.emplace(*document);
+    return update(id, record, bytes ? &*bytes : nullptr, shown);
 }
 
 } // namespace pelora

@@ -110,7 +110,12 @@ std::optional<DocumentRead> DB_GetPic(ado::Connection &cn, const QString &table,
     return read;
 }
 
-int DB_SavePic(const QString &file, std::optional<QByteArray> &document)
+void savePicFailed(const DocumentError &error)
+{
+    MsgBox(QStringLiteral("SAVEPIC") + QStringLiteral("\r\n") + error.description(), vbOKOnly);
+}
+
+int DB_SavePic(const QString &file, std::unique_ptr<DocumentSource> &document)
 {
     document.reset();
     if (file.isEmpty())
@@ -121,17 +126,41 @@ int DB_SavePic(const QString &file, std::optional<QByteArray> &document)
         return 1;
     }
     // The stored document's column takes less than 512 MB (32768 pieces of
-    // 16 KB): a larger file is refused before it is read into memory.
+    // 16 KB): a larger file is refused before it is read.
     constexpr qint64 kLargestDocument = qint64(32768) * 16384 - 1;
     if (info.isFile() && info.size() > kLargestDocument) {
         MsgBox(QStringLiteral("SAVEPIC") + QStringLiteral("\r\n") + QStringLiteral("溢出"), vbOKOnly);
         return 0;
     }
     try {
-        document = readDocumentFile(file);
+        auto opened = std::make_unique<DocumentFile>(file);
+        // Emptied between the look and the opening: as an empty file.
+        if (opened->size() == 0) {
+            MsgBox(file + QStringLiteral(" empty or not found."), vbOKOnly);
+            return 1;
+        }
+        document = std::move(opened);
         return 1;
     } catch (const DocumentError &e) {
-        MsgBox(QStringLiteral("SAVEPIC") + QStringLiteral("\r\n") + e.description(), vbOKOnly);
+        savePicFailed(e);
+        return 0;
+    }
+}
+
+int DB_SavePic(const QString &file, std::optional<QByteArray> &document)
+{
+    document.reset();
+    std::unique_ptr<DocumentSource> source;
+    const int result = DB_SavePic(file, source);
+    if (!source)
+        return result;
+    try {
+        QByteArray bytes(source->size(), Qt::Uninitialized);
+        source->read(bytes.data(), bytes.size());
+        document = std::move(bytes);
+        return 1;
+    } catch (const DocumentError &e) {
+        savePicFailed(e);
         return 0;
     }
 }

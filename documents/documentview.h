@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -68,11 +69,19 @@ private:
 // file. Throws platform::ado::Error, and platform::DocumentError when the
 // file cannot be written (the file there then stays as it was).
 std::optional<DocumentRead> DB_GetPic(platform::ado::Connection &cn, const QString &table, int id, const QString &file);
-// Reads the file that is to be stored. 1 with the bytes in `document`; 1
-// without them, after a message naming the file, for an empty or missing
-// file (the record keeps its document); 0 for no file name, and after the
-// message "SAVEPIC" and the reason for a file that cannot be read.
+// Opens the file that is to be stored, to be read piece by piece as the
+// store writes it. 1 with the opened file in `document`; 1 without it,
+// after a message naming the file, for an empty or missing file (the
+// record keeps its document); 0 for no file name, and after the message
+// "SAVEPIC" and the reason for a file that cannot be opened or is too
+// large. A read that fails during the store is reported by
+// savePicFailed().
+int DB_SavePic(const QString &file, std::unique_ptr<DocumentSource> &document);
+// The same with the file's bytes read whole into `document`.
 int DB_SavePic(const QString &file, std::optional<QByteArray> &document);
+// The message of a file that could not be read while it was stored:
+// "SAVEPIC" and the reason.
+void savePicFailed(const platform::DocumentError &error);
 
 class DocumentView {
 public:

@@ -54,10 +54,11 @@ frmwdgl::frmwdgl(QWidget *parent) : DataWindow(parent)
     // The document number takes every key, Enter and the apostrophe too.
     documents.field(wdbh).ownKeys = true;
     documents.first = CMBwdlx;
-    // The record and its document are written together.
-    documents.insertBy = [this](const FieldTable::Statement &s) { DocumentStore().insert(s, m_document); };
+    // The record and its document are written together, the document read
+    // from the working copy piece by piece as it is written.
+    documents.insertBy = [this](const FieldTable::Statement &s) { DocumentStore().insert(s, m_document.get()); };
     documents.updateBy = [this](int id, const FieldTable::Statement &s) {
-        return DocumentStore().update(id, s, m_document, view->shownDocument());
+        return DocumentStore().update(id, s, m_document.get(), view->shownDocument());
     };
     // The captions, in the table's order: left and top in the panel.
     const std::pair<int, int> at[] = {{120, 180}, {3090, 180}, {6060, 180}, {120, 600},

@@ -4,6 +4,7 @@
 #include "shell/datawindow.h"
 #include "shell/helpers/module1.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,13 +88,18 @@ private:
     void buildFields();
     void buildSearch();
     void buildGrid();
-    // The working copy's bytes for the record being saved; false, after
-    // the message, when it exists but cannot be read.
+    // The working copy opened for the record being saved, to be read as
+    // the record is written; false, after the message, when it exists but
+    // cannot be opened.
     bool takeWorkingCopy();
+    // A save through the data window's cycle with the working copy taken;
+    // false, after the message, when it could not be read meanwhile (the
+    // record then stays as it was and the working copy stays).
+    bool saveWithWorkingCopy(const std::function<bool()> &save);
     // The rows of a record set into the grid, the first shown.
     void fillGrid(const platform::ado::Recordset &rs);
 
-    std::optional<QByteArray> m_document;
+    std::unique_ptr<DocumentSource> m_document;
 };
 
 } // namespace pelora

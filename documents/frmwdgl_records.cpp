@@ -43,28 +43,37 @@ bool frmwdgl::takeWorkingCopy()
     return DB_SavePic(view->workingCopy().path(), m_document) == 1;
 }
 
-bool frmwdgl::Add_record(int tab)
+bool frmwdgl::saveWithWorkingCopy(const std::function<bool()> &save)
 {
     if (!takeWorkingCopy())
         return false;
-    const bool stored = DataWindow::Add_record(tab);
-    m_document.reset();
-    if (stored) {
-        view->workingCopy().remove();
-        GD1->ScrollToCell(GD1->CurrentRow(), 0);
+    bool stored = false;
+    try {
+        stored = save();
+    } catch (const DocumentError &e) {
+        // The working copy failed while it was being stored: the save's
+        // transaction went back whole.
+        m_document.reset();
+        savePicFailed(e);
+        return false;
     }
+    m_document.reset();
+    if (stored)
+        view->workingCopy().remove();
+    return stored;
+}
+
+bool frmwdgl::Add_record(int tab)
+{
+    const bool stored = saveWithWorkingCopy([&] { return DataWindow::Add_record(tab); });
+    if (stored)
+        GD1->ScrollToCell(GD1->CurrentRow(), 0);
     return stored;
 }
 
 bool frmwdgl::Modify_record(int tab)
 {
-    if (!takeWorkingCopy())
-        return false;
-    const bool stored = DataWindow::Modify_record(tab);
-    m_document.reset();
-    if (stored)
-        view->workingCopy().remove();
-    return stored;
+    return saveWithWorkingCopy([&] { return DataWindow::Modify_record(tab); });
 }
 
 void frmwdgl::Lock_fields(int mode, int tab)

@@ -167,6 +167,38 @@ void writeDocumentFile(const QString &path, const QByteArray &bytes)
     out.commit();
 }
 
+DocumentFileReader::DocumentFileReader(const QString &path) : m_file(path)
+{
+    openForReading(m_file);
+    m_size = m_file.size();
+}
+
+void DocumentFileReader::rewind()
+{
+    if (!m_file.seek(0))
+        readFailed(m_file);
+    m_at = 0;
+}
+
+void DocumentFileReader::read(char *to, qint64 n)
+{
+    const auto changed = [this] {
+        return DocumentError(QStringLiteral("文件 %1 在读取时被改动了。").arg(native(m_file.fileName())));
+    };
+    if (n < 0 || n > m_size - m_at)
+        throw changed();
+    const qint64 got = m_file.read(to, n);
+    if (got < 0 || m_file.error() != QFileDevice::NoError)
+        readFailed(m_file);
+    if (got != n)
+        throw changed();
+    m_at += n;
+    // The last piece: the file ends where it ended when it was opened.
+    char more;
+    if (m_at == m_size && m_file.read(&more, 1) != 0)
+        throw changed();
+}
+
 void copyDocumentFile(const QString &from, const QString &to)
 {
     QFile in(from);

@@ -11,6 +11,7 @@
 // shows broken into lines of a bounded length).
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -55,6 +56,26 @@ public:
 private:
     QString m_path;
     QSaveFile m_file;
+};
+// The bytes of a file read piece by piece, for a document that is never
+// whole in memory. size() is the file's size when it was opened, and a
+// read from the start gives exactly so many bytes: a file that ends early,
+// or goes on past that size, is a failure of its last read, so a file
+// changed while it is read never passes for the one that was opened.
+// Throws DocumentError (opening: the errors of readDocumentFile).
+class DocumentFileReader {
+public:
+    explicit DocumentFileReader(const QString &path);
+    qint64 size() const { return m_size; }
+    // Back to the first byte.
+    void rewind();
+    // The next n bytes into `to`.
+    void read(char *to, qint64 n);
+
+private:
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_at = 0;
 };
 // Copies the file piece by piece in the same way. Throws DocumentError
 // (the errors of reading the source first, as readDocumentFile has them).

@@ -4,6 +4,8 @@
 
 #include "platform/ado.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pelora;
@@ -36,6 +38,33 @@ DocumentStore::Record changes(const QString &number, const QString &shownNumber)
     r.values = QVariantList{number};
     r.shown = {{QStringLiteral("wdbh"), shownNumber}};
     return r;
+}
+
+// A document read through the store's own file reader, counting how it
+// is read.
+class CountedFile final : public DocumentSource {
+public:
+    explicit CountedFile(const QString &path) : m_file(path) {}
+    qint64 size() const override { return m_file.size(); }
+    void rewind() override { m_file.rewind(); }
+    void read(char *to, qint64 n) override
+    {
+        ++reads;
+        largest = qMax(largest, n);
+        m_file.read(to, n);
+    }
+    int reads = 0;
+    qint64 largest = 0;
+
+private:
+    DocumentFile m_file;
+};
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
 }
 
 } // namespace
@@ -91,6 +120,74 @@ private Q_SLOTS:
         // Nothing the store gathered a document in outlives it.
         if (testsupport::isPostgres())
             QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
+    }
+
+    // A document of several pieces goes from its file into the record
+    // while the file is read, a piece at a time, and comes back byte for
+    // byte. A file that fails while it is being stored (it ends early, or
+    // goes on past the size it had when opened) leaves the record as it
+    // was: its columns, its document, and nothing staged on the way.
+    void storedFromTheFileInPieces()
+    {
+        TestDatabase db;
+        db.openMain();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("temp.doc"));
+        DocumentStore store;
+        const auto stored = [] { return readStoredDocument(cnMain(), QStringLiteral("wd_wd"), 1).value_or("none"); };
+
+        const QByteArray first = bytes(3 * 1024 * 1024 + 17, 1);
+        writeFile(path, first);
+        CountedFile added(path);
+        store.insert(record(1, QStringLiteral("W-1")), &added);
+        QVERIFY(stored() == first);
+        // Several pieces, none of them the whole document.
+        QVERIFY(added.reads >= 4);
+        QVERIFY(added.largest <= 1024 * 1024);
+
+        const QByteArray second = bytes(2 * 1024 * 1024 + 5, 2);
+        writeFile(path, second);
+        CountedFile replaced(path);
+        const ShownDocument shown = ShownDocument::of(first);
+        QVERIFY(store.update(1, changes(QStringLiteral("W-2"), QStringLiteral("W-1")), &replaced, shown));
+        QVERIFY(stored() == second);
+        QVERIFY(replaced.reads >= 3);
+        QVERIFY(replaced.largest <= 1024 * 1024);
+        QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("W-2"));
+
+        for (const bool shrinks : {true, false}) {
+            const qint64 size = 4 * 1024 * 1024;
+            writeFile(path, bytes(size, 3));
+            CountedFile failing(path);
+            {
+                // Changed on the disk after it was opened for the save.
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(shrinks ? f.resize(2 * 1024 * 1024 + 100) : f.seek(f.size()) && f.write("more") == 4);
+            }
+            QVERIFY_THROWS_EXCEPTION(platform::DocumentError,
+                                     store.update(1, changes(QStringLiteral("W-3"), QStringLiteral("W-2")), &failing,
+                                                  ShownDocument::of(second)));
+            // It failed midway, pieces having gone before it: where the
+            // file ends early, or at its last piece.
+            QVERIFY(failing.reads > 1);
+            if (shrinks)
+                QVERIFY(failing.reads < size / failing.largest);
+            else
+                QCOMPARE(failing.reads, size / failing.largest);
+            QVERIFY(stored() == second);
+            QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("W-2"));
+            QVERIFY_THROWS_EXCEPTION(platform::DocumentError, store.insert(record(2, QStringLiteral("W-4")), &failing));
+            QCOMPARE(db.scalar(QStringLiteral("select count(*) from wd_wd")).toInt(), 1);
+            if (testsupport::isPostgres())
+                QCOMPARE(db.scalar(QStringLiteral("select count(*) from pg_largeobject_metadata")).toInt(), 0);
+        }
+        // The connection is fit for the next save.
+        writeFile(path, first);
+        CountedFile again(path);
+        QVERIFY(store.update(1, changes(QStringLiteral("W-5"), QStringLiteral("W-2")), &again, ShownDocument::of(second)));
+        QVERIFY(stored() == first);
     }
 
     // Without a document a new record has none and an update keeps its own.
