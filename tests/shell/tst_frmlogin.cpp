@@ -298,7 +298,7 @@ private Q_SLOTS:
         Session s;
         s.choose(QStringLiteral("张三"));
         s.login->strUser = QStringLiteral("张三");
-        frmPSW dlg(s.login.get());
+        frmPSW dlg(s.login.get(), s.login->strUser);
         dlg.show();
         QApplication::setActiveWindow(&dlg);
         auto press = [&](const QString &oldPw, const QString &newPw, const QString &confirm) {
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(passwordMatches(QStringLiteral("口令四个"),
                                 s.db.scalar(QStringLiteral("select mm from qx_yh where yhm=?"), {QStringLiteral("张三")}).toString()));
 
-        frmPSW again(s.login.get()); // a new dialog counts from 0
+        frmPSW again(s.login.get(), s.login->strUser); // a new dialog counts from 0
         again.show();
         QApplication::setActiveWindow(&again);
         for (int i = 0; i < 3; ++i) {
@@ -350,7 +350,7 @@ private Q_SLOTS:
     {
         Session s;
         s.login->strUser = QStringLiteral("O'Neil");
-        frmPSW dlg(s.login.get());
+        frmPSW dlg(s.login.get(), s.login->strUser);
         dlg.show();
         QApplication::setActiveWindow(&dlg);
         typeText(dlg.txtOldPW, QStringLiteral("a'b\"c"));
