@@ -213,10 +213,10 @@ void frmgsgl::buildEquipmentTab(QWidget *page)
     // The item and its document, when the working copy holds one, are
     // written together; the department and a document not touched stay.
     equipment.insertBy = [this](const FieldTable::Statement &s) {
-        DocumentStore(QStringLiteral("gs_sb")).insert(s, m_document);
+        DocumentStore(QStringLiteral("gs_sb")).insert(s, m_document.get());
     };
     equipment.updateBy = [this](int id, const FieldTable::Statement &s) {
-        return DocumentStore(QStringLiteral("gs_sb")).update(id, s, m_document, view ? view->shownDocument() : std::nullopt);
+        return DocumentStore(QStringLiteral("gs_sb")).update(id, s, m_document.get(), view ? view->shownDocument() : std::nullopt);
     };
     captions(page, equipment, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 3}});
     setFieldTable(0, std::move(equipment));

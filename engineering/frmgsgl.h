@@ -219,13 +219,13 @@ private:
     void requestGone();
     // A search's result into its tab; the query is kept for the printout.
     void showFound(int tab, RecordsetPtr rs);
-    // The working copy's bytes for the equipment being saved; false, after
+    // The working copy for the equipment being saved, read as it is stored; false, after
     // the message, when it exists but cannot be read.
     bool takeWorkingCopy();
     // Writes the tab's record with `write` (the shared insert or update).
     bool writeRecord(int tab, const std::function<bool(int)> &write);
 
-    std::optional<QByteArray> m_document;
+    std::unique_ptr<DocumentSource> m_document;
 };
 
 } // namespace pelora

@@ -175,6 +175,12 @@ bool frmgsgl::writeRecord(int tab, const std::function<bool(int)> &write)
         txtsqdh->setText(GD4->CellAt(GD4->CurrentRow(), 2).trimmed());
     } catch (const NoSuchRequest &) {
         requestGone();
+    } catch (const DocumentError &e) {
+        // The working copy failed while it was being stored: the save's
+        // transaction went back whole, and the working copy stays.
+        m_document.reset();
+        savePicFailed(e);
+        return false;
     }
     m_document.reset();
     if (stored && tab == 0)
