@@ -60,8 +60,13 @@ QSpinBox *spinButtons(QWidget *parent, const char *name, int left, int top, int 
     s->setRange(minimum, maximum);
     s->setWrapping(false);
     s->setValue(value);
-    // Only the arrows are used: the box beside them shows the value.
-    s->setFocusPolicy(Qt::NoFocus);
+    // Only the arrows are used: the box beside them shows the value. Tab
+    // reaches them and Up and Down (Page Up and Page Down) step them, so the
+    // month is set without the mouse; nothing is typed into them, pasted
+    // or dropped: their own text takes no input.
+    s->setFocusPolicy(Qt::TabFocus);
+    if (auto *own = s->findChild<QLineEdit *>())
+        own->setReadOnly(true);
     return s;
 }
 
@@ -341,10 +346,10 @@ void frmfygl::buildRecordTab(QWidget *page)
         GD2->setColHidden(c, true);
     GD2->setEditingMode(0);
 
-    setTabChain({txtHL, OptCG, OptZB, CMBgsmc, TXTxmmc, DTPcbrq, cmbBMC, btype1,
+    setTabChain({UpDown1, UpDown2, txtHL, OptCG, OptZB, CMBgsmc, TXTxmmc, DTPcbrq, cmbBMC, btype1,
                  btype2, Check1, txtCL, TXTsyds, oldB, newB, TXTbyds, TXTSJYL,
                  checkButton, txtFyjeM, TXTFYJE, DTPjfxq, CMBjfqk, DTPjfrq, TXTznj, TXTjkr,
-                 txtBZ1, cGSMC, Cfylx, chkssyf, GD2});
+                 txtBZ1, cGSMC, Cfylx, chkssyf, UpDown4, UpDown3, UpDown6, UpDown5, GD2});
 
     // The handlers.
     connect(OptCG, &QRadioButton::toggled, this, [this](bool on) {

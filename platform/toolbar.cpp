@@ -2,6 +2,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QResizeEvent>
 
 namespace platform {
 
@@ -22,10 +27,89 @@ void ToolbarButton::setVisible(bool visible)
 QString ToolbarButton::Caption() const { return m_action ? m_action->text() : QString(); }
 QString ToolbarButton::ToolTip() const { return m_action ? m_action->toolTip() : QString(); }
 
+namespace {
+
+// The bar's own style: no margin between its edge and its buttons, which
+// in the windows' low bars is the room a caption's line needs.
+class TightBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_ToolBarItemMargin || metric == PM_ToolBarFrameWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle *tightBarStyle()
+{
+    // One for every bar, ended with the application (a widget does not own
+    // the style it is given).
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TightBarStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// A main window gives its bars the height their buttons ask for; any other
+// bar gets its place from its window.
+bool placedByItsWindow(const QToolBar *bar)
+{
+    return !qobject_cast<const QMainWindow *>(bar->parentWidget());
+}
+
+} // namespace
+
 Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
 {
     setMovable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    if (placedByItsWindow(this))
+        setStyle(tightBarStyle());
+}
+
+void Toolbar::resizeEvent(QResizeEvent *event)
+{
+    QToolBar::resizeEvent(event);
+    fitPictures();
+}
+
+void Toolbar::changeEvent(QEvent *event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitPictures();
+}
+
+void Toolbar::fitPictures()
+{
+    if (!placedByItsWindow(this) || orientation() != Qt::Horizontal)
+        return;
+    // A size set from outside since the last fit is the one asked for.
+    if (iconSize() != m_fitted)
+        m_wanted = iconSize();
+    // The style draws a caption under its picture in the button's frame,
+    // below the picture's height and 4 (one of them shared), above one
+    // spare line of pixels.
+    const QAbstractButton *button = nullptr;
+    bool captions = false;
+    for (int i = 1; i <= Count(); ++i) {
+        if (QAbstractButton *b = buttonWidget(i)) {
+            button = button ? button : b;
+            captions = captions || !b->text().isEmpty();
+        }
+    }
+    const QFontMetrics fm = button ? button->fontMetrics() : fontMetrics();
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int margin = style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, this)
+                       + style()->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, this);
+    const int room = height() - 2 * margin - 2 * frame - (captions ? fm.height() + 4 : 0);
+    const int side = qBound(1, room, m_wanted.height());
+    m_fitted = QSize(qMin(side, m_wanted.width()), side);
+    if (m_fitted != iconSize())
+        setIconSize(m_fitted);
 }
 
 int Toolbar::addButton(const QString &caption, const QString &toolTip, const QIcon &icon)
@@ -39,6 +123,7 @@ int Toolbar::addButton(const QString &caption, const QString &toolTip, const QIc
     m_items.append(action);
     const int index = Count();
     connect(action, &QAction::triggered, this, [this, index] { emit ButtonClick(index); });
+    fitPictures();
     return index;
 }
 

@@ -29,6 +29,11 @@ private:
     QPointer<QAction> m_action;
 };
 
+// A bar that its window places and sizes (not one a main window lays out)
+// shows every caption whole under its picture: it leaves no margin round its
+// buttons and draws the pictures as large as the bar's height leaves room
+// for beside the caption's line, up to the size set with setIconSize (or
+// the style's).
 class Toolbar : public QToolBar {
     Q_OBJECT
 public:
@@ -46,10 +51,18 @@ public:
 signals:
     void ButtonClick(int index);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     QAction *itemAt(int index) const;
+    void fitPictures();
 
     QVector<QAction *> m_items;
+    // The picture size asked for, and the one fitted last.
+    QSize m_wanted;
+    QSize m_fitted;
 };
 
 } // namespace platform

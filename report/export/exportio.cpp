@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
@@ -32,6 +33,30 @@ void raiseFileError(const QString &path, const QString &detail)
     if (!detail.isEmpty())
         text += QStringLiteral("（") + detail + QStringLiteral("）");
     throw VelliumError(errFileAccess, text);
+}
+
+namespace {
+
+constexpr char16_t kFileInUse[] = u"其他程序正在使用这个文件，请稍后再试。";
+
+} // namespace
+
+// SQLite's busy and locked results (with their extended forms), as codes or,
+// from a driver that gives none, as words.
+bool isLockWait(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (numeric && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED))
+        return true;
+    const QString text = error.databaseText().toLower();
+    return text.contains(QLatin1String("database is locked"))
+        || text.contains(QLatin1String("database table is locked"));
+}
+
+void raiseDatabaseFileError(const QString &path, const QSqlError &error)
+{
+    raiseFileError(path, isLockWait(error) ? QString::fromUtf16(kFileInUse) : error.text());
 }
 
 void raiseOverflow() { throw VelliumError(errOverflow, QStringLiteral("溢出")); }

@@ -10,6 +10,7 @@
 
 class QFile;
 class QSqlDatabase;
+class QSqlError;
 struct sqlite3_stmt;
 
 namespace vellium::exporting {
@@ -18,6 +19,13 @@ namespace vellium::exporting {
 // width of 0, a counter past 32 767.
 enum : int { errDivisionByZero = 11, errOverflow = 6, errFileAccess = 75, errCancel = 32755 };
 [[noreturn]] void raiseFileError(const QString &path, const QString &detail = QString());
+// The file error of a database file the driver could not write: a file
+// another program keeps locked past the driver's wait is told in Chinese,
+// as the windows tell rows another desk holds; anything else in the
+// driver's words.
+[[noreturn]] void raiseDatabaseFileError(const QString &path, const QSqlError &error);
+// Whether the driver gave up waiting for a lock another connection holds.
+bool isLockWait(const QSqlError &error);
 [[noreturn]] void raiseOverflow();
 
 // A 16-bit counter moved on by one; error 6 past 32 767.

@@ -290,18 +290,29 @@ bool ClsExport::ExportDbf()
 
 namespace {
 
+// A statement on the database file at path failed: a lock another program
+// holds past the driver's wait is a file that cannot be written now, told
+// as such; anything else passes on in the driver's words.
+[[noreturn]] void raiseFor(const QString &path, const QSqlError &error)
+{
+    if (isLockWait(error))
+        raiseDatabaseFileError(path, error);
+    throw platform::ado::Error(error.text());
+}
+
 // True when the database file holds a table, view or index of that name.
 // SQLite takes names that differ only in the letter case of A to Z for one
 // name; its NOCASE collation compares them the same way.
-bool holdsName(const QSqlDatabase &db, const QString &name)
+bool holdsName(const QString &path, const QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view','index') "
-                             "AND name = ? COLLATE NOCASE"));
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view','index') "
+                                  "AND name = ? COLLATE NOCASE")))
+        raiseFor(path, q.lastError());
     q.addBindValue(name);
     if (!q.exec())
-        throw platform::ado::Error(q.lastError().text());
+        raiseFor(path, q.lastError());
     return q.next();
 }
 
@@ -343,7 +354,7 @@ bool ClsExport::ExportMdb()
         bool taken = false;
         {
             FileDatabase file(path);
-            taken = holdsName(file.db(), name);
+            taken = holdsName(path, file.db(), name);
         }
         if (!taken)
             break;
@@ -391,22 +402,25 @@ bool ClsExport::ExportMdb()
     const QString table = quotedName(name);
     // The write lock from the start, so that no other writer comes between
     // the table and its rows. A file another desk keeps locked past the
-    // driver's wait is a file that cannot be written now.
+    // driver's wait is a file that cannot be written now; so is a file
+    // whose readers keep the commit waiting.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        raiseFileError(path, q.lastError().text());
+        raiseDatabaseFileError(path, q.lastError());
     try {
-        exec(q, QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + definition + QStringLiteral(")"));
+        if (!q.exec(QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + definition + QStringLiteral(")")))
+            raiseFor(path, q.lastError());
         if (!q.prepare(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") + places
                        + QStringLiteral(")")))
-            throw platform::ado::Error(q.lastError().text());
+            raiseFor(path, q.lastError());
         const QStringList captions = captionRow(int(columns.size()));
         for (int i = 0; i < captions.size(); ++i)
             q.bindValue(i, captions.at(i));
         if (!q.exec())
-            throw platform::ado::Error(q.lastError().text());
+            raiseFor(path, q.lastError());
         if (attached) {
-            exec(q, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + select
-                        + QStringLiteral(" FROM vellium_work.") + strRowsTable + QStringLiteral(" ORDER BY repseq"));
+            if (!q.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" SELECT ") + select
+                        + QStringLiteral(" FROM vellium_work.") + strRowsTable + QStringLiteral(" ORDER BY repseq")))
+                raiseFor(path, q.lastError());
             rowWritten();
         } else {
             QSqlQuery rows = forwardQuery(work().database(), QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ")
@@ -415,12 +429,12 @@ bool ClsExport::ExportMdb()
                 for (int i = 0; i < columns.size(); ++i)
                     q.bindValue(i, rows.value(i).toString());
                 if (!q.exec())
-                    throw platform::ado::Error(q.lastError().text());
+                    raiseFor(path, q.lastError());
                 rowWritten();
             }
         }
         if (!q.exec(QStringLiteral("COMMIT")))
-            raiseFileError(path, q.lastError().text());
+            raiseDatabaseFileError(path, q.lastError());
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         detach();

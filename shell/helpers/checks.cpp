@@ -341,8 +341,8 @@ protected:
             QWidget *box = boxOf(watched);
             if (me->button() != Qt::MiddleButton || !box || isReadOnly(box) || !platform::middleButtonPastes())
                 return false;
-            placeCaret(box, me->position().toPoint());
-            insertAsTyped(box, platform::selectionText());
+            const QPoint at = me->position().toPoint();
+            insertAsTyped(box, platform::selectionText(), &at);
             return true;
         }
         case QEvent::ContextMenu: {
@@ -369,8 +369,8 @@ protected:
                 QDragLeaveEvent leave;
                 QCoreApplication::sendEvent(watched, &leave);
             }
-            placeCaret(box, drop->position().toPoint());
-            insertAsTyped(box, drop->mimeData()->text());
+            const QPoint at = drop->position().toPoint();
+            insertAsTyped(box, drop->mimeData()->text(), &at);
             drop->setDropAction(Qt::CopyAction);
             drop->accept();
             return true;
@@ -411,20 +411,35 @@ private:
 
     void giveUpWindowZero(QWidget *box) const
     {
-        if (holdsWindowZero(box))
-            static_cast<QLineEdit *>(box)->selectAll();
+        if (!holdsWindowZero(box))
+            return;
+        auto *edit = static_cast<QLineEdit *>(box);
+        markEdited(edit);
+        edit->selectAll();
+    }
+
+    // A box without the focus that the user has not edited keeps its caret
+    // at its start (so that it shows its text from there), which takes a
+    // selection or a caret placed in it away at once. Text about to go in
+    // is an edit: the box is marked so first.
+    static void markEdited(QWidget *box)
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(box))
+            edit->setModified(true);
     }
 
     // Each character judged as its key would be, against the text as it
     // grows; what the filter or the typing limit refuses is left out, with
     // one beep. Line breaks and tabs, which move the focus when typed, are
-    // left out silently.
-    void insertAsTyped(QWidget *box, const QString &text)
+    // left out silently. `at`, where the mouse let the text go (a drop, the
+    // middle button), places the caret there instead of the selection. The
+    // window's 0 gives its place up to what goes in, wherever it goes.
+    void insertAsTyped(QWidget *box, const QString &text, const QPoint *at = nullptr)
     {
         if (!box || isReadOnly(box))
             return;
-        giveUpWindowZero(box);
-        QString grown = textAroundInsertion(box);
+        const bool replacesZero = holdsWindowZero(box);
+        QString grown = replacesZero ? QString() : at ? controlText(box) : textAroundInsertion(box);
         const int limit = box->property(kTypingLimitProperty).toInt();
         QString kept;
         bool refused = false;
@@ -453,8 +468,14 @@ private:
         }
         if (refused)
             Beep();
-        if (!kept.isEmpty())
-            insertInto(box, kept);
+        if (kept.isEmpty())
+            return;
+        markEdited(box);
+        if (at)
+            placeCaret(box, *at);
+        if (replacesZero)
+            giveUpWindowZero(box);
+        insertInto(box, kept);
     }
 
     int filter(int key)

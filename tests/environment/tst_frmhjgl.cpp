@@ -867,13 +867,15 @@ private Q_SLOTS:
         QCOMPARE((QStringList{w->FG3->CellAt(3, 8), w->FG3->CellAt(3, 9), w->FG3->CellAt(3, 10)}), shown);
     }
 
-    // A monthly price typed into the box that holds the window's 0 takes the
-    // 0's place, however the box got the focus; a key past the box's limit
-    // beeps. Two months, so the total is twice the price.
+    // A monthly price typed or dropped into the box that holds the window's
+    // 0 takes the 0's place, however the box got the focus; a key past the
+    // box's limit, or a dropped letter, beeps. Two months, so the total is
+    // twice the price.
     void typedPriceReplacesTheWindowsZero_data() { testsupport::zeroBoxCases(); }
     void typedPriceReplacesTheWindowsZero()
     {
         QFETCH(QString, focus);
+        QFETCH(QString, route);
         QFETCH(QString, typed);
         QFETCH(QString, price);
         QFETCH(QString, total);
@@ -893,9 +895,11 @@ private Q_SLOTS:
         testsupport::focusZeroBox(box, w->months, focus);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(d.focus(), box);
+        QCOMPARE(d.focus(), focus == u"none" ? static_cast<QWidget *>(w->months) : box);
         const int before = d.program.beeps;
-        typeText(box, typed);
+        testsupport::enterIntoZeroBox(box, route, typed);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(d.program.beeps - before, beeps);
         QCOMPARE(w->total_price->text(), total);
         d.press(5);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -1629,6 +1630,48 @@ private Q_SLOTS:
         d.press(2);
         w->UpDown2->stepBy(1);
         QCOMPARE(w->txtMM->text(), QStringLiteral("09"));
+    }
+
+    // Keyboard only: Tab reaches the month's arrows, Up and Down step the
+    // year and the month shown and saved; digits, a paste or a drop typed
+    // at the arrows change nothing, and the boxes still take no focus.
+    void monthByKeyboard()
+    {
+        Desk d;
+        frmfygl *w = d.w;
+        d.startRecord(kBeifang, QStringLiteral("管理费"), false, 2003, 9);
+        retype(w->TXTFYJE, QStringLiteral("1500"));
+        w->txtHL->setFocus();
+        QTest::keyClick(w->txtHL, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->UpDown2));
+        QTest::keyClick(w->UpDown2, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->UpDown1));
+        QTest::keyClick(w->UpDown1, Qt::Key_Up);
+        QCOMPARE(w->txtYYYY->text(), QStringLiteral("2004"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1999"));
+        testsupport::typeText(w->UpDown1, QStringLiteral("1999"));
+        QTest::keyClick(w->UpDown1, Qt::Key_Backspace);
+        QTest::keyClick(w->UpDown1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->UpDown1, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(w->UpDown1->value(), 2004);
+        QCOMPARE(w->txtYYYY->text(), QStringLiteral("2004"));
+        QTest::keyClick(w->UpDown1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->UpDown2));
+        QTest::keyClick(w->UpDown2, Qt::Key_Down);
+        QTest::keyClick(w->UpDown2, Qt::Key_Down);
+        testsupport::typeText(w->UpDown2, QStringLiteral("12"));
+        QCOMPARE(w->txtMM->text(), QStringLiteral("07"));
+        QTest::keyClick(w->UpDown2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtHL));
+        QVERIFY(!w->txtYYYY->isEnabled());
+        QVERIFY(!w->txtMM->isEnabled());
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(QStringLiteral("select SSYF from SF_ST where id=?"), {5}), QStringLiteral("200407"));
+        QCOMPARE(w->GD2->CellAt(5, 2), QStringLiteral("2004/07"));
+        // In view mode the arrows are locked and Tab passes them by.
+        QVERIFY(!w->UpDown1->isEnabled());
+        QVERIFY(!w->UpDown2->isEnabled());
     }
 
     // ---------------------------------------------------------------- keys

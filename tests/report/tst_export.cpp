@@ -729,6 +729,43 @@ private slots:
                  (Table{{QStringLiteral("before")}, {QStringLiteral("after")}, {QStringLiteral("last")}}));
     }
 
+    // A file another program keeps locked past the driver's wait (its write
+    // lock, its exclusive lock, or a read it keeps open over the commit) is
+    // told in Chinese with its path, and stays as it was.
+    void databaseExportOnALockedFile_data()
+    {
+        QTest::addColumn<QByteArray>("hold");
+        QTest::newRow("another writer") << QByteArray("BEGIN IMMEDIATE");
+        QTest::newRow("an exclusive lock") << QByteArray("BEGIN EXCLUSIVE");
+        QTest::newRow("a reader over the commit") << QByteArray("BEGIN; SELECT count(*) FROM keep");
+    }
+    void databaseExportOnALockedFile()
+    {
+        QFETCH(QByteArray, hold);
+        Bound f = staffReport();
+        Boxes boxes;
+        const QString file = path(QStringLiteral("held.db"));
+        OtherDesk other(file);
+        QCOMPARE(other.exec("CREATE TABLE keep (x TEXT); INSERT INTO keep VALUES ('mine')"), SQLITE_OK);
+        QCOMPARE(other.exec(hold.constData()), SQLITE_OK);
+        const QByteArray before = fileBytes(file);
+        m_chosen = path(QStringLiteral("held.mdb"));
+        TableFormAnswers names({QStringLiteral("staff")});
+        QString text;
+        try {
+            f.report->Export();
+        } catch (const platform::com::Error &e) {
+            text = e.description();
+        }
+        QCOMPARE(text, QStringLiteral("文件写入失败：%1（其他程序正在使用这个文件，请稍后再试。）").arg(file));
+        QCOMPARE(ExportFileName(), QString());
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(leftoverFiles(m_dir.path()), QStringList{QStringLiteral("held.db")});
+        QCOMPARE(other.exec("COMMIT"), SQLITE_OK);
+        QCOMPARE(other.value("SELECT group_concat(name) FROM sqlite_master"), QStringLiteral("keep"));
+        QCOMPARE(databaseRows(file, QStringLiteral("keep")), (Table{{QStringLiteral("mine")}}));
+    }
+
     // A name that lands on a database this program has open (its own) is
     // refused before anything is asked or written, in the grid's export too.
     void databaseExportRefusesTheProgramsDatabase()

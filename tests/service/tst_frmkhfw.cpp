@@ -1281,6 +1281,7 @@ private Q_SLOTS:
         const QString amount = QStringLiteral("1a2.3'45");
         QTest::newRow("text box, middle button") << "txtYSXM" << "middle" << text << kept;
         QTest::newRow("text box, menu Paste") << "txtYSXM" << "menu" << text << kept;
+        QTest::newRow("text box, dropped") << "txtYSXM" << "drop" << text << kept;
         QTest::newRow("multi-line box, Ctrl+V") << "txtYSJG" << "ctrl+v" << text << kept;
         QTest::newRow("multi-line box, Shift+Insert") << "txtYSJG" << "shift+insert" << text << kept;
         QTest::newRow("multi-line box, menu Paste") << "txtYSJG" << "menu" << text << kept;

@@ -375,6 +375,68 @@ private Q_SLOTS:
         QVERIFY2(check.problems.isEmpty(), qPrintable(check.problems.join(u'\n')));
     }
 
+    // Every window's toolbar shows each of its buttons whole: the button in
+    // the bar (none pushed out of it), the picture at the top and the
+    // caption under it inside the button, in the font it is drawn in, however
+    // low the window made its bar.
+    void toolbarCaptions_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("main window") << QString();
+        for (const QString &item : ModuleWindow::items())
+            QTest::newRow(qPrintable(item)) << item;
+    }
+    void toolbarCaptions()
+    {
+        QFETCH(QString, item);
+        Desk d;
+        QWidget *w = d.main.get();
+        if (!item.isEmpty()) {
+            d.main->menuItem(item)->trigger();
+            w = d.main->openWindow(item);
+            QVERIFY2(w, qPrintable(d.boxes.texts().join(u'|')));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList problems;
+        int shown = 0;
+        const QList<platform::Toolbar *> bars = w->findChildren<platform::Toolbar *>();
+        QVERIFY(!bars.isEmpty());
+        for (platform::Toolbar *bar : bars) {
+            if (!bar->isVisible()) // another mode's bar (a document's, a preview's)
+                continue;
+            for (int i = 1; i <= bar->Count(); ++i) {
+                auto *b = qobject_cast<QToolButton *>(bar->buttonWidget(i));
+                if (!b || !bar->Buttons(i).Visible())
+                    continue;
+                const QString name = QStringLiteral("%1 button %2 \"%3\"").arg(nameOf(bar)).arg(i).arg(b->text());
+                if (!b->isVisible() || !bar->rect().contains(b->geometry())) {
+                    problems << name + QStringLiteral(" is not in the bar");
+                    continue;
+                }
+                ++shown;
+                // Where the style draws the caption: inside the button's
+                // frame, under the picture's place (its height and 4).
+                const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+                const QRect inside = b->rect().adjusted(frame, frame, -frame, -frame);
+                const QRect caption = inside.adjusted(0, b->iconSize().height() + 4 - 1, 0, -1);
+                const QFontMetrics fm = b->fontMetrics();
+                const QSize need = fm.size(Qt::TextShowMnemonic, b->text());
+                if (need.width() > caption.width() || need.height() > caption.height())
+                    problems << QStringLiteral("%1 needs %2x%3 px for its caption, has %4x%5 (button %6x%7)")
+                                    .arg(name).arg(need.width()).arg(need.height()).arg(caption.width())
+                                    .arg(caption.height()).arg(b->width()).arg(b->height());
+                // The picture stays: 12 px at the least, what the lowest bar
+                // (480 twips) leaves beside a 10.5-point caption.
+                if (b->icon().isNull() || b->iconSize().height() < 12)
+                    problems << QStringLiteral("%1 shows its picture at %2 px").arg(name).arg(b->iconSize().height());
+            }
+        }
+        QVERIFY(shown > 0);
+        for (const QString &p : problems)
+            qWarning("%s", qPrintable(p));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    }
+
     // The main window's toolbar buttons show their pictures at one size.
     void toolbarPictures()
     {

@@ -5,10 +5,13 @@
 #include "platform/program.h"
 #include "shell/helpers/module1.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMutex>
 #include <QFile>
 #include <QProcess>
@@ -437,15 +440,20 @@ void typeText(QWidget *widget, const QString &text)
 void zeroBoxCases()
 {
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("total");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("clicked") << "mouse" << "350" << "350" << "700" << 0;
-    QTest::newRow("by Tab") << "tab" << "350" << "350" << "700" << 0;
-    QTest::newRow("emptied and refilled") << "emptied" << "350" << "350" << "700" << 0;
-    QTest::newRow("up to the limit") << "mouse" << "12345.67" << "12345.67" << "24691.34" << 0;
-    QTest::newRow("past the limit") << "mouse" << "123456789" << "12345678" << "24691356" << 1;
+    QTest::newRow("clicked") << "mouse" << "keys" << "350" << "350" << "700" << 0;
+    QTest::newRow("by Tab") << "tab" << "keys" << "350" << "350" << "700" << 0;
+    QTest::newRow("emptied and refilled") << "emptied" << "keys" << "350" << "350" << "700" << 0;
+    QTest::newRow("up to the limit") << "mouse" << "keys" << "12345.67" << "12345.67" << "24691.34" << 0;
+    QTest::newRow("past the limit") << "mouse" << "keys" << "123456789" << "12345678" << "24691356" << 1;
+    QTest::newRow("dropped") << "none" << "drop" << "350" << "350" << "700" << 0;
+    QTest::newRow("dropped with a letter") << "none" << "drop" << "7x8" << "78" << "156" << 1;
+    QTest::newRow("dropped on the focused box") << "mouse" << "drop" << "350" << "350" << "700" << 0;
+    QTest::newRow("dropped, emptied and refilled") << "emptied" << "drop" << "350" << "350" << "700" << 0;
 }
 
 void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus)
@@ -459,10 +467,33 @@ void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus)
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, middle));
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), QStringLiteral("0"));
+    } else if (focus == u"none") {
+        // The focus stays where it is: a drop needs none.
+        before->setFocus();
     } else {
         // Left of the right-aligned 0: the caret stands before it.
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, middle));
     }
+}
+
+void enterIntoZeroBox(QLineEdit *box, const QString &route, const QString &text)
+{
+    if (route == u"keys") {
+        typeText(box, text);
+        return;
+    }
+    // Dragged in from elsewhere and let go left of the right-aligned 0, with
+    // the events a desktop sends on the way.
+    QMimeData mime;
+    mime.setText(text);
+    const QPoint at(3, box->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    QVERIFY(drop.isAccepted());
 }
 
 ProgramRecorder::ProgramRecorder()

@@ -102,14 +102,18 @@ bool registerReportLibrary();
 // test library's own keyClicks knows only ASCII keys).
 void typeText(class QWidget *widget, const QString &text);
 
-// Cases of a figure typed into a number box that holds the window's 0:
-// columns focus ("mouse", "tab", "emptied"), typed, price, total (the price
-// over two months) and beeps.
+// Cases of a figure typed or dropped into a number box that holds the
+// window's 0: columns focus ("mouse", "tab", "emptied", "none"), route
+// ("keys", "drop"), typed, price, total (the price over two months) and
+// beeps.
 void zeroBoxCases();
 // Gives the box the focus as a case's `focus` says: a click left of its
 // right-aligned 0, Tab from `before`, or a click and Backspace, which
-// refills the 0.
+// refills the 0; "none" leaves the focus on `before`.
 void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus);
+// Puts the text into the box by the case's route: typed key by key, or
+// dropped left of its 0.
+void enterIntoZeroBox(QLineEdit *box, const QString &route, const QString &text);
 
 // Counts ends of the program and beeps instead of doing them.
 class ProgramRecorder {
