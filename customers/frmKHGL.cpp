@@ -259,6 +259,8 @@ void frmKHGL::buildLeaseTab(QWidget *page)
     leases.field(txtFJH).stored = [this] { return QVariant(int(m_leaseRoom)); };
     leases.field(cmbKGMC).foundBySave = true;
     leases.field(txtFJH).foundBySave = true;
+    // The grid names the customer and the room the ids stand for.
+    leases.readRow = [this](int id, int row) { return readLeaseRow(id, row); };
     // The room's type and standard come from the room register only.
     leases.field(cmbFJLX).neverUnlocked = true;
     leases.field(cmbFJBZ).neverUnlocked = true;
@@ -545,24 +547,41 @@ void frmKHGL::fillLeaseRows(const Recordset &rs)
 {
     const int first = FG2->RowCount();
     FG2->setRowCount(first + rs.rowCount());
-    for (int r = 0; r < rs.rowCount(); ++r) {
-        const int row = first + r;
-        auto field = [&](int f) { return shown(rs.cell(r, f)); };
-        FG2->setCellAt(row, kLeaseIdCol, field(0));
-        if (rs.cell(r, kLeaseRoomId).isNull())
-            MsgBox(QStringLiteral("房间信息已被破坏！"), vbInformation);
-        else
-            writeRow(FG2, row, {field(17), field(18), field(19), field(20)}, 2);
-        if (rs.cell(r, kLeaseCustomerId).isNull())
-            MsgBox(QStringLiteral("客户信息已被破坏！"), vbInformation);
-        else
-            FG2->setCellAt(row, 1, field(22));
-        const QString term = rs.cell(r, 2).isNull() ? QStringLiteral("0") : field(2);
-        writeRow(FG2, row,
-                 {field(1), term, field(5), field(6), field(7), field(10), field(11), field(12), field(13), field(14),
-                  field(9), field(8), field(15)},
-                 6);
-    }
+    for (int r = 0; r < rs.rowCount(); ++r)
+        fillLeaseRow(rs, r, first + r);
+}
+
+void frmKHGL::fillLeaseRow(const Recordset &rs, int r, int row)
+{
+    auto field = [&](int f) { return shown(rs.cell(r, f)); };
+    FG2->setCellAt(row, kLeaseIdCol, field(0));
+    if (rs.cell(r, kLeaseRoomId).isNull())
+        MsgBox(QStringLiteral("房间信息已被破坏！"), vbInformation);
+    writeRow(FG2, row, rs.cell(r, kLeaseRoomId).isNull() ? QStringList(4)
+                                                          : QStringList{field(17), field(18), field(19), field(20)},
+             2);
+    if (rs.cell(r, kLeaseCustomerId).isNull())
+        MsgBox(QStringLiteral("客户信息已被破坏！"), vbInformation);
+    FG2->setCellAt(row, 1, rs.cell(r, kLeaseCustomerId).isNull() ? QString() : field(22));
+    const QString term = rs.cell(r, 2).isNull() ? QStringLiteral("0") : field(2);
+    writeRow(FG2, row,
+             {field(1), term, field(5), field(6), field(7), field(10), field(11), field(12), field(13), field(14),
+              field(9), field(8), field(15)},
+             6);
+}
+
+bool frmKHGL::readLeaseRow(int id, int row)
+{
+    // The lease as the load lists it: its room and customer by name.
+    Recordset rs;
+    rs.Open(QStringLiteral("select ") + leaseColumns()
+                + QStringLiteral(" from kg_zl left join fc_cc on fc_cc.id=kg_zl.fjid "
+                                 "left join kg_kh on kg_kh.id=kg_zl.khid where kg_zl.id=?"),
+            cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return false;
+    fillLeaseRow(rs, 0, row);
+    return true;
 }
 
 void frmKHGL::Show_first(int tab)

@@ -171,8 +171,12 @@ private:
     // columns followed by its room (id, dlmc, fjh, fjlx, fjbz) and customer
     // (id, zwmc), joined from kg_zl.
     static QString leaseColumns();
-    // The lease rows of such a query.
+    // The lease rows of such a query, appended; one record of it into an
+    // existing row; the stored lease of an id into a row (false when it is
+    // gone; throws platform::ado::Error).
     void fillLeaseRows(const platform::ado::Recordset &rs);
+    void fillLeaseRow(const platform::ado::Recordset &rs, int record, int row);
+    bool readLeaseRow(int id, int row);
     // The checklist columns in grid order, the id first: the columns of
     // the checklist tab's table.
     QString checklistColumns() const;

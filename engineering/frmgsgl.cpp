@@ -135,6 +135,10 @@ frmgsgl::frmgsgl(QWidget *parent) : DataWindow(parent)
         // The print button shows on every tab (on the plans' it stays off).
         setTabGrid(tab, grids[tab], true);
         connect(grids[tab], &Grid::SelectionChanged, this, [this] { Row_selected(currentTab()); });
+        // A record read anew (an edit starting or ending unsaved) fills its
+        // row as the load does, the columns no box shows included.
+        fieldTable(tab).readRow =
+            FieldTable::rowFromQuery(grids[tab], listQuery(tab) + QStringLiteral("where id=?"), queryColumns(tab));
     }
     // The searches' own inputs: typed text filtered, the type chosen only.
     for (QLineEdit *box : {Csbmc, Czcbh, Czcbh2, Csqdw, Czcbh4})
@@ -501,17 +505,10 @@ void frmgsgl::Form_Load()
     fillList(cmbwxxz, firstColumn(Get_Csz(2), true));
     fillList(cmbwxjg, firstColumn(Get_Csz(3), true));
 
-    const char *const lists[] = {
-        "select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb ",
-        "select id,zcbh,bydw,fzr,byr,ksrq,byzq,bz from gs_bj ",
-        "select id,zcbh,bydw,byr,byrq,bynr,bz from gs_br ",
-        "select id,sqdh,sqr,sqdw,sqrq,sqyy,lxdh,bz from gs_ws ",
-        "select id,wxsqdh,zcbh,wxfzr,bxyyfx,fprs,wxrq,wxxz,gzyy,wxnr,wcrq,wxfy,fyms,wxjg,wxfyy,ysr,bz from gs_wr ",
-    };
     for (int tab = 0; tab < 5; ++tab) {
         Grid *grid = tabGrid(tab);
         grid->setRowCount(1);
-        RecordsetPtr rs = OpenRs(QLatin1String(lists[tab]));
+        RecordsetPtr rs = OpenRs(listQuery(tab));
         if (rs->isOpen())
             grid->fillFromRecordset(*rs, queryColumns(tab));
         Show_first(tab);

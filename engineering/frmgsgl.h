@@ -175,6 +175,9 @@ public:
     // The grid column of each field of the tab's queries (the id first):
     // the plans read the asset number second but show it after the cycle.
     static QVector<int> queryColumns(int tab);
+    // The query the load fills the tab's grid from, in the order of
+    // queryColumns, ending in a blank.
+    static QString listQuery(int tab);
 
     // The searches (a click on the tab's search picture), and the queries
     // they run: a text criterion not set travels as "cancel".

@@ -49,6 +49,18 @@ QVector<int> frmgsgl::queryColumns(int tab)
     }
 }
 
+QString frmgsgl::listQuery(int tab)
+{
+    static const char *const lists[] = {
+        "select id,sblx,sbmc,zcbh,sybm,sccj,ccrq,azwz,azrq,yz,zjnx,bz from gs_sb ",
+        "select id,zcbh,bydw,fzr,byr,ksrq,byzq,bz from gs_bj ",
+        "select id,zcbh,bydw,byr,byrq,bynr,bz from gs_br ",
+        "select id,sqdh,sqr,sqdw,sqrq,sqyy,lxdh,bz from gs_ws ",
+        "select id,wxsqdh,zcbh,wxfzr,bxyyfx,fprs,wxrq,wxxz,gzyy,wxnr,wcrq,wxfy,fyms,wxjg,wxfyy,ysr,bz from gs_wr ",
+    };
+    return tab >= 0 && tab < 5 ? QLatin1String(lists[tab]) : QString();
+}
+
 int frmgsgl::Grid_rows() const
 {
     const Grid *g = tabGrid(currentTab());

@@ -240,6 +240,8 @@ void frmfygl::declareItemFields()
     items.field(TXTznjsqbl).initial = QStringLiteral("0.0021");
     items.field(TXTbzdj).initial = QStringLiteral("0");
     items.field(CMBsfyj).initial = fees::kYuan;
+    // The grid shows the rate and the price in the window's own form.
+    items.readRow = [this](int id, int row) { return readGridRow(0, id, row); };
 
     QWidget *page = cmbxmmc->parentWidget();
     const CaptionAt captions[] = {{cmbxmmc, 60, 180},    {TXTxmsm, 3100, 180}, {TXTznjsqbl, 60, 540},
@@ -477,6 +479,9 @@ void frmfygl::declareRecordFields()
     records.leftOut = [this](const Field &f) {
         return !FeeStore::keeps(f.column, OptZB->isChecked(), trimmed(cmbBMC), Check1->isChecked());
     };
+    // The grid shows the month, the figures and the cells that apply to
+    // the fee type its own way.
+    records.readRow = [this](int id, int row) { return readGridRow(1, id, row); };
     records.insertBy = [](const FieldTable::Statement &s) { FeeStore().insert(s); };
     records.updateBy = [](int id, const FieldTable::Statement &s) { return FeeStore().update(id, s); };
 
@@ -566,45 +571,85 @@ void frmfygl::buildQueryFrame(QWidget *page)
 // ---------------------------------------------------------------------------
 // Loading and tabs
 
+namespace {
+
+// Both grids' rows from their record sets, as the load and the query show
+// them: the fields that go straight in, and what follows them.
+const QString kItemColumns = QStringLiteral("ID,XMMC,XMSM,ZNJSQBL,BZDJ,DJFS,BZ");
+const QVector<int> kItemCells{1, 2, 3, -1, -1, 6, 7};
+
+void adjustItemRow(const Recordset &set, int r, QString *row)
+{
+    row[4] = fees::numberText(set.cell(r, 3));
+    row[5] = fees::numberText(set.cell(r, 4));
+}
+
+// The plain texts go straight in; the month, the numbers and the cells
+// that depend on the fee type, the change flag and the status follow.
+const QVector<int> kRecordCells{frmfygl::cId, -1, frmfygl::cType, frmfygl::cCustomer, frmfygl::cItem,
+                                frmfygl::cMeter, frmfygl::cRegistered, -1, -1, -1, frmfygl::cDeadline,
+                                frmfygl::cStatus, frmfygl::cPaidOn, -1, frmfygl::cPayer, frmfygl::cRemarks,
+                                -1, -1, frmfygl::cDigits, -1, -1, -1, -1};
+
+void adjustRecordRow(const Recordset &set, int r, QString *row, bool paymentDateOnlyWhenPaid)
+{
+    row[frmfygl::cMonth] = fees::monthCell(fees::plainText(set.cell(r, fSsyf)));
+    row[frmfygl::cYuan] = fees::numberText(set.cell(r, fFyje));
+    row[frmfygl::cLateFee] = fees::numberText(set.cell(r, fZnj));
+    row[frmfygl::cRate] = fees::numberText(set.cell(r, fHl));
+    if (row[frmfygl::cType] == fees::kRegularFee) {
+        row[frmfygl::cMeter].clear();
+        row[frmfygl::cDigits].clear();
+    } else {
+        row[frmfygl::cLast] = fees::numberText(set.cell(r, fSyds));
+        row[frmfygl::cCurrent] = fees::numberText(set.cell(r, fByds));
+        row[frmfygl::cUsage] = fees::numberText(set.cell(r, fSjyl));
+        row[frmfygl::cMultiplier] = fees::numberText(set.cell(r, fCl));
+        if (fees::numberText(set.cell(r, fTType)) == u"1") {
+            row[frmfygl::cOldFinal] = fees::numberText(set.cell(r, fOldB));
+            row[frmfygl::cNewStart] = fees::numberText(set.cell(r, fNewB));
+        }
+    }
+    if (paymentDateOnlyWhenPaid && row[frmfygl::cStatus] != fees::kPaid)
+        row[frmfygl::cPaidOn].clear();
+}
+
+} // namespace
+
 void frmfygl::fillItemRows(const Recordset &rs)
 {
-    // ID, XMMC, XMSM, ZNJSQBL, BZDJ, DJFS, BZ
-    GD1->fillFromRecordset(rs, {1, 2, 3, -1, -1, 6, 7}, true, [](const Recordset &set, int r, QString *row) {
-        row[4] = fees::numberText(set.cell(r, 3));
-        row[5] = fees::numberText(set.cell(r, 4));
-    });
+    GD1->fillFromRecordset(rs, kItemCells, true, adjustItemRow);
 }
 
 void frmfygl::fillRecordRows(const Recordset &rs, bool paymentDateOnlyWhenPaid)
 {
-    // The plain texts go straight in; the month, the numbers and the cells
-    // that depend on the fee type, the change flag and the status follow.
-    const QVector<int> plain{cId,     -1,      cType,  cCustomer, cItem,    cMeter, cRegistered, -1,
-                             -1,      -1,      cDeadline, cStatus, cPaidOn, -1,     cPayer,      cRemarks,
-                             -1,      -1,      cDigits, -1,        -1,       -1,     -1};
-    const QString &regular = fees::kRegularFee;
-    const QString &paid = fees::kPaid;
-    GD2->fillFromRecordset(rs, plain, true, [&](const Recordset &set, int r, QString *row) {
-        row[cMonth] = fees::monthCell(fees::plainText(set.cell(r, fSsyf)));
-        row[cYuan] = fees::numberText(set.cell(r, fFyje));
-        row[cLateFee] = fees::numberText(set.cell(r, fZnj));
-        row[cRate] = fees::numberText(set.cell(r, fHl));
-        if (row[cType] == regular) {
-            row[cMeter].clear();
-            row[cDigits].clear();
-        } else {
-            row[cLast] = fees::numberText(set.cell(r, fSyds));
-            row[cCurrent] = fees::numberText(set.cell(r, fByds));
-            row[cUsage] = fees::numberText(set.cell(r, fSjyl));
-            row[cMultiplier] = fees::numberText(set.cell(r, fCl));
-            if (fees::numberText(set.cell(r, fTType)) == u"1") {
-                row[cOldFinal] = fees::numberText(set.cell(r, fOldB));
-                row[cNewStart] = fees::numberText(set.cell(r, fNewB));
-            }
-        }
-        if (paymentDateOnlyWhenPaid && row[cStatus] != paid)
-            row[cPaidOn].clear();
+    GD2->fillFromRecordset(rs, kRecordCells, true, [&](const Recordset &set, int r, QString *row) {
+        adjustRecordRow(set, r, row, paymentDateOnlyWhenPaid);
     });
+}
+
+bool frmfygl::readGridRow(int tab, int id, int row)
+{
+    // The record as the load shows it.
+    Recordset rs;
+    rs.Open(QStringLiteral("select ") + (tab == 0 ? kItemColumns : kRecordColumns)
+                + (tab == 0 ? QStringLiteral(" from SF_SX where ID=?") : QStringLiteral(" from SF_ST where ID=?")),
+            cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return false;
+    if (tab == 0) {
+        FieldTable::fillRow(GD1, row, rs, 0, kItemCells, adjustItemRow);
+    } else {
+        // Every cell a record row shows is written anew: what another
+        // record type left there goes.
+        for (int c = 1; c < GD2->Cols(); ++c)
+            if (c != cId)
+                GD2->setCellAt(row, c, QString());
+        FieldTable::fillRow(GD2, row, rs, 0, kRecordCells, [](const Recordset &set, int r, QString *cells) {
+            adjustRecordRow(set, r, cells, true);
+        });
+    }
+    return true;
 }
 
 void frmfygl::Form_Load()

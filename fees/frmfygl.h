@@ -199,6 +199,9 @@ private:
     // show them.
     void fillItemRows(const platform::ado::Recordset &rs);
     void fillRecordRows(const platform::ado::Recordset &rs, bool paymentDateOnlyWhenPaid);
+    // The stored record of the id into row `row` of the tab's grid, as the
+    // load shows it; false when it is gone. Throws platform::ado::Error.
+    bool readGridRow(int tab, int id, int row);
     void selectFeeType(bool regular);
     void setMeterDigits(const QString &digits);
     QString meterDigits() const;

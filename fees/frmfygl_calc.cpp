@@ -449,11 +449,6 @@ void frmfygl::CMBjfqk_Click()
     const QDate today = QDate::currentDate();
     txtJFRQ->setText(today.toString(kDateFormat));
     DTPjfrq->setDate(today);
-    // Paid today: the payment date and the late fee worked out for it are
-    // saved, even where an unpaid record's boxes already showed the same in
-    // place of what it stored.
-    fieldEdited(DTPjfrq);
-    fieldEdited(TXTznj);
     setFieldColour(TXTjkr, windowColour());
     TXTjkr->setEnabled(true);
     if (dateText(DTPjfxq) > today.toString(kDateFormat)) {
@@ -466,8 +461,6 @@ void frmfygl::CMBjfqk_Click()
 void frmfygl::DTPjfrq_CloseUp()
 {
     txtJFRQ->setText(dateText(DTPjfrq));
-    // The late fee follows the date picked.
-    fieldEdited(TXTznj);
     if (trimmed(TXTxmmc).isEmpty()) {
         info(QStringLiteral("请输入项目名称！"));
         return;

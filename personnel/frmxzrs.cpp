@@ -41,6 +41,23 @@ void setupGrid(Grid *grid, const QStringList &headers, const QList<int> &widths)
     grid->setEditingMode(0);
 }
 
+// The queries of the training and position grids, and where their fields
+// go: the id, the staff number, then the record's own columns after the
+// staff name of column 3.
+const QString kTrainingQuery = QStringLiteral("select ID,GH,PXSJQJ,PXNR,PXDX,PXFS,PXFY,BZ from rs_px ");
+const QString kPositionQuery = QStringLiteral("select ID,GH,BDRQ,YBM,YZW,XBM,XZW,BZ from rs_gb ");
+const QVector<int> kNamingColumns{1, 2, 4, 5, 6, 7, 8, 9};
+
+// The names of the staff numbers of the staff record set (gh, xm), the
+// first employee of a number winning.
+QHash<QString, QString> staffNames(const ado::Recordset &staff)
+{
+    QHash<QString, QString> names;
+    for (int r = staff.rowCount() - 1; r >= 0; --r)
+        names.insert(staff.cell(r, 0).toString().trimmed(), staff.cell(r, 1).toString().trimmed());
+    return names;
+}
+
 } // namespace
 
 frmxzrs::frmxzrs(QWidget *parent) : DataWindow(parent)
@@ -261,6 +278,8 @@ void frmxzrs::buildTrainingTab(QWidget *page)
     training.updateBy = [](int id, const FieldTable::Statement &s) {
         return StaffStore().updateNaming(StaffStore::kTraining, id, s);
     };
+    // The grid shows the name of the staff number, as the load does.
+    training.readRow = [this](int id, int row) { return readNamingRow(GD2, kTrainingQuery, id, row); };
     caption(page, QStringLiteral("工    号"), 270, 360, txtGH1);
     caption(page, QStringLiteral("姓名"), 3960, 360, txtXM1);
     caption(page, QStringLiteral("培训对象"), 6060, 360, txtPXDX);
@@ -319,6 +338,7 @@ void frmxzrs::buildPositionTab(QWidget *page)
     positions.updateBy = [](int id, const FieldTable::Statement &s) {
         return StaffStore().updateNaming(StaffStore::kPositions, id, s);
     };
+    positions.readRow = [this](int id, int row) { return readNamingRow(GD3, kPositionQuery, id, row); };
     caption(page, QStringLiteral("工  号"), 390, 420, txtGH2);
     caption(page, QStringLiteral("姓  名"), 3270, 420, txtXM2);
     caption(page, QStringLiteral("变动日期"), 6060, 420, DTPBDRQ);
@@ -344,10 +364,23 @@ void frmxzrs::fillNamingGrid(Grid *grid, const QString &sql)
     // The names of the staff numbers, read once rather than once a row.
     QHash<QString, QString> names;
     if (RecordsetPtr staff = OpenRs(QStringLiteral("select gh,xm from rs_yg")); staff->isOpen())
-        for (int r = staff->rowCount() - 1; r >= 0; --r)
-            names.insert(staff->cell(r, 0).toString().trimmed(), staff->cell(r, 1).toString().trimmed());
-    grid->fillFromRecordset(*rs, {1, 2, 4, 5, 6, 7, 8, 9}, true,
+        names = staffNames(*staff);
+    grid->fillFromRecordset(*rs, kNamingColumns, true,
                             [&](const ado::Recordset &, int, QString *cells) { cells[3] = names.value(cells[2]); });
+}
+
+bool frmxzrs::readNamingRow(Grid *grid, const QString &sql, int id, int row)
+{
+    ado::Recordset rs;
+    rs.Open(sql + QStringLiteral("where ID=?"), cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return false;
+    ado::Recordset staff;
+    staff.Open(QStringLiteral("select gh,xm from rs_yg"), cnMain(), ado::adOpenKeyset, ado::adLockReadOnly);
+    const QHash<QString, QString> names = staffNames(staff);
+    FieldTable::fillRow(grid, row, rs, 0, kNamingColumns,
+                        [&](const ado::Recordset &, int, QString *cells) { cells[3] = names.value(cells[2]); });
+    return true;
 }
 
 void frmxzrs::Form_Load()
@@ -366,8 +399,8 @@ void frmxzrs::Form_Load()
             columns << c + 1;
         GD1->fillFromRecordset(*staff, columns);
     }
-    fillNamingGrid(GD2, QStringLiteral("select ID,GH,PXSJQJ,PXNR,PXDX,PXFS,PXFY,BZ from rs_px "));
-    fillNamingGrid(GD3, QStringLiteral("select ID,GH,BDRQ,YBM,YZW,XBM,XZW,BZ from rs_gb "));
+    fillNamingGrid(GD2, kTrainingQuery);
+    fillNamingGrid(GD3, kPositionQuery);
     // The lists are filled before a row is shown: filling one empties its text.
     const QStringList departments = firstColumn(Get_Csz(1), true);
     for (QComboBox *box : {CMBBM, Cbm, cmbYBM, cmbXBM})

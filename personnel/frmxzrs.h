@@ -106,6 +106,9 @@ private:
     bool namesEmployee(int tab);
     // Fills a training or position-change grid, the names looked up.
     void fillNamingGrid(platform::Grid *grid, const QString &sql);
+    // The record of the id, as the grid's query gives it, into grid row
+    // `row`; false when it is gone. Throws platform::ado::Error.
+    static bool readNamingRow(platform::Grid *grid, const QString &sql, int id, int row);
 };
 
 } // namespace pelora

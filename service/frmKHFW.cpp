@@ -189,6 +189,8 @@ void frmKHFW::buildApplicationTab(QWidget *page)
     applications.field(cmbQYMC).foundBySave = true;
     applications.insertBy = [this](const FieldTable::Statement &s) { txtSQDH->setText(insertNumbered(cnMain(), 0, s)); };
     captionFields(page, applications, captionAt);
+    // The grid names the room and the customer the ids stand for.
+    applications.readRow = [this](int id, int row) { return readGridRow(0, id, row); };
     setFieldTable(0, std::move(applications));
 
     setTabChain({txtSQDH, cmbDLMC, txtFJH, cmbQYMC, txtLXR, txtDH, txtZXXM, dtSQRQ, dtKSSJ, dtWCSJ,
@@ -281,6 +283,9 @@ void frmKHFW::buildAcceptanceTab(QWidget *page)
     acceptances.field(txtSQDH_YS).foundBySave = true;
     acceptances.duplicateMessage = QStringLiteral("本申请已有验收信息！");
     captionFields(page, acceptances, captionAt);
+    // The acceptance is read as the tab shows it when entered, with its
+    // fee lines.
+    acceptances.readRow = [this](int id, int row) { return readGridRow(1, id, row); };
     setFieldTable(1, std::move(acceptances));
 
     setTabChain({txtSQDH_YS, txtDLMC_YS, txtFJH_YS, txtQYMC, txtLXR_YS, txtDH_YS,
@@ -355,6 +360,7 @@ void frmKHFW::buildServiceTab(QWidget *page)
     services.uniqueField = company_name;
     services.duplicateMessage = QStringLiteral("您输入的委托业主已经存在!");
     captionFields(page, services, captionAt);
+    services.readRow = [this](int id, int row) { return readGridRow(2, id, row); };
     setFieldTable(2, std::move(services));
     // Typing a name chooses nothing: only a pick runs the look-up.
     activateOnChoiceOnly(company_name);
@@ -441,6 +447,8 @@ void frmKHFW::buildDispatchTab(QWidget *page)
     dispatches.field(cmbKHMC_PG).foundBySave = true;
     dispatches.insertBy = [this](const FieldTable::Statement &s) { txtPGDH->setText(insertNumbered(cnMain(), 3, s)); };
     captionFields(page, dispatches, captionAt);
+    // The grid names the room and the customer the ids stand for.
+    dispatches.readRow = [this](int id, int row) { return readGridRow(3, id, row); };
     setFieldTable(3, std::move(dispatches));
 
     setTabChain({txtPGDH, cmbDLMC_PG, txtFJH_PG, cmbKHMC_PG, txtLXR_PG, txtDH_PG, dtSQRQ_PG,
@@ -510,6 +518,8 @@ void frmKHFW::buildComplaintTab(QWidget *page)
     complaints.field(cmbKHMC_DJ).foundBySave = true;
     complaints.insertBy = [this](const FieldTable::Statement &s) { txtDJH_DJ->setText(insertNumbered(cnMain(), 4, s)); };
     captionFields(page, complaints, captionAt);
+    // The grid names the customer the id stands for.
+    complaints.readRow = [this](int id, int row) { return readGridRow(4, id, row); };
     setFieldTable(4, std::move(complaints));
 
     setTabChain({txtDJH_DJ, cmbKHMC_DJ, txtLXR_DJ, txtDH_DJ, dtTSRQ_DJ, cmbTSFS_DJ, cmbTSLX_DJ,
@@ -570,6 +580,8 @@ void frmKHFW::buildHandlingTab(QWidget *page)
                        static_cast<QWidget *>(txtLXR_CL), static_cast<QWidget *>(txtDH_CL)})
         handlings.field(w).neverUnlocked = true;
     captionFields(page, handlings, captionAt);
+    // A handling not yet stored shows today's dates.
+    handlings.readRow = [this](int id, int row) { return readGridRow(5, id, row); };
     setFieldTable(5, std::move(handlings));
 
     setTabChain({txtDJH_CL, txtKHMC_CL, txtLXR_CL, txtDH_CL, txtCLBM_CL, txtCLR_CL, dtCLRQ_CL, txtCLJG_CL,
@@ -579,48 +591,78 @@ void frmKHFW::buildHandlingTab(QWidget *page)
 // ---------------------------------------------------------------------------
 // Loading
 
+namespace {
+
+// The grids' queries as the load reads them; the room and the customer
+// joined in, one that is gone leaving its cells empty.
+const QString kApplicationRows = QStringLiteral(
+    "select kf_zx.sqbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_zx.xm, kf_zx.ksrq, kf_zx.wcrq, "
+    "kf_zx.sqrq, kf_zx.gcsp, kf_zx.gcyj, kf_zx.wysp, kf_zx.wyyj, kf_zx.id from kf_zx "
+    "left join fc_cc on fc_cc.id=kf_zx.fhid left join kg_kh on kg_kh.id=kf_zx.khid");
+const QVector<int> kApplicationCells{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const QString kServiceRows = QStringLiteral(
+    "select Company_name, Room_ID, Service_content, Plight_time, Finish_date, Inform_department, Inform_date, "
+    "Unit_price, Total_price, Capture_date, Late_fee, Capture_man, ID from wt_fw");
+const QVector<int> kServiceCells{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+const QString kDispatchRows = QStringLiteral(
+    "select kf_pg.fwbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_pg.xm, kf_pg.ksrq, kf_pg.wcrq, "
+    "kf_pg.jdrq, kf_pg.wxr, kf_pg.jlr, kf_pg.wlf, kf_pg.fwf, kf_pg.wlmc, kf_pg.yhys, kf_pg.bz, kf_pg.id, "
+    "fc_cc.id, kg_kh.id from kf_pg left join fc_cc on fc_cc.id=kf_pg.fhid left join kg_kh on kg_kh.id=kf_pg.khid");
+const QVector<int> kDispatchCells{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+const QString kComplaintRows = QStringLiteral(
+    "select kf_wz.gh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_wz.tsrq, kf_wz.tsfs, kf_wz.tslx, kf_wz.tsbm, kf_wz.tsnr, "
+    "kf_wz.jbr, kf_wz.bz, kf_wz.id, kg_kh.id from kf_wz left join kg_kh on kg_kh.id=kf_wz.khid");
+const QVector<int> kComplaintCells{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// A dispatch whose room or customer is gone: the messages its row gives,
+// and no number shown for a customer gone.
+void adjustDispatchRow(const Recordset &set, int record, QString *cells, QList<QString> &messages)
+{
+    if (set.cell(record, 18).isNull())
+        messages << QStringLiteral("房间信息已被破坏！");
+    if (set.cell(record, 19).isNull()) {
+        messages << QStringLiteral("客户信息已被破坏！");
+        cells[1].clear();
+    }
+}
+
+// A complaint whose customer is gone shows no number.
+void adjustComplaintRow(const Recordset &set, int record, QString *cells, int &missing)
+{
+    if (set.cell(record, 12).isNull()) {
+        ++missing;
+        cells[1].clear();
+    }
+}
+
+} // namespace
+
 void frmKHFW::fillApplications()
 {
     FG_ZXSQ->setRowCount(1);
-    // The room and the customer joined in; one that is gone leaves its
-    // cells empty.
-    RecordsetPtr rs = OpenRs(QStringLiteral(
-        "select kf_zx.sqbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_zx.xm, kf_zx.ksrq, kf_zx.wcrq, "
-        "kf_zx.sqrq, kf_zx.gcsp, kf_zx.gcyj, kf_zx.wysp, kf_zx.wyyj, kf_zx.id from kf_zx "
-        "left join fc_cc on fc_cc.id=kf_zx.fhid left join kg_kh on kg_kh.id=kf_zx.khid"));
+    RecordsetPtr rs = OpenRs(kApplicationRows);
     if (rs->isOpen())
-        FG_ZXSQ->fillFromRecordset(*rs, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+        FG_ZXSQ->fillFromRecordset(*rs, kApplicationCells);
 }
 
 void frmKHFW::fillServices()
 {
     FG_WT->setRowCount(1);
-    RecordsetPtr rs = OpenRs(QStringLiteral(
-        "select Company_name, Room_ID, Service_content, Plight_time, Finish_date, Inform_department, Inform_date, "
-        "Unit_price, Total_price, Capture_date, Late_fee, Capture_man, ID from wt_fw"));
+    RecordsetPtr rs = OpenRs(kServiceRows);
     if (rs->isOpen())
-        FG_WT->fillFromRecordset(*rs, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+        FG_WT->fillFromRecordset(*rs, kServiceCells);
 }
 
 void frmKHFW::fillDispatches()
 {
     FG_FWPG->setRowCount(1);
-    RecordsetPtr rs = OpenRs(QStringLiteral(
-        "select kf_pg.fwbh, fc_cc.dlmc, fc_cc.fjh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_pg.xm, kf_pg.ksrq, kf_pg.wcrq, "
-        "kf_pg.jdrq, kf_pg.wxr, kf_pg.jlr, kf_pg.wlf, kf_pg.fwf, kf_pg.wlmc, kf_pg.yhys, kf_pg.bz, kf_pg.id, "
-        "fc_cc.id, kg_kh.id from kf_pg left join fc_cc on fc_cc.id=kf_pg.fhid left join kg_kh on kg_kh.id=kf_pg.khid"));
+    RecordsetPtr rs = OpenRs(kDispatchRows);
     if (!rs->isOpen())
         return;
     QList<QString> messages;
-    FG_FWPG->fillFromRecordset(*rs, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, true,
-                               [&](const Recordset &set, int record, QString *cells) {
-                                   if (set.cell(record, 18).isNull())
-                                       messages << QStringLiteral("房间信息已被破坏！");
-                                   if (set.cell(record, 19).isNull()) {
-                                       messages << QStringLiteral("客户信息已被破坏！");
-                                       cells[1].clear();
-                                   }
-                               });
+    FG_FWPG->fillFromRecordset(*rs, kDispatchCells, true, [&](const Recordset &set, int record, QString *cells) {
+        adjustDispatchRow(set, record, cells, messages);
+    });
     for (const QString &m : messages)
         MsgBox(m, vbInformation);
 }
@@ -628,21 +670,64 @@ void frmKHFW::fillDispatches()
 void frmKHFW::fillComplaints()
 {
     FG_TSDJ->setRowCount(1);
-    RecordsetPtr rs = OpenRs(QStringLiteral(
-        "select kf_wz.gh, kg_kh.zwmc, kg_kh.lxr, kg_kh.dh, kf_wz.tsrq, kf_wz.tsfs, kf_wz.tslx, kf_wz.tsbm, kf_wz.tsnr, "
-        "kf_wz.jbr, kf_wz.bz, kf_wz.id, kg_kh.id from kf_wz left join kg_kh on kg_kh.id=kf_wz.khid"));
+    RecordsetPtr rs = OpenRs(kComplaintRows);
     if (!rs->isOpen())
         return;
     int missing = 0;
-    FG_TSDJ->fillFromRecordset(*rs, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, true,
-                               [&](const Recordset &set, int record, QString *cells) {
-                                   if (set.cell(record, 12).isNull()) {
-                                       ++missing;
-                                       cells[1].clear();
-                                   }
-                               });
+    FG_TSDJ->fillFromRecordset(*rs, kComplaintCells, true, [&](const Recordset &set, int record, QString *cells) {
+        adjustComplaintRow(set, record, cells, missing);
+    });
     for (int i = 0; i < missing; ++i)
         MsgBox(QStringLiteral("客户信息已被破坏！"), vbInformation);
+}
+
+bool frmKHFW::readGridRow(int tab, int id, int row)
+{
+    const auto read = [id](const QString &sql, Recordset &rs) {
+        rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+        return rs.rowCount() > 0;
+    };
+    Recordset rs;
+    switch (tab) {
+    case 0:
+        if (!read(kApplicationRows + QStringLiteral(" where kf_zx.id=?"), rs))
+            return false;
+        FieldTable::fillRow(FG_ZXSQ, row, rs, 0, kApplicationCells);
+        return true;
+    case 1:
+        return readAcceptanceRow(id, row);
+    case 2:
+        if (!read(kServiceRows + QStringLiteral(" where ID=?"), rs))
+            return false;
+        FieldTable::fillRow(FG_WT, row, rs, 0, kServiceCells);
+        return true;
+    case 3: {
+        if (!read(kDispatchRows + QStringLiteral(" where kf_pg.id=?"), rs))
+            return false;
+        QList<QString> messages;
+        FieldTable::fillRow(FG_FWPG, row, rs, 0, kDispatchCells, [&](const Recordset &set, int record, QString *cells) {
+            adjustDispatchRow(set, record, cells, messages);
+        });
+        for (const QString &m : messages)
+            MsgBox(m, vbInformation);
+        return true;
+    }
+    case 4: {
+        if (!read(kComplaintRows + QStringLiteral(" where kf_wz.id=?"), rs))
+            return false;
+        int missing = 0;
+        FieldTable::fillRow(FG_TSDJ, row, rs, 0, kComplaintCells, [&](const Recordset &set, int record, QString *cells) {
+            adjustComplaintRow(set, record, cells, missing);
+        });
+        for (int i = 0; i < missing; ++i)
+            MsgBox(QStringLiteral("客户信息已被破坏！"), vbInformation);
+        return true;
+    }
+    case 5:
+        return readHandlingRow(id, row);
+    default:
+        return false;
+    }
 }
 
 void frmKHFW::Form_Load()

@@ -275,6 +275,15 @@ private:
     // Loading the dependent tabs from their parents.
     void loadAcceptance();
     void loadHandling();
+    // The handling columns of a record (clbm, clr, clrq, cljg, hfr, hffs,
+    // hfrq, myd, zgyj, clbz) into a row of FG_TSCL as the tab shows them.
+    void writeHandlingRow(const platform::ado::Recordset &rs, int row);
+    // The stored record of the id into row `row` of the tab's grid, as the
+    // tab's load shows it; false when it is gone. Throws
+    // platform::ado::Error.
+    bool readGridRow(int tab, int id, int row);
+    bool readAcceptanceRow(int id, int row);
+    bool readHandlingRow(int id, int row);
     // The ids a save finds from what the boxes name; false after the
     // look-up's message.
     bool findRoomAndCustomer(QWidget *building, QWidget *room, QWidget *customer);

@@ -641,26 +641,52 @@ void frmKHFW::loadHandling()
     FG_TSCL->setCellAt(1, kHandlingIdCol, id);
     FG_TSCL->setCurrentRow(1);
     if (rs->isOpen() && rs->rowCount() > 0) {
-        QLineEdit *fields[] = {txtCLBM_CL, txtCLR_CL,  txtCLJG_CL, txtHFR_CL, txtHFFS_CL,
-                               txtMYD_CL,  txtZGYJ_CL, txtCLBZ};
-        const int textColumns[] = {0, 1, 3, 4, 5, 7, 8, 9};
-        const int textCells[] = {5, 6, 8, 9, 10, 12, 13, 14};
-        for (int i = 0; i < 8; ++i) {
-            const QString value = shown(rs->cell(0, textColumns[i]));
-            fields[i]->setText(value);
-            FG_TSCL->setCellAt(1, textCells[i], value);
-        }
-        // A handling not yet stored shows today's dates.
-        const std::pair<QDateEdit *, int> dates[] = {{dtCLRQ_CL, 2}, {dtHFRQ_CL, 6}};
-        for (const auto &[picker, column] : dates) {
-            const QVariant v = rs->cell(0, column);
-            const QString text = v.isNull() ? QDate::currentDate().toString(kDateFormat) : shown(v);
-            setDateFromCell(picker, text);
-            FG_TSCL->setCellAt(1, picker == dtCLRQ_CL ? 7 : 11, text);
-        }
+        writeHandlingRow(*rs, 1);
+        fieldTable(5).showRow(1);
     }
     if (level(5) == 1)
         readOnlyRule();
+}
+
+void frmKHFW::writeHandlingRow(const Recordset &rs, int row)
+{
+    // clbm, clr, clrq, cljg, hfr, hffs, hfrq, myd, zgyj, clbz into cells 5 to 14.
+    for (int column = 0; column < 10; ++column) {
+        const QVariant v = rs.cell(0, column);
+        // A handling not yet stored shows today's dates.
+        const bool date = column == 2 || column == 6;
+        FG_TSCL->setCellAt(row, column + 5,
+                           date && v.isNull() ? QDate::currentDate().toString(kDateFormat) : shown(v));
+    }
+}
+
+bool frmKHFW::readHandlingRow(int id, int row)
+{
+    Recordset rs;
+    rs.Open(QStringLiteral("select clbm, clr, clrq, cljg, hfr, hffs, hfrq, myd, zgyj, clbz from kf_wz where id=?"),
+            cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return false;
+    writeHandlingRow(rs, row);
+    return true;
+}
+
+bool frmKHFW::readAcceptanceRow(int id, int row)
+{
+    // The acceptance as the tab shows it when entered (a date that reads as
+    // none shows today), with its fee lines.
+    Recordset rs;
+    rs.Open(QStringLiteral("select yssj, ysxm, ysjg, bz from kf_ys where id=?"), cnMain(), ado::adOpenKeyset,
+            ado::adLockReadOnly, -1, {id});
+    if (rs.rowCount() == 0)
+        return false;
+    const QDate day = cellDate(shown(rs.cell(0, 0)));
+    writeRow(FG_ZXYS, row,
+             {(day.isValid() ? day : QDate::currentDate()).toString(kDateFormat), shown(rs.cell(0, 1)),
+              shown(rs.cell(0, 2)), shown(rs.cell(0, 3))},
+             2);
+    loadFeeLines(id);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

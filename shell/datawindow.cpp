@@ -15,12 +15,10 @@
 #include "platform/workbook.h"
 
 #include <QAccessibleWidget>
-#include <QCalendarWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -273,22 +271,6 @@ void DataWindow::setFieldTable(int tab, FieldTable table)
     if (!table.grid)
         table.grid = m_tabInfo[tab].grid;
     table.applyInputRules();
-    // A day picked from a picker's calendar is the user's, even the day the
-    // picker already showed in place of a blank stored date.
-    // So is a text the user typed, even one the box held already: it is
-    // written in the form the update gives it.
-    for (const Field &f : table.fields) {
-        QWidget *box = f.widget;
-        if (auto *picker = qobject_cast<QDateEdit *>(box); picker && picker->calendarPopup()) {
-            connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this, box] { fieldEdited(box); });
-            connect(picker->calendarWidget(), &QCalendarWidget::activated, this, [this, box] { fieldEdited(box); });
-        }
-        QLineEdit *typed = qobject_cast<QLineEdit *>(box);
-        if (auto *list = qobject_cast<QComboBox *>(box))
-            typed = list->lineEdit();
-        if (typed)
-            connect(typed, &QLineEdit::textEdited, this, [this, box] { fieldEdited(box); });
-    }
     m_tabInfo[tab].fields = std::move(table);
 }
 
@@ -562,16 +544,13 @@ bool DataWindow::Modify_record(int tab)
             showRefusal(refusal);
             return false;
         }
-        const FieldTable::EditStart start = m_editStart.value(tab);
-        FieldTable::Statement written = *s;
-        written.shown = start.stored;
-        const QList<const QWidget *> kept = t.keepUnedited(written, start);
-        // The record may have gone, or another desk may have changed it,
-        // since the edit began: nothing was written, and the grid must not
-        // show it as saved.
-        if (!t.update(id, written))
+        // Every box is written as it shows; the row is written only while
+        // it still holds what 修改 read. The record may have gone, or
+        // another desk may have changed it, since the edit began: nothing
+        // was written, and the grid must not show it as saved.
+        s->shown = m_storedAtEdit.value(tab);
+        if (!t.update(id, *s))
             throw ado::Error(kRowVanished, ado::adErrRowChanged);
-        m_kept[tab] = kept;
         t.showStored(*s);
         return true;
     } catch (const ado::Error &e) {
@@ -614,9 +593,8 @@ void DataWindow::Lock_fields(int mode, int tab)
 void DataWindow::Refresh_row(int tab)
 {
     const FieldTable &t = fieldTable(tab);
-    // A field written back as the row held it keeps the cell that showed it.
     if (t.grid && t.grid->CurrentRow() > 0)
-        t.writeRow(t.grid->CurrentRow(), false, m_kept.take(tab));
+        t.writeRow(t.grid->CurrentRow());
 }
 
 // ---------------------------------------------------------------------------
@@ -710,10 +688,35 @@ void DataWindow::tabChanged(int previousTab)
 // ---------------------------------------------------------------------------
 // Toolbar cycle
 
-void DataWindow::fieldEdited(const QWidget *box)
+std::optional<FieldTable::StoredRow> DataWindow::readStoredRecord(int tab)
 {
-    for (FieldTable::EditStart &start : m_editStart)
-        start.given.remove(box);
+    const FieldTable &t = fieldTable(tab);
+    const int row = t.grid ? t.grid->CurrentRow() : 0;
+    // An id cell that holds no number names no record.
+    bool readable = false;
+    const int id = row > 0 ? t.grid->CellAt(row, t.idGridColumn).trimmed().toInt(&readable) : 0;
+    if (!readable)
+        throw ado::Error(QStringLiteral("类型不匹配"), 13);
+    // The row the save compares is read first: a change another desk saves
+    // between the two reads shows in the boxes and refuses the save, and
+    // is never written over unseen.
+    FieldTable::StoredRow stored = t.storedRow(cnMain(), id);
+    if (stored.isEmpty() || !t.showStoredInRow(id, row, stored))
+        return std::nullopt;
+    return stored;
+}
+
+void DataWindow::rereadAfterEdit(int tab)
+{
+    const FieldTable &t = fieldTable(tab);
+    if (Add_mode != 0 || t.table.isEmpty() || !t.grid || t.grid->CurrentRow() < 1)
+        return;
+    // A record gone, or a database that does not answer, leaves the row as
+    // it showed; the next 修改 tells.
+    try {
+        readStoredRecord(tab);
+    } catch (const ado::Error &) {
+    }
 }
 
 bool DataWindow::confirm(const QString &question)
@@ -740,25 +743,32 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         enterEditing(tab);
         break;
     case kEdit:
+        // An edit starts from the record as stored, not from what the
+        // window showed: another desk's change since shows in the boxes and
+        // the grid row before the user types, and the save compares the row
+        // read here. A record gone is refused, in view mode.
+        m_storedAtEdit.remove(tab);
+        if (!fieldTable(tab).table.isEmpty()) {
+            std::optional<FieldTable::StoredRow> stored;
+            try {
+                stored = readStoredRecord(tab);
+            } catch (const ado::Error &e) {
+                showWriteFailure(tab, e, WriteStep::Update);
+                return;
+            }
+            if (!stored) {
+                showWriteFailure(tab, ado::Error(kRowVanished, ado::adErrRowChanged), WriteStep::Update);
+                return;
+            }
+            m_storedAtEdit[tab] = *stored;
+            Show_row(tab);
+        }
         Add_mode = 0;
         Grid_lock = 0;
-        m_editStart[tab] = {};
-        m_kept.remove(tab);
-        try {
-            // The save compares the row with this, not with what the boxes
-            // show: a window may show a stored value its own way.
-            m_editStart[tab].stored = fieldTable(tab).storedRow(cnMain(), currentId(tab));
-        } catch (const ado::Error &e) {
-            // The save then writes the boxes as they stand; it still refuses
-            // a record gone.
-            ShowDbError(e, vbInformation);
-        }
         Lock_fields(1, tab);
         editState();
         tabEnabled(tab);
         enterEditing(tab);
-        // What the boxes give once the window is ready for the user.
-        m_editStart[tab].given = fieldTable(tab).givenValues();
         break;
     case kDelete: {
         const Grid *g = tabGrid(tab);
@@ -793,6 +803,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
                 return;
             Refresh_row(tab);
         } else {
+            rereadAfterEdit(tab);
             Cancel();
         }
         Lock_fields(0, tab);
@@ -802,6 +813,7 @@ void DataWindow::Toolbar1_ButtonClick(int index)
         break;
     case kCancel:
         Grid_lock = 99;
+        rereadAfterEdit(tab);
         Cancel();
         leaveEditing(tab);
         editCancelled(tab);

@@ -26,23 +26,30 @@
 //        setFieldTable(1, std::move(rooms));
 //
 //    From it the base derives Add_record (a new id, the insert, the new
-//    grid row), Modify_record (the update by id; a record gone meanwhile is
-//    refused), Delete_record, Show_row (grid cells into boxes),
-//    Clear_fields, Lock_fields and Refresh_row, and it fixes each box's key
-//    filter, typing limit and choose-only rule.
+//    grid row), Modify_record (the update by id of every box as it shows;
+//    a record gone or changed by another desk since 修改 is refused),
+//    Delete_record, Show_row (grid cells into boxes), Clear_fields,
+//    Lock_fields and Refresh_row, and it fixes each box's key filter,
+//    typing limit and choose-only rule. An edit starts from the record as
+//    stored: 修改 reads the row into the grid row and the boxes before the
+//    user types, and the save compares that row with the one it meets; 取消
+//    (and a save question answered Cancel) shows the record as stored again.
 //
 // 2. The exceptions. Whatever a field does differently is written as a
 //    named member of its row, right after the table, with the reason:
 //    `stored` (the value written), `cell` (the grid text after a save),
 //    `show` (a cell shown another way), `neverUnlocked` (shown only),
-//    `keptOnClear`, `insertOnly`; for the table, `insertExtras` /
-//    `updateExtras` (columns no box holds, such as an id found by a
-//    look-up) and `uniqueColumn` with `duplicateMessage` (a name another
-//    desk saved first). Less common: `name` (what messages call the field),
-//    `initial` (a new record's default), `newCell` (a new row's grid text),
-//    `ownKeys` (no key filter), and for the table `leftOut` (values that do
-//    not apply to this record) and `insertBy` / `updateBy` (a store writes
-//    the record). Override a record procedure only for what the table
+//    `keptOnClear`, `insertOnly`, `foundBySave` (an id the save looks up);
+//    for the table, `readRow` (a grid row whose cells are not simply the
+//    columns' values, read from the database as the load reads it: a name
+//    for an id, a joined text, a figure in the window's form),
+//    `insertExtras` / `updateExtras` (columns no box holds, such as an id
+//    found by a look-up) and `uniqueColumn` with `duplicateMessage` (a
+//    name another desk saved first). Less common: `name` (what messages
+//    call the field), `initial` (a new record's default), `newCell` (a new
+//    row's grid text), `ownKeys` (no key filter), and for the table
+//    `leftOut` (values that do not apply to this record) and `insertBy` /
+//    `updateBy` (a store writes the record). Override a record procedure only for what the table
 //    cannot say, and call DataWindow's for the rest.
 //
 // 3. The checks. Check_input is the window's own: its checks in their
@@ -82,6 +89,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -293,11 +301,6 @@ protected:
     virtual void editCancelled(int tab) {}
     virtual void Command1_Click();
 
-    // A box the window set for the user while a record is edited (a date
-    // that follows a choice): saved as it stands, even where it still gives
-    // what it gave when the edit began.
-    void fieldEdited(const QWidget *box);
-
     // An OK/Cancel question box; true for OK.
     static bool confirm(const QString &question);
 
@@ -342,10 +345,17 @@ private:
     };
     platform::TabControl *m_tabs = nullptr;
     QVector<TabInfo> m_tabInfo;
-    // Per tab, what the edit began from, and the boxes the last save of
-    // an edit wrote back as the row held them (their grid cells stay).
-    QHash<int, FieldTable::EditStart> m_editStart;
-    QHash<int, QList<const QWidget *>> m_kept;
+    // Per tab, the record's row as 修改 read it: the save of the edit is
+    // written only while the row still holds it.
+    QHash<int, FieldTable::StoredRow> m_storedAtEdit;
+    // Reads the tab's current record as stored now into its grid row: the
+    // row read, or nothing when the record is gone. Throws
+    // platform::ado::Error.
+    std::optional<FieldTable::StoredRow> readStoredRecord(int tab);
+    // The stored record into the grid row again as an edit ends without a
+    // save (取消, or the save question answered Cancel), before the row
+    // is shown: what another desk saved meanwhile shows.
+    void rereadAfterEdit(int tab);
 };
 
 } // namespace pelora

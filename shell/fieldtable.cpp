@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace platform;
@@ -354,12 +355,12 @@ void FieldTable::lock(int mode) const
             }
 }
 
-void FieldTable::writeRow(int row, bool newRow, const QList<const QWidget *> &skipped) const
+void FieldTable::writeRow(int row, bool newRow) const
 {
     if (!grid || row < 1)
         return;
     for (const Field &f : fields) {
-        if (f.gridColumn < 0 || skipped.contains(f.widget))
+        if (f.gridColumn < 0)
             continue;
         if (newRow && f.newCell)
             grid->setCellAt(row, f.gridColumn, f.newCell());
@@ -450,7 +451,7 @@ bool sameValue(const QVariant &now, const QVariant &then)
 
 } // namespace
 
-QList<std::pair<QString, QVariant>> FieldTable::storedRow(ado::Connection &cn, int id) const
+FieldTable::StoredRow FieldTable::storedRow(ado::Connection &cn, int id) const
 {
     QStringList columns;
     const auto add = [&](const QString &column) {
@@ -462,8 +463,8 @@ QList<std::pair<QString, QVariant>> FieldTable::storedRow(ado::Connection &cn, i
             add(f.column);
     for (const ExtraColumn &x : updateExtras)
         add(x.column);
-    QList<std::pair<QString, QVariant>> out;
-    if (columns.isEmpty() || table.isEmpty() || id == 0)
+    StoredRow out;
+    if (columns.isEmpty() || table.isEmpty())
         return out;
     ado::Recordset rs;
     rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(columns.join(u','), table, idColumn), cn,
@@ -475,50 +476,77 @@ QList<std::pair<QString, QVariant>> FieldTable::storedRow(ado::Connection &cn, i
     return out;
 }
 
-QHash<const QWidget *, QVariant> FieldTable::givenValues() const
+namespace {
+
+// A cell as a grid's load writes a value: Null as empty text, the blanks at
+// both ends dropped (the office's Trim), nothing else.
+QString loadedCell(const QVariant &value)
 {
-    QHash<const QWidget *, QVariant> out;
-    for (const Field &f : fields) {
-        if (f.column.isEmpty() || f.insertOnly || f.foundBySave)
-            continue;
-        try {
-            Refusal refusal;
-            // A box the rule refuses gives nothing: whatever it holds at the
-            // save is the user's.
-            if (const std::optional<QVariant> v =
-                    value(f, refusal, columnFact(cnMain(), table, f.column), f.typedOnUpdate))
-                out.insert(f.widget, *v);
-        } catch (const ado::Error &) {
-        }
-    }
-    return out;
+    QString text = ado::valueText(value);
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
 }
 
-QList<const QWidget *> FieldTable::keepUnedited(Statement &s, const EditStart &start) const
+} // namespace
+
+void FieldTable::fillRow(Grid *grid, int row, const ado::Recordset &rs, int record,
+                         const QVector<int> &gridColumnOfField, const RowAdjust &adjust)
 {
-    QList<const QWidget *> kept;
+    if (!grid || row < 1 || row >= grid->RowCount() || record < 0 || record >= rs.rowCount())
+        return;
+    const int cols = grid->Cols();
+    QVector<QString> cells(cols);
+    for (int c = 0; c < cols; ++c)
+        cells[c] = grid->CellAt(row, c);
+    const QVector<QString> before = cells;
+    const int n = std::min<int>(rs.fieldCount(), int(gridColumnOfField.size()));
+    for (int f = 0; f < n; ++f)
+        if (gridColumnOfField[f] >= 0 && gridColumnOfField[f] < cols)
+            cells[gridColumnOfField[f]] = loadedCell(rs.cell(record, f));
+    if (adjust)
+        adjust(rs, record, cells.data());
+    for (int c = 0; c < cols; ++c)
+        if (cells[c] != before[c])
+            grid->setCellAt(row, c, cells[c]);
+}
+
+std::function<bool(int, int)> FieldTable::rowFromQuery(Grid *grid, const QString &sql,
+                                                       const QVector<int> &gridColumnOfField, const RowAdjust &adjust)
+{
+    return [grid, sql, gridColumnOfField, adjust](int id, int row) {
+        ado::Recordset rs;
+        rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
+        if (rs.rowCount() == 0)
+            return false;
+        fillRow(grid, row, rs, 0, gridColumnOfField, adjust);
+        return true;
+    };
+}
+
+bool FieldTable::showStoredInRow(int id, int row, const StoredRow &stored) const
+{
+    if (readRow)
+        return readRow(id, row);
+    if (stored.isEmpty())
+        return false;
+    if (!grid || row < 1)
+        return true;
     for (const Field &f : fields) {
-        const auto given = start.given.constFind(f.widget);
-        if (given == start.given.constEnd())
+        // A value the save finds has a cell of its table's own (readRow).
+        if (f.gridColumn < 0 || f.column.isEmpty() || f.foundBySave)
             continue;
-        qsizetype at = 0;
-        while (at < s.columns.size() && s.columns.at(at).compare(f.column, Qt::CaseInsensitive) != 0)
-            ++at;
-        if (at >= s.columns.size() || at >= s.values.size() || !sameValue(s.values.at(at), *given))
-            continue;
-        for (const auto &[column, stored] : start.stored)
+        for (const auto &[column, value] : stored)
             if (column.compare(f.column, Qt::CaseInsensitive) == 0) {
-                // A box that showed the stored value itself (blanks aside)
-                // is written in the form the update gives it.
-                if (!stored.isNull() && !given->isNull()
-                    && stored.toString().trimmed() == given->toString().trimmed())
-                    break;
-                s.values[at] = stored;
-                kept << f.widget;
+                grid->setCellAt(row, f.gridColumn, loadedCell(value));
                 break;
             }
     }
-    return kept;
+    return true;
 }
 
 void FieldTable::showStored(const Statement &s) const

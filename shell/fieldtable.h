@@ -11,12 +11,12 @@
 // that is shown but never unlocked), set next to the window's table so the
 // quirk stays visible there.
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -80,8 +80,8 @@ struct Field {
     // The value the column receives instead of the box's.
     std::function<QVariant()> stored;
     // The stored value is found by the save (the id of the room or the
-    // customer the boxes name): an edit writes what the save finds, never
-    // the row's value as it was read.
+    // customer the boxes name): the column holds no text the grid shows, so
+    // its table reads a stored record into the grid its own way (readRow).
     bool foundBySave = false;
     // The grid text after a save instead of the box's.
     std::function<QString()> cell;
@@ -184,9 +184,8 @@ public:
     void clear() const;
     // Mode 0 locks, mode 1 unlocks (the focus on `first`).
     void lock(int mode) const;
-    // The grid cells of the fields into a row (a new row's where they
-    // differ), but for the boxes in `skipped`.
-    void writeRow(int row, bool newRow = false, const QList<const QWidget *> &skipped = {}) const;
+    // The grid cells of the fields into a row (a new row's where they differ).
+    void writeRow(int row, bool newRow = false) const;
     // A new last row with the id and the fields' cells, made current.
     void appendRow(int id) const;
 
@@ -207,24 +206,40 @@ public:
         std::optional<QString> textOf(const QString &column) const;
         std::optional<QString> shownTextOf(const QString &column) const;
     };
-    // What an edit began from: the record's row as the database held it
-    // (the columns the update writes, for Statement::shown) and the value
-    // each field's box gave then, before the user touched anything.
-    struct EditStart {
-        QList<std::pair<QString, QVariant>> stored;
-        QHash<const QWidget *, QVariant> given;
-    };
-    // Reads the record's row for an edit; nothing when no row has the id.
-    // Throws platform::ado::Error.
-    QList<std::pair<QString, QVariant>> storedRow(platform::ado::Connection &cn, int id) const;
-    // The value each field's box gives now, as the edit begins.
-    QHash<const QWidget *, QVariant> givenValues() const;
-    // The update's statement with each field that still gives what it gave
-    // when the edit began written as the row held it then: a value the
-    // window showed in place of the stored one (today for a date left
-    // blank, a time in its padded form, a box it emptied) is not the
-    // user's. Returns the boxes so kept.
-    QList<const QWidget *> keepUnedited(Statement &s, const EditStart &start) const;
+    // A record's row as the database holds it: the columns an update
+    // writes, each with its value as read.
+    using StoredRow = QList<std::pair<QString, QVariant>>;
+    // Reads the record's row; nothing when no row has the id. An edit
+    // starts from it (Statement::shown). Throws platform::ado::Error.
+    StoredRow storedRow(platform::ado::Connection &cn, int id) const;
+    // The record of the id, as stored now, into grid row `row` the way the
+    // tab's load fills its rows: by `readRow` where the table has one,
+    // else each field's cell as its column's value in `stored`. False when
+    // the record is gone. Throws platform::ado::Error.
+    bool showStoredInRow(int id, int row, const StoredRow &stored) const;
+    // A table whose grid shows some cell other than as its column's value
+    // (a name for an id the save looks up, a text joined from another
+    // table, a mark shown blank, a number in the window's own form) reads
+    // a stored record into a grid row as its load does: the record of the
+    // id into row `row`; false when no row has the id. Throws
+    // platform::ado::Error. Most such loads fill their grid through
+    // Grid::fillFromRecordset; fillRow does the same for one row.
+    std::function<bool(int id, int row)> readRow;
+    // Record `record` of a record set into an existing grid row as
+    // Grid::fillFromRecordset fills a new one: field i to grid column
+    // `gridColumnOfField[i]` (-1: none), Null as empty text, blanks at both
+    // ends dropped, then `adjust` on the row's cells. Cells no field or
+    // adjustment writes keep their text.
+    using RowAdjust = std::function<void(const platform::ado::Recordset &, int, QString *)>;
+    static void fillRow(platform::Grid *grid, int row, const platform::ado::Recordset &rs, int record,
+                        const QVector<int> &gridColumnOfField, const RowAdjust &adjust = {});
+    // A readRow for a grid whose load is a query filled in through
+    // Grid::fillFromRecordset: the same query narrowed to the one record
+    // (its id bound to the query's one '?'), its fields to the same grid
+    // columns, the same adjustment.
+    static std::function<bool(int id, int row)> rowFromQuery(platform::Grid *grid, const QString &sql,
+                                                             const QVector<int> &gridColumnOfField,
+                                                             const RowAdjust &adjust = {});
     // After a save: number boxes show the value as it was stored (rounded
     // to its column), so the grid row written from them shows it too.
     void showStored(const Statement &s) const;

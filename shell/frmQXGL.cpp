@@ -366,11 +366,27 @@ void frmQXGL::Newform(int intCZ)
         f.widget->setEnabled(input);
 }
 
+bool frmQXGL::rereadUser()
+{
+    const int id = m_fields.currentId();
+    const FieldTable::StoredRow stored = m_fields.storedRow(cnMain(), id);
+    return !stored.isEmpty() && m_fields.showStoredInRow(id, FG1->CurrentRow(), stored);
+}
+
 void frmQXGL::Cancel()
 {
     // Moving the row ends a cell edit that is still open.
     FG2->setCurrentRow(FG2->CurrentRow() == 2 ? 1 : 2);
     if (FG1->RowCount() > 1) {
+        // An edit ends showing the user as stored, what another desk saved
+        // included; a user gone, or a database that does not answer, leaves
+        // the row as it showed.
+        if (Add_mode == 0) {
+            try {
+                rereadUser();
+            } catch (const Error &) {
+            }
+        }
         Load_Fg();
         setButtons({kEdit, kDelete}, true);
     } else {
@@ -406,13 +422,24 @@ void frmQXGL::Toolbar1_ButtonClick(int index)
         txtYHM->setFocus();
         break;
     case kEdit:
-        // Levels that could not be read must not be saved over the stored
-        // ones: read them again, and stay in view mode while that fails.
-        if (!m_levelsShown) {
-            Load_Fg();
-            if (!m_levelsShown)
+        // The edit starts from the user as stored, not from what the window
+        // showed: another desk's change since shows before the user types,
+        // and the save compares with what is read here. A user gone is
+        // refused, in view mode.
+        try {
+            if (!rereadUser()) {
+                MsgBox(DataWindow::kRowVanished, vbInformation);
                 return;
+            }
+        } catch (const Error &e) {
+            ShowDbError(e, vbInformation);
+            return;
         }
+        // Levels that could not be read must not be saved over the stored
+        // ones: stay in view mode.
+        Load_Fg();
+        if (!m_levelsShown)
+            return;
         Add_mode = 0;
         m_shown = UserStore::Shown{FG1->CellAt(FG1->CurrentRow(), 1).trimmed(), chosenLevels()};
         setButtons({kAdd, kEdit, kDelete}, false);

@@ -78,6 +78,9 @@ private:
     void showPlaceholder();
     // The levels the permission grid shows, by code.
     UserStore::Levels chosenLevels() const;
+    // The current user's grid row as stored now; false when the user is
+    // gone. Throws platform::ado::Error.
+    bool rereadUser();
 
     // The user's boxes and the users grid: the name in column 1, the id in
     // hidden column 2.

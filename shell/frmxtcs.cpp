@@ -153,6 +153,13 @@ void frmxtcs::Show_row()
     m_fields.showRow(GD1->CurrentRow());
 }
 
+bool frmxtcs::rereadRow()
+{
+    const int id = m_fields.currentId();
+    const FieldTable::StoredRow stored = m_fields.storedRow(cnMain(), id);
+    return !stored.isEmpty() && m_fields.showStoredInRow(id, GD1->CurrentRow(), stored);
+}
+
 void frmxtcs::Load_values()
 {
     txtCSZ->clear();
@@ -304,6 +311,26 @@ void frmxtcs::Toolbar1_ButtonClick(int index)
 {
     switch (index) {
     case kEdit: {
+        // The edit starts from the parameter as stored, not from what the
+        // window showed: another desk's change since shows before the user
+        // types, and the save compares with what is read here. A parameter
+        // gone is refused, in view mode.
+        try {
+            if (!rereadRow()) {
+                MsgBox(DataWindow::kRowVanished, vbInformation);
+                return;
+            }
+        } catch (const ado::Error &e) {
+            ShowDbError(e, vbInformation);
+            return;
+        }
+        Show_row();
+        Load_values();
+        // Values that could not be read must not be saved over the stored ones.
+        if (!m_valuesShown) {
+            Toolbar1->Buttons(kEdit).setEnabled(false);
+            return;
+        }
         QStringList shownValues;
         for (int i = 0; i < lstCSZ->count(); ++i)
             shownValues << lstCSZ->item(i)->text();
@@ -327,6 +354,7 @@ void frmxtcs::Toolbar1_ButtonClick(int index)
             Refresh_row();
             txtCSZ->clear();
         } else {
+            rereadQuietly();
             Show_row();
             Load_values();
         }
@@ -338,6 +366,7 @@ void frmxtcs::Toolbar1_ButtonClick(int index)
     }
     case kCancel:
         if (GD1->RowCount() > 1) {
+            rereadQuietly();
             Show_row();
             Load_values();
             setEditButton(true);
@@ -355,6 +384,16 @@ void frmxtcs::Toolbar1_ButtonClick(int index)
         break;
     default:
         break;
+    }
+}
+
+void frmxtcs::rereadQuietly()
+{
+    // A parameter gone, or a database that does not answer, leaves the row
+    // as it showed; the next 修改 tells.
+    try {
+        rereadRow();
+    } catch (const ado::Error &) {
     }
 }
 

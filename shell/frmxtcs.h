@@ -57,6 +57,11 @@ private:
     void ReadOnly_buttons();
     void Apply_right();
     void Refresh_row();
+    // The current parameter's grid row as stored now; false when it is gone.
+    // Throws platform::ado::Error. Quietly: as an edit ends unsaved, the
+    // row shows what another desk saved, if it can be read.
+    bool rereadRow();
+    void rereadQuietly();
     static int Value_limit(const QString &name);
     int Check_input();
     bool Modify_record(int id);

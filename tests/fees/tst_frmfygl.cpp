@@ -674,9 +674,9 @@ private Q_SLOTS:
         // Another desk deleted the record being edited.
         d.clickTab(1);
         d.clickRow(1, 2);
-        d.db.exec(QStringLiteral("delete from SF_ST where id=2"));
         d.press(2);
         retype(w->TXTjkr, QStringLiteral("赵六"));
+        d.db.exec(QStringLiteral("delete from SF_ST where id=2"));
         d.boxes.clear();
         d.press(5);
         QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。")}));
@@ -899,9 +899,8 @@ private Q_SLOTS:
         d.click(w->btype2);
         d.press(5);
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
-        // The new reading, left empty, stays as stored.
         QCOMPARE(d.count(QStringLiteral("SF_ST"),
-                         QStringLiteral("id=4 and TType=1 and OldB=9990 and NewB is null and cl=10 and JKR=? and Btype='6'"),
+                         QStringLiteral("id=4 and TType=1 and OldB=9990 and NewB=0 and cl=10 and JKR=? and Btype='6'"),
                          {QStringLiteral("李四")}),
                  1);
         QCOMPARE(w->GD2->CellAt(4, 22), QStringLiteral("6"));

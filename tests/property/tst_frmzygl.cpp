@@ -232,16 +232,15 @@ private Q_SLOTS:
         ended.Open(QStringLiteral("select pg_terminate_backend(?)"), admin, platform::ado::adOpenKeyset,
                    platform::ado::adLockReadOnly, -1, {rs.cell(0, 0).toInt()});
         // The edit reads the record as it begins: that is where the loss
-        // shows first.
-        d.editDeveloperOfFirstBuilding();
+        // shows first, and no edit begins without the record as stored.
+        d.clickRow(0, d.rowOf(0, 1, QStringLiteral("东方大厦")));
+        d.press(2);
         QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("与数据库的连接已中断，请重新启动程序。")});
+        QCOMPARE(d.buttons(), kViewRows);
         d.boxes.clear();
-        d.press(5);
-        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
-        d.boxes.clear();
-        d.press(5);
-        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
-        QCOMPARE(d.buttons(), kEditing);
+        d.press(2);
+        QCOMPARE(d.boxes.texts(), QStringList());
+        QCOMPARE(d.buttons(), kViewRows);
     }
 
     void loadsBothRegisters()
@@ -1355,23 +1354,36 @@ private Q_SLOTS:
         QCOMPARE(tab == 0 ? w->txtDLMC->text() : w->txtFJH->text(), tab == 0 ? QStringLiteral("新楼") : QStringLiteral("N1"));
     }
 
-    // A record deleted behind the window's back cannot be saved as if it
-    // had been written.
+    // A record deleted behind the window's back cannot be edited, nor
+    // saved as if it had been written: deleted before 修改, the edit does
+    // not begin; deleted after, the save is refused.
     void editOfVanishedRecord()
     {
         Desk d;
         frmZYGL *w = d.w;
+        const QString vanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
         d.clickRow(0, 3);
-        const int id = w->FG1->CellAt(3, 14).toInt();
-        const QString before = w->FG1->CellAt(3, 2);
+        int id = w->FG1->CellAt(3, 14).toInt();
+        QString before = w->FG1->CellAt(3, 2);
         d.db.exec(QStringLiteral("delete from fc_zy where id=?"), {id});
         d.press(2);
-        retype(w->txtDLWZ, QStringLiteral("新位置"));
-        d.press(5);
-        QCOMPARE(d.boxes.texts().size(), 2);
-        QCOMPARE(d.boxes.texts().first(), kModifyQuestion);
-        QCOMPARE(d.boxes.calls[1].icon(), int(platform::vbInformation));
+        QCOMPARE(d.boxes.texts(), QStringList{vanished});
+        QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbInformation));
         QCOMPARE(w->FG1->CellAt(3, 2), before);
+        QCOMPARE(d.buttons(), kViewRows);
+        QVERIFY(!w->txtDLWZ->isEnabled());
+
+        d.boxes.clear();
+        d.clickRow(0, 2);
+        id = w->FG1->CellAt(2, 14).toInt();
+        before = w->FG1->CellAt(2, 2);
+        d.press(2);
+        retype(w->txtDLWZ, QStringLiteral("新位置"));
+        d.db.exec(QStringLiteral("delete from fc_zy where id=?"), {id});
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), (QStringList{kModifyQuestion, vanished}));
+        QCOMPARE(d.boxes.calls[1].icon(), int(platform::vbInformation));
+        QCOMPARE(w->FG1->CellAt(2, 2), before);
         QCOMPARE(d.buttons(), kEditing);
     }
 

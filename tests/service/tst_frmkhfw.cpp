@@ -704,8 +704,9 @@ private Q_SLOTS:
         d.boxes.answer(platform::vbOK);
         d.press(5);
         QCOMPARE(d.text("select clbm from kf_wz where id=1"), QStringLiteral("工程部"));
-        // The date shown for a blank one is no date the user gave.
-        QCOMPARE(d.text("select clrq from kf_wz where id=1"), QString());
+        // The update writes the pickers' dates as they show.
+        QCOMPARE(d.text("select clrq from kf_wz where id=1"), today);
+        QCOMPARE(d.text("select hfrq from kf_wz where id=1"), today);
         QCOMPARE(d.text("select tsnr from kf_wz where id=1"), QStringLiteral("夜间施工"));
         QCOMPARE(w->FG_TSCL->CellAt(1, 5), QStringLiteral("工程部"));
         QCOMPARE(d.buttons(), (QList<int>{2, 10}));
@@ -1119,10 +1120,15 @@ private Q_SLOTS:
         g->setCellAt(row, idColumn, QStringLiteral("x1"));
         const int before = d.count("kf_zx") + d.count("kf_ys") + d.count("kf_sf") + d.count("kf_pg") + d.count("kf_wz");
         d.press(button);
-        if (button == 2)
-            retype(tab == 0 ? w->txtGCSP : w->txtCLR_CL, QStringLiteral("新人"));
-        d.boxes.answer(platform::vbOK);
-        d.press(button == 2 ? 5 : 3);
+        if (button == 2) {
+            // The edit reads the record it names as it begins: none.
+            QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("类型不匹配")});
+            QVERIFY(!d.buttons().contains(5));
+            QVERIFY(!(tab == 0 ? w->txtGCSP : w->txtCLR_CL)->isEnabled());
+        } else {
+            d.boxes.answer(platform::vbOK);
+            d.press(3);
+        }
         QCOMPARE(d.boxes.texts().last(), QStringLiteral("类型不匹配"));
         QCOMPARE(d.count("kf_zx") + d.count("kf_ys") + d.count("kf_sf") + d.count("kf_pg") + d.count("kf_wz"), before);
         QCOMPARE(d.count("kf_zx", "gcsp='新人'") + d.count("kf_wz", "clr='新人'"), 0);

@@ -862,6 +862,69 @@ private Q_SLOTS:
         QVERIFY(w->FG1->isEnabled());
     }
 
+    // The edit starts from the user as stored: another desk's change since
+    // the user was shown shows at 修改, before anything is chosen, and stays
+    // with this desk's; a user gone is refused at 修改; after a save refused
+    // for another desk's change, 取消 shows the user as stored.
+    void editStartsFromStored_data()
+    {
+        QTest::addColumn<QString>("race");
+        for (const char *race : {"changed before", "deleted before", "changed after"})
+            QTest::newRow(race) << QString::fromLatin1(race);
+    }
+    void editStartsFromStored()
+    {
+        QFETCH(QString, race);
+        Desk d(threeUsers());
+        frmQXGL *w = d.open();
+        const QString vanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
+        const auto otherDesk = [&] {
+            d.db.exec(QStringLiteral("update qx_yh set yhm=? where yhid=2"), {QStringLiteral("张三丰")});
+            d.db.exec(QStringLiteral("update qx_qx set qyz=1 where yhid=2 and mkdh=5"));
+        };
+        d.selectUser(1);
+        QCOMPARE(w->txtYHM->text(), QStringLiteral("张三"));
+        d.boxes.clear();
+
+        if (race == u"deleted before") {
+            d.db.exec(QStringLiteral("delete from qx_qx where yhid=2"));
+            d.db.exec(QStringLiteral("delete from qx_yh where yhid=2"));
+            d.click(Edit);
+            QCOMPARE(d.boxes.texts(), QStringList{vanished});
+            QCOMPARE(d.enabledButtons(), QStringLiteral("1 2 3"));
+            QVERIFY(!w->txtYHM->isEnabled());
+            return;
+        }
+        if (race == u"changed before") {
+            otherDesk();
+            d.click(Edit);
+            QCOMPARE(d.boxes.texts(), QStringList());
+            QCOMPARE(d.enabledButtons(), QStringLiteral("5 6"));
+            QCOMPARE(w->txtYHM->text(), QStringLiteral("张三丰"));
+            QCOMPARE(w->FG1->CellAt(1, 1), QStringLiteral("张三丰"));
+            QCOMPARE(w->FG2->CellAt(5, 2), kRead);
+            d.chooseLevel(6, kWrite);
+            d.click(Save);
+            QCOMPARE(d.boxes.texts(), QStringList{kAskModify});
+            QCOMPARE(d.db.scalar(QStringLiteral("select yhm from qx_yh where yhid=2")).toString(), QStringLiteral("张三丰"));
+            QCOMPARE(d.db.scalar(QStringLiteral("select qyz from qx_qx where yhid=2 and mkdh=5")).toInt(), 1);
+            QCOMPARE(d.db.scalar(QStringLiteral("select qyz from qx_qx where yhid=2 and mkdh=6")).toInt(), 2);
+            return;
+        }
+        d.click(Edit);
+        d.chooseLevel(6, kWrite);
+        otherDesk();
+        d.click(Save);
+        QCOMPARE(d.boxes.texts(), (QStringList{kAskModify, vanished}));
+        QCOMPARE(d.enabledButtons(), QStringLiteral("5 6"));
+        d.click(CancelButton);
+        QCOMPARE(d.enabledButtons(), QStringLiteral("1 2 3"));
+        QCOMPARE(w->txtYHM->text(), QStringLiteral("张三丰"));
+        QCOMPARE(w->FG1->CellAt(1, 1), QStringLiteral("张三丰"));
+        QCOMPARE(w->FG2->CellAt(5, 2), kRead);
+        QCOMPARE(w->FG2->CellAt(6, 2), kNone);
+    }
+
     void opensCentredInTheMainWindowAndCloses()
     {
         Desk d(threeUsers());

@@ -622,6 +622,70 @@ private Q_SLOTS:
         QCOMPARE(storedDescription(s.db, 1), QString());
     }
 
+    // The edit starts from the parameter as stored: another desk's change
+    // since it was shown shows at 修改, before the user types, and stays
+    // with this desk's; a parameter gone is refused at 修改; after a save
+    // refused for another desk's change, 取消 shows the parameter as stored.
+    void editStartsFromStored_data()
+    {
+        QTest::addColumn<QString>("race");
+        for (const char *race : {"changed before", "deleted before", "changed after"})
+            QTest::newRow(race) << QString::fromLatin1(race);
+    }
+    void editStartsFromStored()
+    {
+        QFETCH(QString, race);
+        Window s(2, [](const TestDatabase &db) {
+            db.exec(QStringLiteral("update csm set csms=? where id=1"), {QStringLiteral("旧描述")});
+            addValues(db, 1, {QStringLiteral("人事部")});
+        });
+        const QString vanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
+        const auto otherDesk = [&] {
+            s.db.exec(QStringLiteral("update csm set csms=? where id=1"), {QStringLiteral("他人描述")});
+            addValues(s.db, 1, {QStringLiteral("财务部")});
+        };
+        s.select(QStringLiteral("部门"));
+        const int row = s.w->GD1->CurrentRow();
+        QCOMPARE(s.w->TXTcsms->toPlainText(), QStringLiteral("旧描述"));
+
+        if (race == u"deleted before") {
+            s.db.exec(QStringLiteral("delete from csm where id=1"));
+            s.press(2);
+            QCOMPARE(s.boxes.texts(), QStringList{vanished});
+            QCOMPARE(s.buttons(), kView);
+            QVERIFY(!s.inEditMode());
+            return;
+        }
+        if (race == u"changed before") {
+            otherDesk();
+            s.press(2);
+            QCOMPARE(s.boxes.texts(), QStringList());
+            QVERIFY(s.inEditMode());
+            QCOMPARE(s.w->TXTcsms->toPlainText(), QStringLiteral("他人描述"));
+            QCOMPARE(s.w->GD1->CellAt(row, 3), QStringLiteral("他人描述"));
+            QCOMPARE(s.lines(), (QStringList{"人事部", "财务部", ""}));
+            s.clickLine(2);
+            s.enterValue(QStringLiteral("后勤部"));
+            s.press(5);
+            QCOMPARE(s.boxes.texts(), QStringList{kQuestion});
+            QCOMPARE(storedDescription(s.db, 1), QStringLiteral("他人描述"));
+            QCOMPARE(storedValues(s.db, 1), (QStringList{"人事部", "后勤部", "财务部"}));
+            return;
+        }
+        s.press(2);
+        s.typeDescription(QStringLiteral("本机描述"));
+        otherDesk();
+        s.press(5);
+        QCOMPARE(s.boxes.texts(), (QStringList{kQuestion, vanished}));
+        QVERIFY(s.inEditMode());
+        s.press(6);
+        QCOMPARE(s.buttons(), kView);
+        QCOMPARE(s.w->TXTcsms->toPlainText(), QStringLiteral("他人描述"));
+        QCOMPARE(s.w->GD1->CellAt(row, 3), QStringLiteral("他人描述"));
+        QCOMPARE(s.lines(), (QStringList{"人事部", "财务部", ""}));
+        QCOMPARE(storedDescription(s.db, 1), QStringLiteral("他人描述"));
+    }
+
     void noParameters()
     {
         Window s(2, [](const TestDatabase &db) { db.exec(QStringLiteral("delete from csm")); });
