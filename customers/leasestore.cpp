@@ -2,7 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/ties.h"
+#include "shell/records.h"
 
 #include "platform/ado.h"
 
@@ -29,7 +29,7 @@ void LeaseStore::insert(const Lease &lease, const QList<LeaseItem> &items)
     const int id = lease.values.at(idAt).toInt();
     JoinedTransaction t(m_cn);
     holdNamed(m_cn, QStringLiteral("kg_zl"), lease);
-    FieldTable::insertRow(m_cn, QStringLiteral("kg_zl"), lease);
+    insertRow(m_cn, QStringLiteral("kg_zl"), lease);
     writeItems(id, items);
     t.commit();
 }
@@ -55,7 +55,7 @@ bool LeaseStore::update(int id, const Lease &lease, const QList<LeaseItem> &item
     holdNamedAnew(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease);
     // The lease row is compared and held first, so the items read next are
     // no other desk's half-saved ones.
-    if (!FieldTable::updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))
+    if (!updateRow(m_cn, QStringLiteral("kg_zl"), QStringLiteral("id"), id, lease))
         return false;
     if (shownItems) {
         platform::ado::Recordset rs;

@@ -3,10 +3,10 @@
 // together: the lease row and its whole set of item lines land in one
 // transaction or not at all, while the customer and the room the lease
 // names anew (all on an add; on an edit, those whose id it changes) are
-// held (shell/helpers/ties.h): one deleted meanwhile refuses the write with
+// held (shell/records.h): one deleted meanwhile refuses the write with
 // ParentGone.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include <QList>
 #include <QString>
@@ -29,7 +29,7 @@ class LeaseStore {
 public:
     // The lease row's columns and values, as the lease tab's field table
     // gives them.
-    using Lease = FieldTable::Statement;
+    using Lease = RecordStatement;
 
     // Writes through the program's connection.
     LeaseStore();

@@ -333,7 +333,7 @@ void DocumentStore::insert(const Record &record, DocumentSource *document)
 {
     Transaction t(m_cn);
     if (!document || document->size() == 0) {
-        FieldTable::insertRow(m_cn, m_table, document ? withEmptyDocument(record) : record);
+        insertRow(m_cn, m_table, document ? withEmptyDocument(record) : record);
         t.commit();
         return;
     }
@@ -375,7 +375,7 @@ bool DocumentStore::update(int id, const Record &record, DocumentSource *documen
             return false;
     }
     if (!inPieces) {
-        if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, document ? withEmptyDocument(record) : record))
+        if (!updateRow(m_cn, m_table, QStringLiteral("id"), id, document ? withEmptyDocument(record) : record))
             return false;
         t.commit();
         return true;
@@ -384,7 +384,7 @@ bool DocumentStore::update(int id, const Record &record, DocumentSource *documen
     // database that writes a row whole (SQLite) would otherwise read the
     // old document into memory to write it back with the new columns. The
     // new one then takes its place in a row that holds next to nothing.
-    if (!FieldTable::updateRow(m_cn, m_table, QStringLiteral("id"), id, withEmptyDocument(record)))
+    if (!updateRow(m_cn, m_table, QStringLiteral("id"), id, withEmptyDocument(record)))
         return false;
     const QString value = staged ? QStringLiteral("lo_get(?)") : QStringLiteral("zeroblob(?)");
     if (m_cn.Execute(QStringLiteral("update %1 set %2=%3 where id=?").arg(m_table, kDocumentColumn, value),

@@ -10,7 +10,7 @@
 // DocumentSource a piece at a time, and nothing here holds more of it than
 // one piece.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include "platform/documentframe.h"
 
@@ -97,7 +97,7 @@ class DocumentStore {
 public:
     // The record's columns and values, as the window's field table gives
     // them.
-    using Record = FieldTable::Statement;
+    using Record = RecordStatement;
     static const QString kArchive; // "wd_wd"
 
     // Writes into the table (a fixed name) through the program's connection.

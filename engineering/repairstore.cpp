@@ -37,7 +37,7 @@ bool RepairStore::holdByNumber(const QString &requestNumber)
     return rs.rowCount() > 0;
 }
 
-bool RepairStore::updateRequest(int id, const FieldTable::Statement &s)
+bool RepairStore::updateRequest(int id, const RecordStatement &s)
 {
     Transaction t(m_cn);
     Recordset rs;
@@ -54,7 +54,7 @@ bool RepairStore::updateRequest(int id, const FieldTable::Statement &s)
     const std::optional<QString> wanted = s.textOf(QStringLiteral("sqdh"));
     if (wanted && *wanted != stored && inUse(stored))
         throw RequestInUse();
-    if (!FieldTable::updateRow(m_cn, kRequests, QStringLiteral("id"), id, s))
+    if (!updateRow(m_cn, kRequests, QStringLiteral("id"), id, s))
         return false;
     t.commit();
     return true;
@@ -74,20 +74,20 @@ void RepairStore::removeRequest(int id)
     t.commit();
 }
 
-void RepairStore::insertEntry(const FieldTable::Statement &s)
+void RepairStore::insertEntry(const RecordStatement &s)
 {
     Transaction t(m_cn);
     if (!holdByNumber(s.textOf(QStringLiteral("wxsqdh")).value_or(QString())))
         throw NoSuchRequest();
-    FieldTable::insertRow(m_cn, kLog, s);
+    insertRow(m_cn, kLog, s);
     t.commit();
 }
 
-bool RepairStore::updateEntry(int id, const FieldTable::Statement &s)
+bool RepairStore::updateEntry(int id, const RecordStatement &s)
 {
     Transaction t(m_cn);
     // Only a number the edit changes names a request anew: one kept as the
-    // entry holds it now is not checked (shell/helpers/ties.h).
+    // entry holds it now is not checked (shell/records.h).
     if (const std::optional<QString> wanted = s.textOf(QStringLiteral("wxsqdh"))) {
         Recordset rs;
         rs.Open(QStringLiteral("select wxsqdh from gs_wr where id=?") + m_cn.rowLock(), m_cn,
@@ -96,7 +96,7 @@ bool RepairStore::updateEntry(int id, const FieldTable::Statement &s)
         if (!kept && !holdByNumber(*wanted))
             throw NoSuchRequest();
     }
-    if (!FieldTable::updateRow(m_cn, kLog, QStringLiteral("id"), id, s))
+    if (!updateRow(m_cn, kLog, QStringLiteral("id"), id, s))
         return false;
     t.commit();
     return true;

@@ -5,7 +5,7 @@
 // request's row, so two desks acting at once can never leave an entry
 // naming a request that is gone or renumbered.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include <QString>
 
@@ -38,11 +38,11 @@ public:
     // platform::ado::Error.
     bool inUse(const QString &requestNumber);
 
-    // The request's columns written over it, as FieldTable::updateRow does
+    // The request's columns written over it, as updateRow does
     // (false when it went or changed meanwhile). A new number is refused
     // while the stored one is in use: throws RequestInUse, nothing written.
     // Throws platform::ado::Error.
-    bool updateRequest(int id, const FieldTable::Statement &s);
+    bool updateRequest(int id, const RecordStatement &s);
     // Deletes the request unless its number is in use (throws RequestInUse,
     // nothing deleted). A request already gone deletes nothing. Throws
     // platform::ado::Error.
@@ -53,8 +53,8 @@ public:
     // add, or an edit that changes it) must name a request, held while it
     // writes; an edit that keeps the stored number does not check it.
     // Throw NoSuchRequest or platform::ado::Error; nothing is written then.
-    void insertEntry(const FieldTable::Statement &s);
-    bool updateEntry(int id, const FieldTable::Statement &s);
+    void insertEntry(const RecordStatement &s);
+    bool updateEntry(int id, const RecordStatement &s);
 
 private:
     // Holds the request with the number until the transaction ends; false

@@ -65,17 +65,20 @@ void frmHJGL::Lock_fields(int mode, int tab)
 
 int frmHJGL::Check_input(int tab)
 {
+    // A text may take the bytes of the column that stores it, as the schema
+    // declares them.
+    const auto width = [this, tab](QWidget *box) { return fieldTable(tab).byteLimit(box); };
     // In an edit, the uniqueness of a name is asked only when it changed.
     const auto changedName = [this](QWidget *box, const Grid *grid) {
         return Add_mode == 1 || (Add_mode == 0 && trimmed(box) != grid->CellAt(grid->CurrentRow(), 1).trimmed());
     };
     if (tab == 0) {
-        if (anyTooLong({{txtBJQY, 20, u"保洁区域名称"},
-                        {cmbQYLX, 20, u"保洁区域类型"},
-                        {txtFZR_BJ, 10, u"负责人"},
-                        {txtBJZQ, 10, u"保洁周期"},
-                        {txtGWYQ, 50, u"岗位要求"},
-                        {txtBZ_BJ, 100, u"备注"}}))
+        if (anyTooLong({{txtBJQY, width(txtBJQY), u"保洁区域名称"},
+                        {cmbQYLX, width(cmbQYLX), u"保洁区域类型"},
+                        {txtFZR_BJ, width(txtFZR_BJ), u"负责人"},
+                        {txtBJZQ, width(txtBJZQ), u"保洁周期"},
+                        {txtGWYQ, width(txtGWYQ), u"岗位要求"},
+                        {txtBZ_BJ, width(txtBZ_BJ), u"备注"}}))
             return 0;
         if (laterThan(dtKSSJ, dtWCSJ, kServiceDates))
             return 0;
@@ -87,15 +90,15 @@ int frmHJGL::Check_input(int tab)
         return 1;
     }
     if (tab == 1) {
-        if (anyTooLong({{txtPZMC, 20, u"品种名称"},
-                        {txtSSQY, 20, u"所属区域"},
-                        {txtFZR_LH, 10, u"负责人"},
-                        {txtZZDD, 20, u"种植地点"},
-                        {txtSFJG, 10, u"施肥间隔"},
-                        {txtJSJG, 10, u"浇水间隔"},
-                        {txtZYSX, 50, u"注意事项"},
-                        {txtGZYQ, 50, u"工作要求"},
-                        {txtBZ_LH, 100, u"备注"}}))
+        if (anyTooLong({{txtPZMC, width(txtPZMC), u"品种名称"},
+                        {txtSSQY, width(txtSSQY), u"所属区域"},
+                        {txtFZR_LH, width(txtFZR_LH), u"负责人"},
+                        {txtZZDD, width(txtZZDD), u"种植地点"},
+                        {txtSFJG, width(txtSFJG), u"施肥间隔"},
+                        {txtJSJG, width(txtJSJG), u"浇水间隔"},
+                        {txtZYSX, width(txtZYSX), u"注意事项"},
+                        {txtGZYQ, width(txtGZYQ), u"工作要求"},
+                        {txtBZ_LH, width(txtBZ_LH), u"备注"}}))
             return 0;
         if (Empty_Test(txtPZMC, QStringLiteral("品种名称")))
             return 0;
@@ -108,7 +111,9 @@ int frmHJGL::Check_input(int tab)
         return 1;
     }
     if (tab == 2) {
-        if (anyTooLong({{Company_name, 50, u"委托业主"}, {Room_id, 10, u"房号"}, {service_content, 1000, u"服务内容"}}))
+        if (anyTooLong({{Company_name, width(Company_name), u"委托业主"},
+                        {Room_id, width(Room_id), u"房号"},
+                        {service_content, width(service_content), u"服务内容"}}))
             return 0;
         if (badFigure(area, 10, QStringLiteral("服务面积")))
             return 0;
@@ -122,11 +127,11 @@ int frmHJGL::Check_input(int tab)
             return 0;
         if (badFigure(total_price, 8, QStringLiteral("总价")))
             return 0;
-        if (Len_Test(capture_log, 1000, QStringLiteral("缴费情况")))
+        if (anyTooLong({{capture_log, width(capture_log), u"缴费情况"}}))
             return 0;
         if (badFigure(late_fee, 8, QStringLiteral("滞纳金")))
             return 0;
-        if (Len_Test(capture_man, 10, QStringLiteral("缴费人")))
+        if (anyTooLong({{capture_man, width(capture_man), u"缴费人"}}))
             return 0;
         if (Empty_Test(Company_name, QStringLiteral("委托业主名称")))
             return 0;

@@ -4,7 +4,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/ties.h"
+#include "shell/records.h"
 
 #include "platform/ado.h"
 
@@ -115,7 +115,7 @@ void FeeStore::insert(const FeeRecord &record)
     const FeeRecord r = inserted(record);
     JoinedTransaction t(m_cn);
     holdNamed(m_cn, QStringLiteral("SF_ST"), r);
-    FieldTable::insertRow(m_cn, QStringLiteral("SF_ST"), r);
+    insertRow(m_cn, QStringLiteral("SF_ST"), r);
     t.commit();
 }
 
@@ -124,7 +124,7 @@ bool FeeStore::update(int id, const FeeRecord &record)
     const FeeRecord r = updated(record);
     Transaction t(m_cn);
     holdNamedAnew(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r);
-    if (!FieldTable::updateRow(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r))
+    if (!updateRow(m_cn, QStringLiteral("SF_ST"), QStringLiteral("id"), id, r))
         return false;
     t.commit();
     return true;

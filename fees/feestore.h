@@ -6,10 +6,10 @@
 // always wrote them. A customer has one record of a fee (an item as a
 // regular or as a metered fee) a month. A record that names its customer
 // anew (an add, or an edit that changes the name) is written while that
-// customer is held (shell/helpers/ties.h): one deleted meanwhile refuses
+// customer is held (shell/records.h): one deleted meanwhile refuses
 // the write with ParentGone. An edit that keeps the name does not check it.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include <QString>
 
@@ -23,7 +23,7 @@ class FeeStore {
 public:
     // The record's columns and values, as the record tab's field table gives
     // them; names as SF_ST declares them, in any letter case.
-    using FeeRecord = FieldTable::Statement;
+    using FeeRecord = RecordStatement;
 
     // Writes through the program's connection.
     FeeStore();

@@ -59,29 +59,29 @@ bool StaffStore::holdByNumber(const QString &gh)
     return rs.rowCount() > 0;
 }
 
-void StaffStore::insertNaming(const QString &table, const FieldTable::Statement &s)
+void StaffStore::insertNaming(const QString &table, const RecordStatement &s)
 {
     requireNamingTable(table);
     Transaction t(m_cn);
     if (!holdByNumber(s.textOf(QStringLiteral("GH")).value_or(QString())))
         throw NoSuchEmployee();
-    FieldTable::insertRow(m_cn, table, s);
+    insertRow(m_cn, table, s);
     t.commit();
 }
 
-bool StaffStore::updateNaming(const QString &table, int id, const FieldTable::Statement &s)
+bool StaffStore::updateNaming(const QString &table, int id, const RecordStatement &s)
 {
     requireNamingTable(table);
     Transaction t(m_cn);
     if (!holdByNumber(s.textOf(QStringLiteral("GH")).value_or(QString())))
         throw NoSuchEmployee();
-    if (!FieldTable::updateRow(m_cn, table, QStringLiteral("ID"), id, s))
+    if (!updateRow(m_cn, table, QStringLiteral("ID"), id, s))
         return false;
     t.commit();
     return true;
 }
 
-bool StaffStore::updateEmployee(int id, const FieldTable::Statement &s)
+bool StaffStore::updateEmployee(int id, const RecordStatement &s)
 {
     Transaction t(m_cn);
     Recordset rs;
@@ -98,7 +98,7 @@ bool StaffStore::updateEmployee(int id, const FieldTable::Statement &s)
         if (const int used = usage(stored); used > 0)
             throw StaffNumberInUse(used);
     }
-    if (!FieldTable::updateRow(m_cn, QStringLiteral("rs_yg"), QStringLiteral("id"), id, s))
+    if (!updateRow(m_cn, QStringLiteral("rs_yg"), QStringLiteral("id"), id, s))
         return false;
     t.commit();
     return true;

@@ -5,7 +5,7 @@
 // one transaction that holds the employee's row, so two desks acting at
 // once can never leave a record naming a staff number no employee has.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include <QString>
 
@@ -51,17 +51,17 @@ public:
     // A new training record or position change (`table` one of the two);
     // its `GH` must name an employee. Throws NoSuchEmployee or
     // platform::ado::Error; nothing is written then.
-    void insertNaming(const QString &table, const FieldTable::Statement &s);
-    // The record's columns written over it, as FieldTable::updateRow does
+    void insertNaming(const QString &table, const RecordStatement &s);
+    // The record's columns written over it, as updateRow does
     // (false when it went or changed meanwhile); its `GH` must name an
     // employee. Throws NoSuchEmployee or platform::ado::Error.
-    bool updateNaming(const QString &table, int id, const FieldTable::Statement &s);
+    bool updateNaming(const QString &table, int id, const RecordStatement &s);
 
     // The employee's columns written over the employee with the id, as
-    // FieldTable::updateRow does (false when it went or changed meanwhile).
+    // updateRow does (false when it went or changed meanwhile).
     // A new staff number is refused while the stored one is in use: throws
     // StaffNumberInUse, nothing written. Throws platform::ado::Error.
-    bool updateEmployee(int id, const FieldTable::Statement &s);
+    bool updateEmployee(int id, const RecordStatement &s);
     // Deletes the employee unless the staff number it holds is in use
     // (throws StaffNumberInUse, nothing deleted). An employee already gone
     // deletes nothing. Throws platform::ado::Error.

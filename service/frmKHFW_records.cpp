@@ -82,19 +82,27 @@ QString frmKHFW::documentNumber(const QString &prefix, int id)
 
 int frmKHFW::Check_input(int tab)
 {
+    // A text may take the bytes of the column that stores it, as the schema
+    // declares them: the box's own column in the tab's table; for a box
+    // that shows what another table holds (a building, a room, a customer
+    // and its contact), that table's column.
+    const auto width = [this, tab](QWidget *box) { return fieldTable(tab).byteLimit(box); };
+    const auto widthOf = [](const char *table, const char *column) {
+        return textWidth(cnMain(), QString::fromLatin1(table), QString::fromLatin1(column));
+    };
     try {
         switch (tab) {
         case 0:
-            if (anyTooLong({{cmbDLMC, 40, u"大楼名称"},
-                                {txtFJH, 10, u"房间号"},
-                                {cmbQYMC, 40, u"企业名称"},
-                                {txtLXR, 10, u"客户联系人"},
-                                {txtDH, 20, u"电话"},
-                                {txtZXXM, 50, u"装修项目"},
-                                {txtWYSP, 10, u"物业审批人"},
-                                {txtWYYJ, 100, u"物业部门意见"},
-                                {txtGCSP, 10, u"工程审批人"},
-                                {txtGCYJ, 100, u"工程部门意见"}}))
+            if (anyTooLong({{cmbDLMC, widthOf("fc_zy", "dlmc"), u"大楼名称"},
+                                {txtFJH, widthOf("fc_cc", "fjh"), u"房间号"},
+                                {cmbQYMC, widthOf("kg_kh", "zwmc"), u"企业名称"},
+                                {txtLXR, widthOf("kg_kh", "lxr"), u"客户联系人"},
+                                {txtDH, widthOf("kg_kh", "dh"), u"电话"},
+                                {txtZXXM, width(txtZXXM), u"装修项目"},
+                                {txtWYSP, width(txtWYSP), u"物业审批人"},
+                                {txtWYYJ, width(txtWYYJ), u"物业部门意见"},
+                                {txtGCSP, width(txtGCSP), u"工程审批人"},
+                                {txtGCYJ, width(txtGCYJ), u"工程部门意见"}}))
                 return 0;
             if (emptyRefused({{cmbDLMC, u"大楼名称"}, {txtFJH, u"房间号"}, {cmbQYMC, u"企业名称"}, {txtZXXM, u"装修项目"}}))
                 return 0;
@@ -106,7 +114,9 @@ int frmKHFW::Check_input(int tab)
                 return 0;
             return 1;
         case 1: {
-            if (anyTooLong({{txtYSXM, 20, u"验收项目"}, {txtYSJG, 200, u"验收结果"}, {txtYSBZ, 50, u"验收备注"}}))
+            if (anyTooLong({{txtYSXM, width(txtYSXM), u"验收项目"},
+                                {txtYSJG, width(txtYSJG), u"验收结果"},
+                                {txtYSBZ, width(txtYSBZ), u"验收备注"}}))
                 return 0;
             // Moving the cell cursor ends a cell edit in progress.
             if (FG_FY->RowCount() > 1)
@@ -116,6 +126,7 @@ int frmKHFW::Check_input(int tab)
                 FG_FY->ScrollToCell(row, col);
                 FG_FY->setCurrentCol(col);
             };
+            const int nameWidth = widthOf("kf_sf", "fymc");
             for (int i = 1; i < FG_FY->RowCount(); ++i) {
                 const QString line = QString::number(i);
                 const QString name = FG_FY->CellAt(i, 1).trimmed();
@@ -123,7 +134,8 @@ int frmKHFW::Check_input(int tab)
                     MsgBox(QStringLiteral("费用名称(第") + line + QStringLiteral("行)为空！"), vbInformation);
                     return 0;
                 }
-                if (Len_Test_Err1(name, 20, QStringLiteral("费用名称(第") + line + QStringLiteral("行)"))) {
+                if (nameWidth > 0
+                    && Len_Test_Err1(name, nameWidth, QStringLiteral("费用名称(第") + line + QStringLiteral("行)"))) {
                     refuseCell(i, 1);
                     return 0;
                 }
@@ -147,10 +159,10 @@ int frmKHFW::Check_input(int tab)
             return 1;
         }
         case 2: {
-            if (anyTooLong({{company_name, 50, u"委托业主"},
-                                {Room_id, 10, u"房号"},
-                                {Service_content, 1000, u"维修服务事项"},
-                                {Inform_department, 10, u"通知服务部门"}}))
+            if (anyTooLong({{company_name, width(company_name), u"委托业主"},
+                                {Room_id, width(Room_id), u"房号"},
+                                {Service_content, width(Service_content), u"维修服务事项"},
+                                {Inform_department, width(Inform_department), u"通知服务部门"}}))
                 return 0;
             // Length and number are both told for each amount.
             for (const auto &[box, label] : {std::pair{Unit_price, u"单价"}, std::pair{Total_price, u"总价"},
@@ -160,7 +172,7 @@ int frmKHFW::Check_input(int tab)
                 if (tooLong || noNumber)
                     return 0;
             }
-            if (anyTooLong({{Capture_man, 10, u"缴费人"}}))
+            if (anyTooLong({{Capture_man, width(Capture_man), u"缴费人"}}))
                 return 0;
             if (dateOrderRefused(Plight_time, Finish_date, QStringLiteral("“约定服务日期”不能大于“要求完成日期”!")))
                 return 0;
@@ -177,45 +189,45 @@ int frmKHFW::Check_input(int tab)
             return 1;
         }
         case 3:
-            if (anyTooLong({{cmbDLMC_PG, 40, u"大楼名称"},
-                                {txtFJH_PG, 10, u"房间号"},
-                                {cmbKHMC_PG, 40, u"客户名称"},
-                                {txtLXR_PG, 10, u"联系人"},
-                                {txtDH_PG, 20, u"联系电话"},
-                                {txtWXXM_PG, 50, u"维修项目"},
-                                {txtSXWL_PG, 40, u"所需物料"},
-                                {txtWXY_PG, 10, u"维修员"},
-                                {txtJLR_PG, 10, u"记录人"},
-                                {txtYHYS_PG, 100, u"用户验收"},
-                                {txtPGBZ, 200, u"备注"}}))
+            if (anyTooLong({{cmbDLMC_PG, widthOf("fc_zy", "dlmc"), u"大楼名称"},
+                                {txtFJH_PG, widthOf("fc_cc", "fjh"), u"房间号"},
+                                {cmbKHMC_PG, widthOf("kg_kh", "zwmc"), u"客户名称"},
+                                {txtLXR_PG, widthOf("kg_kh", "lxr"), u"联系人"},
+                                {txtDH_PG, widthOf("kg_kh", "dh"), u"联系电话"},
+                                {txtWXXM_PG, width(txtWXXM_PG), u"维修项目"},
+                                {txtSXWL_PG, width(txtSXWL_PG), u"所需物料"},
+                                {txtWXY_PG, width(txtWXY_PG), u"维修员"},
+                                {txtJLR_PG, width(txtJLR_PG), u"记录人"},
+                                {txtYHYS_PG, width(txtYHYS_PG), u"用户验收"},
+                                {txtPGBZ, width(txtPGBZ), u"备注"}}))
                 return 0;
             if (emptyRefused({{cmbDLMC_PG, u"大楼名称"}, {txtFJH_PG, u"房间号"}, {cmbKHMC_PG, u"客户名称"},
                               {txtWXXM_PG, u"维修项目"}}))
                 return 0;
             return 1;
         case 4:
-            if (anyTooLong({{cmbKHMC_DJ, 40, u"客户名称"},
-                                {txtLXR_DJ, 10, u"联系人"},
-                                {txtDH_DJ, 20, u"联系电话"},
-                                {cmbTSFS_DJ, 20, u"投诉方式"},
-                                {cmbTSLX_DJ, 20, u"投诉类型"},
-                                {txtTSBM_DJ, 40, u"被投诉部门"},
-                                {txtJLR_DJ, 10, u"记录人"},
-                                {txtTSNR_DJ, 50, u"投诉内容"},
-                                {txtTSBZ, 200, u"备注"}}))
+            if (anyTooLong({{cmbKHMC_DJ, widthOf("kg_kh", "zwmc"), u"客户名称"},
+                                {txtLXR_DJ, widthOf("kg_kh", "lxr"), u"联系人"},
+                                {txtDH_DJ, widthOf("kg_kh", "dh"), u"联系电话"},
+                                {cmbTSFS_DJ, width(cmbTSFS_DJ), u"投诉方式"},
+                                {cmbTSLX_DJ, width(cmbTSLX_DJ), u"投诉类型"},
+                                {txtTSBM_DJ, width(txtTSBM_DJ), u"被投诉部门"},
+                                {txtJLR_DJ, width(txtJLR_DJ), u"记录人"},
+                                {txtTSNR_DJ, width(txtTSNR_DJ), u"投诉内容"},
+                                {txtTSBZ, width(txtTSBZ), u"备注"}}))
                 return 0;
             if (emptyRefused({{cmbKHMC_DJ, u"客户名称"}, {txtTSNR_DJ, u"投诉内容"}}))
                 return 0;
             return 1;
         case 5:
-            if (anyTooLong({{txtCLBM_CL, 50, u"处理部门"},
-                                {txtCLR_CL, 10, u"处理人"},
-                                {txtCLJG_CL, 50, u"处理结果"},
-                                {txtHFR_CL, 10, u"回访人"},
-                                {txtHFFS_CL, 20, u"回访方式"},
-                                {txtMYD_CL, 50, u"满意度"},
-                                {txtZGYJ_CL, 100, u"整改意见"},
-                                {txtCLBZ, 200, u"备注"}}))
+            if (anyTooLong({{txtCLBM_CL, width(txtCLBM_CL), u"处理部门"},
+                                {txtCLR_CL, width(txtCLR_CL), u"处理人"},
+                                {txtCLJG_CL, width(txtCLJG_CL), u"处理结果"},
+                                {txtHFR_CL, width(txtHFR_CL), u"回访人"},
+                                {txtHFFS_CL, width(txtHFFS_CL), u"回访方式"},
+                                {txtMYD_CL, width(txtMYD_CL), u"满意度"},
+                                {txtZGYJ_CL, width(txtZGYJ_CL), u"整改意见"},
+                                {txtCLBZ, width(txtCLBZ), u"备注"}}))
                 return 0;
             return 1;
         default:
@@ -271,7 +283,7 @@ QString frmKHFW::insertNumbered(ado::Connection &cn, int tab, const FieldTable::
     const qsizetype at = numbered.columns.indexOf(QString::fromUtf16(n.column));
     if (at >= 0)
         numbered.values[at] = number;
-    FieldTable::insertRow(cn, QString::fromUtf16(n.table), numbered);
+    insertRow(cn, QString::fromUtf16(n.table), numbered);
     return number;
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/ties.h"
+#include "shell/records.h"
 
 #include "platform/ado.h"
 #include "platform/decimal.h"
@@ -60,7 +60,7 @@ void ServiceStore::insert(const Acceptance &acceptance, const QList<FeeLine> &li
     const int id = acceptance.values.at(idAt).toInt();
     JoinedTransaction t(m_cn);
     holdNamed(m_cn, QStringLiteral("kf_ys"), acceptance);
-    FieldTable::insertRow(m_cn, QStringLiteral("kf_ys"), acceptance);
+    insertRow(m_cn, QStringLiteral("kf_ys"), acceptance);
     writeLines(id, lines);
     t.commit();
 }
@@ -72,7 +72,7 @@ bool ServiceStore::update(int id, const Acceptance &acceptance, const QList<FeeL
     holdNamedAnew(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance);
     // The acceptance row is compared and held first, so the lines read next
     // are no other desk's half-saved ones.
-    if (!FieldTable::updateRow(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance))
+    if (!updateRow(m_cn, QStringLiteral("kf_ys"), QStringLiteral("id"), id, acceptance))
         return false;
     if (shownLines && !sameLines(this->lines(id), *shownLines))
         return false;

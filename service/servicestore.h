@@ -3,10 +3,10 @@
 // together: the acceptance row and its whole set of lines land in one
 // transaction or not at all, while the application the acceptance names
 // anew (`xzid`, on an add or an edit that changes it) is held
-// (shell/helpers/ties.h): one deleted meanwhile refuses the write with
+// (shell/records.h): one deleted meanwhile refuses the write with
 // ParentGone.
 
-#include "shell/fieldtable.h"
+#include "shell/records.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +30,7 @@ class ServiceStore {
 public:
     // The acceptance row's columns and values, as the acceptance tab's field
     // table gives them.
-    using Acceptance = FieldTable::Statement;
+    using Acceptance = RecordStatement;
 
     // Writes through the program's connection.
     ServiceStore();

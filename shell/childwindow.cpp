@@ -1,6 +1,7 @@
 #include "shell/childwindow.h"
 
 #include "shell/accessibility.h"
+#include "shell/helpers/boxrules.h"
 
 #include "platform/toolbar.h"
 #include "platform/twips.h"
@@ -44,7 +45,7 @@ protected:
 
 } // namespace
 
-const QColor ChildWindow::kLockedColour(0xE0, 0xE0, 0xE0);
+const QColor ChildWindow::kLockedColour = lockedFieldColour();
 
 ChildWindow::ChildWindow(QWidget *parent) : QWidget(parent)
 {
@@ -116,7 +117,7 @@ bool ChildWindow::closeWindow()
 
 QColor ChildWindow::windowColour()
 {
-    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+    return openFieldColour();
 }
 
 QLabel *ChildWindow::caption(QWidget *parent, const QString &text, int leftTwips, int topTwips, QWidget *buddy)

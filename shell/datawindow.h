@@ -139,10 +139,6 @@ protected:
 
 class DataWindow : public ChildWindow {
     Q_OBJECT
-    // The table's fields take the same input and locking rules as the
-    // window's own boxes.
-    friend class FieldTable;
-
 public:
     static const QString kDeleteQuestion;  // "您确定要删除此条记录吗?"
     static const QString kModifyQuestion;  // "您确定要修改此条记录吗?"

@@ -1,19 +1,14 @@
 #include "shell/fieldtable.h"
 
-#include "shell/datawindow.h"
+#include "shell/helpers/boxrules.h"
 #include "shell/helpers/checks.h"
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
-#include "shell/helpers/ties.h"
 
 #include "platform/ado.h"
 #include "platform/decimal.h"
 #include "platform/gbk.h"
 #include "platform/grid.h"
-
-#include <QHash>
-#include <QMutex>
-#include <QRegularExpression>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,86 +24,6 @@
 using namespace platform;
 
 namespace pelora {
-
-// What the database says of a column: the limits every value written to it
-// must keep, read once per table from the schema itself so each window need
-// not repeat them.
-namespace {
-
-// A column's limits from its declared type as the schema writes it
-// ("smallint", "numeric(10,2)", "varchar(20)", "character varying(20)").
-ColumnFact factOfType(const QString &declared)
-{
-    static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"));
-    ColumnFact f;
-    const auto m = sized.match(declared.toLower());
-    const QString type = m.captured(1);
-    if (type == u"smallint" || type == u"integer" || type == u"int" || type == u"bigint") {
-        f.kind = ColumnFact::Whole;
-        f.maximum = type == u"smallint" ? 32767 : type == u"bigint" ? 0 : 2147483647LL;
-    } else if ((type == u"numeric" || type == u"decimal") && !m.captured(2).isEmpty()) {
-        f.kind = ColumnFact::Fixed;
-        f.precision = m.captured(2).toInt();
-        f.scale = m.captured(3).toInt();
-    } else if (type.contains(QLatin1String("char")) || type == u"text") {
-        f.kind = ColumnFact::Text;
-        f.length = m.captured(2).toInt();
-    }
-    return f;
-}
-
-} // namespace
-
-ColumnFact columnFact(ado::Connection &cn, const QString &table, const QString &column)
-{
-    static QMutex guard;
-    static QHash<QString, QHash<QString, ColumnFact>> known; // "connection string|table" -> column -> fact
-    const QString key = cn.ConnectionString() + u'|' + table.toLower();
-    {
-        QMutexLocker lock(&guard);
-        const auto it = known.constFind(key);
-        if (it != known.constEnd())
-            return it->value(column.toLower());
-    }
-    // Our own table names only: the name cannot be bound on SQLite.
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!name.match(table).hasMatch())
-        return ColumnFact();
-    QHash<QString, ColumnFact> facts;
-    try {
-        // Each column's name and declared type. On PostgreSQL the catalogue
-        // answers at once where information_schema takes tens of
-        // milliseconds.
-        ado::Recordset rs;
-        int nameField = 0;
-        int typeField = 1;
-        if (cn.isPostgres()) {
-            rs.Open(QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod) from pg_attribute a "
-                                   "where a.attrelid=to_regclass(?) and a.attnum>0 and not a.attisdropped"),
-                    cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {table.toLower()});
-        } else {
-            rs.Open(QStringLiteral("pragma table_info(%1)").arg(table), cn, ado::adOpenKeyset, ado::adLockReadOnly);
-            nameField = 1;
-            typeField = 2;
-        }
-        for (int r = 0; r < rs.rowCount(); ++r)
-            facts.insert(rs.cell(r, nameField).toString().toLower(), factOfType(rs.cell(r, typeField).toString()));
-    } catch (const ado::Error &) {
-        // Without the schema's word the database judges on its own.
-        return ColumnFact();
-    }
-    QMutexLocker lock(&guard);
-    known.insert(key, facts);
-    return facts.value(column.toLower());
-}
-
-QString storableText(QString text)
-{
-    // Control characters (a NUL above all) are no part of an office's text
-    // and break the statement on some databases; tabs and line breaks stay.
-    text.removeIf([](QChar c) { return (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 127; });
-    return text;
-}
 
 QString Field::label() const
 {
@@ -140,19 +55,25 @@ const Field *FieldTable::find(const QWidget *widget) const
     return nullptr;
 }
 
+int FieldTable::byteLimit(const QWidget *box) const
+{
+    const Field *f = find(box);
+    return f && !f->column.isEmpty() ? textWidth(cnMain(), table, f->column) : 0;
+}
+
 void FieldTable::applyInputRules() const
 {
     for (const Field &f : fields) {
         // The filter installed last sees a key first: the key filter must
         // judge (and beep at) a key before the typing limit swallows it.
         if (auto *edit = qobject_cast<QLineEdit *>(f.widget); edit && f.limit > 0)
-            DataWindow::limitTyping(edit, f.limit);
+            limitTyping(edit, f.limit);
         // A field that handles its own keys takes only its typing limit.
         const FieldKind filter = f.ownKeys ? FieldKind::Check : f.kind;
         switch (filter) {
         case FieldKind::Text:
             if (auto *box = qobject_cast<QComboBox *>(f.widget))
-                DataWindow::useListKeyText(box);
+                useListKeyText(box);
             else
                 useKeyText(f.widget);
             break;
@@ -161,7 +82,7 @@ void FieldTable::applyInputRules() const
             break;
         case FieldKind::Choice:
             if (auto *box = qobject_cast<QComboBox *>(f.widget))
-                DataWindow::makeChooseOnly(box);
+                makeChooseOnly(box);
             break;
         case FieldKind::Date:
         case FieldKind::Check:
@@ -299,7 +220,7 @@ void FieldTable::showRow(int row) const
             else if (auto *p = qobject_cast<QPlainTextEdit *>(f.widget))
                 p->setPlainText(cell);
             else if (auto *c = qobject_cast<QComboBox *>(f.widget))
-                DataWindow::setChoiceText(c, cell);
+                setChoiceText(c, cell);
             break;
         }
     }
@@ -315,7 +236,7 @@ void FieldTable::clear() const
         else if (auto *p = qobject_cast<QPlainTextEdit *>(f.widget))
             p->clear();
         else if (auto *c = qobject_cast<QComboBox *>(f.widget))
-            DataWindow::setChoiceText(c, QString());
+            setChoiceText(c, QString());
         else if (auto *d = qobject_cast<QDateEdit *>(f.widget))
             d->setDate(QDate::currentDate());
         else if (auto *t = qobject_cast<QTimeEdit *>(f.widget))
@@ -327,7 +248,7 @@ void FieldTable::clear() const
         if (auto *e = qobject_cast<QLineEdit *>(f.widget))
             e->setText(f.initial);
         else if (auto *c = qobject_cast<QComboBox *>(f.widget))
-            DataWindow::setChoiceText(c, f.initial);
+            setChoiceText(c, f.initial);
     }
 }
 
@@ -343,14 +264,14 @@ void FieldTable::lock(int mode) const
         else
             coloured << f.widget;
     }
-    DataWindow::lockFields(mode, coloured, plain, first);
+    lockFields(mode, coloured, plain, first);
     // A box that stays locked while the others open keeps the locked grey,
     // so it does not look open.
     if (mode == 1)
         for (const Field &f : fields)
             if (f.neverUnlocked) {
                 if (f.kind != FieldKind::Date && f.kind != FieldKind::Check)
-                    setFieldColour(f.widget, DataWindow::kLockedColour);
+                    setFieldColour(f.widget, lockedFieldColour());
                 f.widget->setEnabled(false);
             }
 }
@@ -403,22 +324,6 @@ std::optional<FieldTable::Statement> FieldTable::statement(Statement s, bool for
     return s;
 }
 
-std::optional<QString> FieldTable::Statement::textOf(const QString &column) const
-{
-    for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
-        if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
-            return values[i].toString().trimmed();
-    return std::nullopt;
-}
-
-std::optional<QString> FieldTable::Statement::shownTextOf(const QString &column) const
-{
-    for (const auto &[c, v] : shown)
-        if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return v.toString().trimmed();
-    return std::nullopt;
-}
-
 std::optional<FieldTable::Statement> FieldTable::insertValues(int id, Refusal &refusal) const
 {
     return statement({{idColumn}, {id}, {}}, false, refusal);
@@ -428,28 +333,6 @@ std::optional<FieldTable::Statement> FieldTable::updateValues(Refusal &refusal) 
 {
     return statement({}, true, refusal);
 }
-
-void FieldTable::insertRow(ado::Connection &cn, const QString &table, const Statement &s)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < s.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    cn.Execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, s.columns.join(u','), marks.join(u',')),
-               s.values);
-}
-
-namespace {
-
-// Whether a column still holds the value it held: both sides come from the
-// database through the same driver, so they are compared as they are.
-bool sameValue(const QVariant &now, const QVariant &then)
-{
-    if (now.isNull() || then.isNull())
-        return now.isNull() == then.isNull();
-    return now.toString() == then.toString();
-}
-
-} // namespace
 
 FieldTable::StoredRow FieldTable::storedRow(ado::Connection &cn, int id) const
 {
@@ -463,17 +346,7 @@ FieldTable::StoredRow FieldTable::storedRow(ado::Connection &cn, int id) const
             add(f.column);
     for (const ExtraColumn &x : updateExtras)
         add(x.column);
-    StoredRow out;
-    if (columns.isEmpty() || table.isEmpty())
-        return out;
-    ado::Recordset rs;
-    rs.Open(QStringLiteral("select %1 from %2 where %3=?").arg(columns.join(u','), table, idColumn), cn,
-            ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
-    if (rs.rowCount() == 0)
-        return out;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        out.append({columns.at(i), rs.cell(0, int(i))});
-    return out;
+    return readStoredRow(cn, table, idColumn, id, columns);
 }
 
 namespace {
@@ -562,44 +435,6 @@ void FieldTable::showStored(const Statement &s) const
         if (stored != box->text().trimmed())
             box->setText(stored);
     }
-}
-
-bool FieldTable::updateRow(ado::Connection &cn, const QString &table, const QString &idColumn, int id,
-                           const Statement &s)
-{
-    std::optional<ado::JoinedTransaction> own;
-    if (!s.shown.isEmpty()) {
-        // The row is read and written in one transaction that holds it, so
-        // no other desk's save can fall between the comparison and the write.
-        own.emplace(cn);
-        QStringList compared;
-        QVariantList expected;
-        for (const auto &[column, value] : s.shown)
-            if (s.columns.contains(column, Qt::CaseInsensitive)) {
-                compared << column;
-                expected << value;
-            }
-        if (!compared.isEmpty()) {
-            ado::Recordset rs;
-            rs.Open(QStringLiteral("select %1 from %2 where %3=?%4").arg(compared.join(u','), table, idColumn, cn.rowLock()),
-                    cn, ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
-            if (rs.rowCount() == 0)
-                return false;
-            for (qsizetype i = 0; i < compared.size(); ++i)
-                if (!sameValue(rs.cell(0, int(i)), expected.at(i)))
-                    return false;
-        }
-    }
-    QStringList sets;
-    for (const QString &c : s.columns)
-        sets << c + QStringLiteral("=?");
-    QVariantList values = s.values;
-    values << id;
-    const bool written =
-        cn.Execute(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(u','), idColumn), values) > 0;
-    if (own && written)
-        own->commit();
-    return written;
 }
 
 void FieldTable::insert(const Statement &s) const

@@ -11,6 +11,8 @@
 // that is shown but never unlocked), set next to the window's table so the
 // quirk stays visible there.
 
+#include "shell/records.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -107,20 +109,6 @@ struct Field {
     QString label() const;
 };
 
-// The limits a table column puts on its values, as its schema declares them.
-struct ColumnFact {
-    enum Kind { Unknown, Text, Whole, Fixed };
-    Kind kind = Unknown;
-    int length = 0;        // Text: the width (bytes of the Chinese code page); 0 unlimited
-    int precision = 0;     // Fixed: digits in all and after the point
-    int scale = 0;
-    qint64 maximum = 0;    // Whole: the largest value; 0 unlimited
-};
-// The column's limits on the connection's database (read once per table).
-ColumnFact columnFact(platform::ado::Connection &cn, const QString &table, const QString &column);
-// The text without the control characters that never belong in a record.
-QString storableText(QString text);
-
 // Why a record cannot be written, and the box to correct.
 struct Refusal {
     QString text;
@@ -165,6 +153,11 @@ public:
     Field &field(const QWidget *widget);
     const Field *find(const QWidget *widget) const;
 
+    // The bytes the box's text may take: the width of the text column it is
+    // stored in (what a save refuses a longer text by); 0 for a box stored
+    // in no text column, or one the table does not hold.
+    int byteLimit(const QWidget *box) const;
+
     // The key filters and typing limits of every field.
     void applyInputRules() const;
 
@@ -190,25 +183,12 @@ public:
     void appendRow(int id) const;
 
     // The columns and values of the insert (the id first) and of the update
-    // (without the id); nothing after a refusal.
-    struct Statement {
-        QStringList columns;
-        QVariantList values;
-        // An update's columns as the database held them when this desk's
-        // edit began: the row is written only while it still holds these
-        // values, so a change saved meanwhile at another desk is never
-        // silently undone. They are read, not taken from the boxes: what a
-        // window shows in place of a stored value is no other desk's change.
-        QList<std::pair<QString, QVariant>> shown;
-        // The value the statement gives a column, and the column as the
-        // edit found it, as trimmed text (columns compared without regard
-        // to letter case); nothing when the statement does not hold it.
-        std::optional<QString> textOf(const QString &column) const;
-        std::optional<QString> shownTextOf(const QString &column) const;
-    };
+    // (without the id), with the row as the edit found it (shell/records.h);
+    // insertValues and updateValues give nothing after a refusal.
+    using Statement = RecordStatement;
     // A record's row as the database holds it: the columns an update
     // writes, each with its value as read.
-    using StoredRow = QList<std::pair<QString, QVariant>>;
+    using StoredRow = pelora::StoredRow;
     // Reads the record's row; nothing when no row has the id. An edit
     // starts from it (Statement::shown). Throws platform::ado::Error.
     StoredRow storedRow(platform::ado::Connection &cn, int id) const;
@@ -253,16 +233,8 @@ public:
     std::function<void(const Statement &)> insertBy;
     std::function<bool(int id, const Statement &)> updateBy;
 
-    // The statements every writer of records uses, on a connection: one
-    // row of the columns' values, and the row of the id updated (false
-    // when no row has the id any more, or it no longer holds what the
-    // statement says was shown). Throw platform::ado::Error.
-    static void insertRow(platform::ado::Connection &cn, const QString &table, const Statement &s);
-    static bool updateRow(platform::ado::Connection &cn, const QString &table, const QString &idColumn, int id,
-                          const Statement &s);
-
     // Writes a new record with the id; throws platform::ado::Error. The
-    // records it names are held meanwhile (shell/helpers/ties.h): one gone
+    // records it names are held meanwhile (shell/records.h): one gone
     // throws ParentGone.
     void insert(const Statement &s) const;
     // Updates the record; false when no row has the id any more. Throws

@@ -141,7 +141,7 @@ bool Len_Test(QWidget *control, int max, const QString &label)
 bool anyTooLong(std::initializer_list<ByteLimit> limits)
 {
     for (const ByteLimit &l : limits)
-        if (Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
+        if (l.max > 0 && Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
             return true;
     return false;
 }

@@ -32,11 +32,11 @@ bool Num_Test(QWidget *control, const QString &label);
 // A field with its byte limit and the label its message names.
 struct ByteLimit {
     QWidget *field;
-    int max;
+    int max; // 0: no limit known (the database judges)
     const char16_t *label;
 };
-// Len_Test on each field in the order given: true (refused) at the first
-// one over its limit.
+// Len_Test on each field with a limit, in the order given: true (refused)
+// at the first one over its limit.
 bool anyTooLong(std::initializer_list<ByteLimit> limits);
 
 // A field that must be filled, with the whole message shown when it is not.

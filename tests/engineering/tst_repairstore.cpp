@@ -32,14 +32,14 @@ void addEntry(const TestDatabase &db, int id, const QString &wxsqdh)
 }
 
 // A log entry as the repair-log tab writes it: the id first on an insert.
-FieldTable::Statement entry(int id, const QString &wxsqdh)
+RecordStatement entry(int id, const QString &wxsqdh)
 {
     return {{QStringLiteral("id"), QStringLiteral("wxsqdh"), QStringLiteral("zcbh")},
             {id, wxsqdh, QStringLiteral("ZC-1")},
             {}};
 }
 
-FieldTable::Statement entryUpdate(const QString &wxsqdh, const QString &shownWxsqdh)
+RecordStatement entryUpdate(const QString &wxsqdh, const QString &shownWxsqdh)
 {
     return {{QStringLiteral("wxsqdh"), QStringLiteral("zcbh")},
             {wxsqdh, QStringLiteral("ZC-2")},
@@ -48,7 +48,7 @@ FieldTable::Statement entryUpdate(const QString &wxsqdh, const QString &shownWxs
 
 // The request's number and applicant written, as the request tab writes
 // them, the number and applicant shown when the edit began.
-FieldTable::Statement request(const QString &sqdh, const QString &sqr, const QString &shownSqdh)
+RecordStatement request(const QString &sqdh, const QString &sqr, const QString &shownSqdh)
 {
     return {{QStringLiteral("sqdh"), QStringLiteral("sqr")},
             {sqdh, sqr},

@@ -26,14 +26,14 @@ void addNaming(const TestDatabase &db, const QString &table, int id, const QStri
     db.exec(QStringLiteral("insert into %1 (ID,GH,BZ) values (?,?,'')").arg(table), {id, gh});
 }
 
-FieldTable::Statement naming(int id, const QString &gh)
+RecordStatement naming(int id, const QString &gh)
 {
     return {{QStringLiteral("ID"), QStringLiteral("GH"), QStringLiteral("BZ")}, {id, gh, QStringLiteral("备注")}, {}};
 }
 
 // The employee's staff number and department written, as the employee tab
 // writes them, the number shown when the edit began.
-FieldTable::Statement employee(const QString &gh, const QString &department, const QString &shownGh)
+RecordStatement employee(const QString &gh, const QString &department, const QString &shownGh)
 {
     return {{QStringLiteral("gh"), QStringLiteral("bm")},
             {gh, department},

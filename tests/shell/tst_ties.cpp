@@ -46,7 +46,7 @@ void seed(const TestDatabase &db)
 
 // A new record of the table naming the seeded building, room, customer or
 // application, as its window writes it.
-FieldTable::Statement naming(const QString &table)
+RecordStatement naming(const QString &table)
 {
     const QString customer = QStringLiteral("华夏公司");
     const QString room = QStringLiteral("A101");
@@ -70,7 +70,7 @@ FieldTable::Statement naming(const QString &table)
 }
 
 // Writes the record through the writer its window uses.
-void write(Connection &cn, const QString &table, const FieldTable::Statement &s)
+void write(Connection &cn, const QString &table, const RecordStatement &s)
 {
     if (table == u"kg_zl")
         LeaseStore(cn).insert(s, {{QStringLiteral("钥匙"), 2}});
@@ -162,7 +162,7 @@ QStringList storedRow(Connection &cn, const QString &table, const Child &c)
 }
 
 // Edits row 9 through the writer its window uses; true when stored.
-bool edit(Connection &cn, const QString &table, const Child &c, const FieldTable::Statement &s)
+bool edit(Connection &cn, const QString &table, const Child &c, const RecordStatement &s)
 {
     if (table == u"kg_zl")
         return LeaseStore(cn).update(9, s, {}, std::nullopt);
@@ -225,7 +225,7 @@ private slots:
         QFETCH(QString, message);
         TestDatabase db;
         seed(db);
-        const FieldTable::Statement record = naming(child);
+        const RecordStatement record = naming(child);
         const auto remove = [&](Connection &cn) { removeUnlessNamed(cn, parent, QStringLiteral("id"), 1); };
         const auto add = [&](Connection &cn) { write(cn, child, record); };
 
@@ -385,7 +385,7 @@ private slots:
         for (const bool shown : {false, true}) {
             const QString value = shown ? QStringLiteral("窗口") : QStringLiteral("新");
             const QStringList before = storedRow(cn, child, c);
-            FieldTable::Statement s{naming, names, {}};
+            RecordStatement s{naming, names, {}};
             if (shown) {
                 for (qsizetype i = 0; i < naming.size(); ++i)
                     s.shown.append({naming[i], names[i]});
@@ -412,7 +412,7 @@ private slots:
         // The name changed to one no parent has: refused with the tie's
         // message, nothing stored.
         const QStringList before = storedRow(cn, child, c);
-        FieldTable::Statement s{naming, names, {}};
+        RecordStatement s{naming, names, {}};
         const qsizetype at = naming.indexOf(childColumn);
         s.values[at] = parentColumn == u"id" ? QVariant(99) : QVariant(QStringLiteral("无此名称"));
         s.columns << c.edited;
