@@ -99,6 +99,11 @@ int shiftState(Qt::KeyboardModifiers mods)
 
 } // namespace
 
+QString loadedCellText(const QVariant &value)
+{
+    return cellText(value, true);
+}
+
 // Row-major cells of every row, the header row 0 included, and every column,
 // the fixed column 0 included. The view sees the data rows and columns
 // from 1; the fixed column is the view's vertical header.

@@ -25,6 +25,11 @@
 
 namespace platform {
 
+// A value as a grid's load writes it into a cell: Null as empty text, the
+// blanks at both ends dropped (the office's Trim: the padding of CHAR
+// columns), nothing else.
+QString loadedCellText(const QVariant &value);
+
 namespace ado {
 class Recordset;
 }

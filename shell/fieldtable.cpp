@@ -349,24 +349,6 @@ FieldTable::StoredRow FieldTable::storedRow(ado::Connection &cn, int id) const
     return readStoredRow(cn, table, idColumn, id, columns);
 }
 
-namespace {
-
-// A cell as a grid's load writes a value: Null as empty text, the blanks at
-// both ends dropped (the office's Trim), nothing else.
-QString loadedCell(const QVariant &value)
-{
-    QString text = ado::valueText(value);
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
-
 void FieldTable::fillRow(Grid *grid, int row, const ado::Recordset &rs, int record,
                          const QVector<int> &gridColumnOfField, const RowAdjust &adjust)
 {
@@ -380,7 +362,7 @@ void FieldTable::fillRow(Grid *grid, int row, const ado::Recordset &rs, int reco
     const int n = std::min<int>(rs.fieldCount(), int(gridColumnOfField.size()));
     for (int f = 0; f < n; ++f)
         if (gridColumnOfField[f] >= 0 && gridColumnOfField[f] < cols)
-            cells[gridColumnOfField[f]] = loadedCell(rs.cell(record, f));
+            cells[gridColumnOfField[f]] = platform::loadedCellText(rs.cell(record, f));
     if (adjust)
         adjust(rs, record, cells.data());
     for (int c = 0; c < cols; ++c)
@@ -415,7 +397,7 @@ bool FieldTable::showStoredInRow(int id, int row, const StoredRow &stored) const
             continue;
         for (const auto &[column, value] : stored)
             if (column.compare(f.column, Qt::CaseInsensitive) == 0) {
-                grid->setCellAt(row, f.gridColumn, loadedCell(value));
+                grid->setCellAt(row, f.gridColumn, platform::loadedCellText(value));
                 break;
             }
     }
