@@ -1033,11 +1033,18 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
             growth = place(scale);
         }
     }
-    const double grown = tallness(growth);
-    const double keep = onePage && slackHeight > 0 ? std::clamp(1 - (grown - area.height() / scale) / slackHeight, 0.0, 1.0)
-                                                   : 0.0;
+    // The empty rows give up their height whole, the last first, as far as
+    // the page needs (all of them on a sheet that goes on over pages): the
+    // table ends the sooner, its rows as the template draws them.
     for (int r = 0; r < rowCount; ++r)
-        heights[r] = slack[r + 1] ? heights[r] * keep : heights[r] + growth[r];
+        heights[r] += growth[r];
+    double excess = onePage ? tallness(growth) - area.height() / scale : slackHeight;
+    for (int r = rowCount; r >= 1 && excess > 1e-9; --r) {
+        if (slack[r]) {
+            excess -= heights[r - 1];
+            heights[r - 1] = 0;
+        }
+    }
     edges();
 
     if (onePage) {
