@@ -605,16 +605,27 @@ const QStringList &familiesOf(const QString &family)
     return *it;
 }
 
-// `pixels` is the size in units of 1/1200 inch.
+// `pixels` is the size in units of 1/1200 inch. The fonts made are kept, so
+// that a sheet's many texts of a few sizes share them and the face each
+// resolves to.
 QFont fontOf(const Format &f, double pixels)
 {
+    const int size = qMax(1, qRound(pixels));
+    thread_local QHash<QString, QFont> made;
+    const QString key = f.family + QLatin1Char(f.bold ? '*' : '/') + QString::number(size);
+    auto it = made.constFind(key);
+    if (it != made.cend())
+        return *it;
     QFont font;
     // A character the template's face lacks comes from the first of the
     // fallback faces that has it.
     font.setFamilies(familiesOf(f.family));
-    font.setPixelSize(qMax(1, qRound(pixels)));
+    font.setPixelSize(size);
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    if (made.size() > 512)
+        made.clear();
+    made.insert(key, font);
     return font;
 }
 
@@ -1285,7 +1296,7 @@ public:
         // Only characters outside the basic plane need the character maps
         // mended.
         for (const Layout::Text &t : sheetLayout->texts) {
-            const QString &text = sheet.cells.value(cellKey(t.row, t.col)).text;
+            const QString &text = sheet.cells.constFind(cellKey(t.row, t.col))->text;
             if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isHighSurrogate(); }))
                 m_printedText += text;
         }
