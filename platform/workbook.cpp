@@ -1136,6 +1136,50 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
     }
 }
 
+// The ruled lines of a page: each cell's sides, the lines of neighbouring
+// cells joined into one where they meet, so that a table of a few hundred
+// cells is drawn as a few dozen lines.
+class Rules {
+public:
+    void add(bool across, Line line, double at, double from, double to)
+    {
+        m_segments[across][line == Line::Thick].append({at, std::min(from, to), std::max(from, to)});
+    }
+
+    // Thin lines first: a thick line over a thin one at the same place
+    // shows thick.
+    void draw(QPainter &p)
+    {
+        for (int thick = 0; thick < 2; ++thick) {
+            QPen pen(Qt::black, ptToUnits(thick ? 1.5 : 0.5));
+            pen.setCapStyle(Qt::SquareCap);
+            QVector<QLineF> lines;
+            for (int across = 0; across < 2; ++across) {
+                QVector<Segment> &all = m_segments[across][thick];
+                std::sort(all.begin(), all.end(), [](const Segment &a, const Segment &b) {
+                    return a.at < b.at || (a.at == b.at && a.from < b.from);
+                });
+                for (qsizetype i = 0; i < all.size();) {
+                    Segment run = all[i++];
+                    while (i < all.size() && std::abs(all[i].at - run.at) < 0.01 && all[i].from <= run.to + 0.01)
+                        run.to = std::max(run.to, all[i++].to);
+                    lines.append(across ? QLineF(run.from, run.at, run.to, run.at) : QLineF(run.at, run.from, run.at, run.to));
+                }
+            }
+            if (!lines.isEmpty()) {
+                p.setPen(pen);
+                p.drawLines(lines);
+            }
+        }
+    }
+
+private:
+    struct Segment {
+        double at, from, to;
+    };
+    QVector<Segment> m_segments[2][2]; // upright or across, thin or thick
+};
+
 // Draws page `page` of the sheet in units of 1/1200 inch from the painter's
 // origin.
 void drawPage(QPainter &p, const Sheet &sheet, const Layout &layout, int page)
@@ -1145,19 +1189,20 @@ void drawPage(QPainter &p, const Sheet &sheet, const Layout &layout, int page)
     const Layout::Page &pg = layout.pages[page];
     p.scale(pg.scale, pg.scale);
     const QVector<double> &x = layout.x, &y = layout.y;
-    QPen thin(Qt::black, ptToUnits(0.5)), thick(Qt::black, ptToUnits(1.5));
-    thin.setCapStyle(Qt::SquareCap);
-    thick.setCapStyle(Qt::SquareCap);
+    Rules rules;
     double at = 0;
+    p.setPen(Qt::black);
     for (const auto &[first, last] : pg.parts) {
-        p.save();
-        p.translate(0, at - y[first - 1]);
+        // The part's rows stand `shift` lower on the page than on the sheet.
+        const double shift = at - y[first - 1];
         auto onPart = [&, first = first, last = last](int r) { return r >= first && r <= last; };
 
-        p.setPen(Qt::black);
+        p.save();
+        p.translate(0, shift);
         for (const Layout::Text &t : layout.texts)
             if (onPart(t.row))
                 drawText(p, layout, t);
+        p.restore();
 
         for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
             const Format &f = it.value().format;
@@ -1166,7 +1211,7 @@ void drawPage(QPainter &p, const Sheet &sheet, const Layout &layout, int page)
                                                   && f.border[2] == Line::None && f.border[3] == Line::None))
                 continue;
             const Range *m = sheet.mergeAt(r, c);
-            const double l = x[c - 1], rt = x[c], t = y[r - 1], b = y[r];
+            const double l = x[c - 1], rt = x[c], t = y[r - 1] + shift, b = y[r] + shift;
             for (int s = 0; s < 4; ++s) {
                 if (f.border[s] == Line::None)
                     continue;
@@ -1177,18 +1222,17 @@ void drawPage(QPainter &p, const Sheet &sheet, const Layout &layout, int page)
                 // A row that gave its height up draws no upright line.
                 if ((s == Left || s == Right) && b - t < 0.5)
                     continue;
-                p.setPen(f.border[s] == Line::Thick ? thick : thin);
                 switch (s) {
-                case Left: p.drawLine(QPointF(l, t), QPointF(l, b)); break;
-                case Right: p.drawLine(QPointF(rt, t), QPointF(rt, b)); break;
-                case Top: p.drawLine(QPointF(l, t), QPointF(rt, t)); break;
-                case Bottom: p.drawLine(QPointF(l, b), QPointF(rt, b)); break;
+                case Left: rules.add(false, f.border[s], l, t, b); break;
+                case Right: rules.add(false, f.border[s], rt, t, b); break;
+                case Top: rules.add(true, f.border[s], t, l, rt); break;
+                case Bottom: rules.add(true, f.border[s], b, l, rt); break;
                 }
             }
         }
-        p.restore();
         at += y[last] - y[first - 1];
     }
+    rules.draw(p);
 }
 
 QPageLayout pageLayoutOf(const Sheet &sheet)
