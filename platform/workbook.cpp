@@ -107,6 +107,8 @@ struct Workbook::Sheet {
     QHash<quint64, Cell> cells;   // only cells with a text or an own format
     QVector<Range> merges;
     int templateRows = 0;         // rows past them take the format of the template's last
+    QHash<int, std::pair<Format, Line>> modelRow; // that row's formats by column, and the line above it
+    bool modelTaken = false;
     int repeatFirst = 0, repeatLast = 0; // rows printed again atop every further page; 0: none
     // The layout of the last paper asked for, kept until a cell changes.
     mutable std::shared_ptr<const Workbook::Layout> layout;
@@ -142,33 +144,39 @@ struct Workbook::Sheet {
         if (r <= before)
             return;
         const int model = templateRows;
-        for (int n = before + 1; n <= r; ++n) {
-            rowHeights.append(model > 0 ? rowHeights[model - 1] : rowHeight);
-            if (model <= 0)
-                continue;
+        if (model <= 0) {
+            while (rows() < r)
+                rowHeights.append(rowHeight);
+            return;
+        }
+        // The last row as the template gave it, before a grown row changed
+        // the line under it.
+        if (!modelTaken) {
             for (int col = 1; col <= columns(); ++col) {
                 auto it = cells.constFind(cellKey(model, col));
-                if (it != cells.cend())
-                    cells.insert(cellKey(n, col), Cell{QString(), it->format});
+                if (it == cells.cend())
+                    continue;
+                Line inner = it->format.border[Top];
+                if (inner == Line::None && model > 1)
+                    if (auto above = cells.constFind(cellKey(model - 1, col)); above != cells.cend())
+                        inner = above->format.border[Bottom];
+                modelRow.insert(col, {it->format, inner});
             }
+            modelTaken = true;
+        }
+        for (int n = before + 1; n <= r; ++n) {
+            rowHeights.append(rowHeights[model - 1]);
+            for (auto it = modelRow.cbegin(); it != modelRow.cend(); ++it)
+                cells.insert(cellKey(n, it.key()), Cell{QString(), it->first});
             for (qsizetype i = 0, count = merges.size(); i < count; ++i) {
                 const Range m = merges[i];
                 if (m.top == model && m.bottom == model)
                     merges.append(Range{n, m.left, n, m.right});
             }
         }
-        if (model <= 0)
-            return;
-        for (int col = 1; col <= columns(); ++col) {
-            auto it = cells.constFind(cellKey(model, col));
-            if (it == cells.cend())
-                continue;
-            Line inner = it->format.border[Top];
-            if (inner == Line::None && model > 1)
-                inner = cells.value(cellKey(model - 1, col), Cell{QString(), defaults}).format.border[Bottom];
+        for (auto it = modelRow.cbegin(); it != modelRow.cend(); ++it)
             for (int n = before; n < r; ++n)
-                cell(n, col).format.border[Bottom] = inner;
-        }
+                cell(n, it.key()).format.border[Bottom] = it->second;
     }
 };
 
