@@ -169,6 +169,8 @@ public:
         return end < 0 ? QByteArray() : m_data.mid(at, end - at);
     }
 
+    bool inUse(int id) const { return id > 0 && id < m_offsets.size() && m_offsets[id] >= 0; }
+
     // Whether the object stands where the table says, as "N 0 obj".
     bool standsAt(int id) const
     {
@@ -357,8 +359,13 @@ bool addSupplementaryCharacterMaps(const QString &pdfPath, const QString &printe
         return false;
     const PdfFile pdf(in.readAll());
     in.close();
+    // A file not as Qt writes it, every object where its table says, is left
+    // as it is.
     if (!pdf.valid())
         return false;
+    for (int id = 1; id < pdf.count(); ++id)
+        if (pdf.inUse(id) && !pdf.standsAt(id))
+            return false;
 
     QHash<QString, QList<std::pair<char32_t, Outline>>> outlines; // by face
     auto outlinesOf = [&](const QString &face) -> const QList<std::pair<char32_t, Outline>> & {
@@ -442,7 +449,7 @@ bool addSupplementaryCharacterMaps(const QString &pdfPath, const QString &printe
     if (rewritten.isEmpty() || !check.valid() || check.count() != pdf.count())
         return false;
     for (int id = 1; id < pdf.count(); ++id)
-        if (pdf.standsAt(id) && !check.standsAt(id))
+        if (pdf.inUse(id) && !check.standsAt(id))
             return false;
     for (auto it = replacements.cbegin(); it != replacements.cend(); ++it) {
         const auto map = check.stream(it.key());

@@ -1,4 +1,5 @@
 #include "platform/workbook.h"
+#include "platform/printfonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 using platform::Workbook;
 using platform::WorkbookError;
@@ -263,6 +266,67 @@ private Q_SLOTS:
         QVERIFY2(pdfText(wb.lastOutputFile()).contains(name), qPrintable(pdfText(wb.lastOutputFile())));
         const QString fonts = QString::fromUtf8(run(QStringLiteral("pdffonts"), {wb.lastOutputFile()}));
         QVERIFY2(fonts.contains(QStringLiteral("HanaMin")), qPrintable(fonts));
+    }
+
+    // Where the character maps of a printout cannot be mended (here the
+    // file may not grow past the size it was drawn at), the printout still
+    // comes out as drawn and reads again; only its rare characters may not
+    // read back. A file the mending would leave unreadable is not touched.
+    void printoutStandsWhenItsCharacterMapsCannotBeMended()
+    {
+        const QString name = QStringLiteral("张\U00020000\U00020BB7商贸");
+        auto print = [&] {
+            Workbook wb;
+            wb.LoadTemplate(kRoomList);
+            wb.setSheetCell(4, 1, name);
+            wb.setSheetCell(5, 1, QStringLiteral("金融大厦"));
+            wb.PrintSheet();
+            return wb.lastOutputFile();
+        };
+        const QString mended = print();
+        QVERIFY(pdfText(mended).contains(name));
+        const qint64 size = QFileInfo(mended).size();
+
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        limit.rlim_cur = rlim_t(size - 1);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString drawn, failure;
+        try {
+            drawn = print();
+        } catch (const WorkbookError &e) {
+            failure = e.description();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(QFileInfo(drawn).size() < size);
+        QVERIFY(QString::fromUtf8(run(QStringLiteral("pdfinfo"), {drawn})).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+        const QString text = pdfText(drawn);
+        QVERIFY2(text.contains(QStringLiteral("金融大厦")) && text.contains(QStringLiteral("商贸")), qPrintable(text));
+        QVERIFY(!printed().filter(QStringLiteral(".part")).size());
+
+        // The same file with a cross-reference entry that points amiss: the
+        // mending gives up and leaves it byte for byte as it was.
+        QFile file(drawn);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype entry = bytes.indexOf(" 00000 n \n", bytes.lastIndexOf("\nxref\n"));
+        QVERIFY(entry > 10);
+        bytes.replace(entry - 10, 10, QByteArray::number(bytes.mid(entry - 10, 10).toLongLong() + 7).rightJustified(10, '0'));
+        const QString damaged = writeFile(QStringLiteral("damaged.pdf"), bytes);
+        QVERIFY(!platform::addSupplementaryCharacterMaps(damaged, name));
+        QFile after(damaged);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+
+        // Undamaged, the file as drawn is mended and reads back whole.
+        QVERIFY(QFile::copy(drawn, m_out->filePath(QStringLiteral("drawn.pdf"))));
+        QVERIFY(platform::addSupplementaryCharacterMaps(m_out->filePath(QStringLiteral("drawn.pdf")), name));
+        QVERIFY(pdfText(m_out->filePath(QStringLiteral("drawn.pdf"))).contains(name));
     }
 
     // Borders stay when a cell is written, and a merged cell is drawn as
