@@ -1053,11 +1053,11 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
         }
     }
     // The empty rows give up their height whole, the last first, as far as
-    // the page needs (all of them on a sheet that goes on over pages): the
-    // table ends the sooner, its rows as the template draws them.
+    // the page needs: the table ends the sooner, its rows as the template
+    // draws them. A sheet that goes on over pages keeps them.
     for (int r = 0; r < rowCount; ++r)
         heights[r] += growth[r];
-    double excess = onePage ? tallness(growth) - area.height() / scale : slackHeight;
+    double excess = onePage ? tallness(growth) - area.height() / scale : 0;
     for (int r = rowCount; r >= 1 && excess > 1e-9; --r) {
         if (slack[r]) {
             excess -= heights[r - 1];
@@ -1100,6 +1100,14 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
             last = first;
             while (!breakable(last))
                 ++last;
+        } else if (last < rowCount) {
+            // A few rows of the template's own at the foot of a page (a
+            // heading) go over with what they head.
+            int lead = last;
+            while (lead >= first && !hasWritten[lead])
+                --lead;
+            if (lead >= first && lead < last && breakable(lead) && y[last] - y[lead] <= pageHeight / 10)
+                last = lead;
         }
         page.parts.append({first, last});
         double h = 0;
