@@ -1,7 +1,8 @@
 // How long the property window takes with a large register: opening it
 // (its whole load), a room search that finds every room, against the bare
 // cost of reading the same rows with a forward-only QSqlQuery; and the room
-// list printout of every room, one print job, to a PDF file.
+// list printout of every room, one print job, to a PDF file, in pages per
+// second on the clock and per second of processor time.
 //
 //   bench_frmzygl [buildings] [rooms]      (default 2000 and 100000)
 //
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -157,8 +159,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("PELORA_BENCH_NO_PRINT") != QStringLiteral("1")) {
         qputenv("PELORA_PRINT_DIR", printDir.path().toLocal8Bit());
         t.restart();
+        const std::clock_t cpuBefore = std::clock();
         w->Print_FC(w->Print_sql);
         const qint64 print = t.elapsed();
+        // The processor time of the printout besides the time on the clock:
+        // on a machine shared with other work the clock alone varies by half.
+        const double cpu = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
         // A printout is one print job: its pages are counted in its files.
         const QStringList files = QDir(printDir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
         int pages = 0;
@@ -169,6 +175,8 @@ int main(int argc, char **argv)
         std::printf("printed pages: %d (expected %d)\n", pages, expected);
         std::printf("print (ms): %lld\n", static_cast<long long>(print));
         std::printf("pages per second: %.1f\n", print ? pages * 1000.0 / print : 0.0);
+        std::printf("print, processor time (ms): %.0f\n", cpu);
+        std::printf("pages per processor second: %.1f\n", cpu > 0 ? pages * 1000.0 / cpu : 0.0);
     }
     pelora::cnMain().Close();
     return 0;

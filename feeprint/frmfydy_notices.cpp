@@ -111,35 +111,34 @@ void frmfydy::HZReport(const feeprint::Criteria &criteria)
         MsgBox(kNoRecords, vbInformation);
         return;
     }
-    const int pages = n / kSummaryLines + (n % kSummaryLines != 0 ? 1 : 0);
     if (MsgBox(QStringLiteral("您确定要打印吗"), vbOKCancel + vbQuestion, windowTitle()) != vbOK)
         return;
     printAsOneJob(*F1Book1, QString(), vbInformation, [&] {
-        const QString path = reportTemplatePath(QStringLiteral("HZ.vts"));
-        int row = 0;
-        for (int page = 1; page <= pages; ++page) {
-            F1Book1->LoadTemplate(path);
-            F1Book1->setSheetCell(3, 1, printDate());
-            F1Book1->setSheetCell(3, 9, QStringLiteral("第：") + QString::number(page) + QStringLiteral(" 页"));
-            const int lines = std::min(kSummaryLines, n - row);
-            for (int j = 0; j < lines; ++j, ++row) {
-                const int r = 5 + j;
-                const bool plain = regular(*rs, row);
-                F1Book1->setSheetCell(r, 1, text(*rs, row, QStringLiteral("GSMC")));
-                F1Book1->setSheetCell(r, 2, text(*rs, row, QStringLiteral("SSYF")));
-                F1Book1->setSheetCell(r, 3, text(*rs, row, QStringLiteral("XMmc")));
-                F1Book1->setSheetCell(r, 4, meterValue(text(*rs, row, QStringLiteral("bmc"))));
-                F1Book1->setSheetCell(r, 5, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
-                F1Book1->setSheetCell(r, 6, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
-                F1Book1->setSheetCell(r, 7, text(*rs, row, QStringLiteral("JFQK")));
-                F1Book1->setSheetCell(r, 8, number(*rs, row, QStringLiteral("FYJE")));
-                F1Book1->setSheetCell(r, 9, number(*rs, row, QStringLiteral("HL")));
-                F1Book1->setSheetCell(r, 10, text(*rs, row, QStringLiteral("JFXQ")));
-            }
+        ListSheets list;
+        list.templatePath = reportTemplatePath(QStringLiteral("HZ.vts"));
+        list.firstRow = 5;
+        list.rowsPerSheet = kSummaryLines;
+        list.records = n;
+        list.writeSheet = [&](Workbook &book, int page, int pages) {
+            book.setSheetCell(3, 1, printDate());
+            book.setSheetCell(3, 9, QStringLiteral("第：") + QString::number(page) + QStringLiteral(" 页"));
             if (page == pages)
-                F1Book1->setSheetCell(37, 1, QStringLiteral("合计金额(￥)：") + feeprint::amountTotal(*rs).toString());
-            F1Book1->PrintSheet();
-        }
+                book.setSheetCell(37, 1, QStringLiteral("合计金额(￥)：") + feeprint::amountTotal(*rs).toString());
+        };
+        list.writeRecord = [&](Workbook &book, int row, int r) {
+            const bool plain = regular(*rs, row);
+            book.setSheetCell(r, 1, text(*rs, row, QStringLiteral("GSMC")));
+            book.setSheetCell(r, 2, text(*rs, row, QStringLiteral("SSYF")));
+            book.setSheetCell(r, 3, text(*rs, row, QStringLiteral("XMmc")));
+            book.setSheetCell(r, 4, meterValue(text(*rs, row, QStringLiteral("bmc"))));
+            book.setSheetCell(r, 5, plain ? QString() : number(*rs, row, QStringLiteral("SYDS")));
+            book.setSheetCell(r, 6, plain ? QString() : number(*rs, row, QStringLiteral("BYDS")));
+            book.setSheetCell(r, 7, text(*rs, row, QStringLiteral("JFQK")));
+            book.setSheetCell(r, 8, number(*rs, row, QStringLiteral("FYJE")));
+            book.setSheetCell(r, 9, number(*rs, row, QStringLiteral("HL")));
+            book.setSheetCell(r, 10, text(*rs, row, QStringLiteral("JFXQ")));
+        };
+        printListSheets(*F1Book1, list);
     });
 }
 

@@ -165,8 +165,17 @@ public:
         if (id <= 0 || id >= m_offsets.size() || m_offsets[id] < 0)
             return {};
         const qsizetype at = m_offsets[id];
-        const qsizetype end = m_data.indexOf("endobj", at);
+        const qsizetype end = endOf(at);
         return end < 0 ? QByteArray() : m_data.mid(at, end - at);
+    }
+
+    bool inUse(int id) const { return id > 0 && id < m_offsets.size() && m_offsets[id] >= 0; }
+
+    // Whether the object stands where the table says, as "N 0 obj".
+    bool standsAt(int id) const
+    {
+        return id > 0 && id < m_offsets.size() && m_offsets[id] >= 0
+            && m_data.mid(m_offsets[id], 24).startsWith(QByteArray::number(id) + " 0 obj");
     }
 
     // The decoded data of a stream object.
@@ -217,9 +226,11 @@ public:
         qsizetype copied = 0;
         for (int id : order) {
             const qsizetype at = m_offsets[id];
+            const qsizetype end = endOf(at);
+            if (at < copied || end < 0)
+                return {};
             out += m_data.mid(copied, at - copied);
             offsets[id] = out.size();
-            const qsizetype end = m_data.indexOf("endobj", at);
             if (replacements.contains(id))
                 out += replacements.value(id);
             else
@@ -240,6 +251,37 @@ public:
     }
 
 private:
+    // Where the "endobj" of the object at `at` stands; a stream's data may
+    // hold any bytes, so its end is where its length says.
+    qsizetype endOf(qsizetype at) const
+    {
+        const qsizetype end = m_data.indexOf("endobj", at);
+        const qsizetype stream = m_data.indexOf("stream", at);
+        if (end < 0 || stream < 0 || stream > end)
+            return end;
+        static const QRegularExpression direct(QStringLiteral(R"(/Length\s+(\d+)(\s+0\s+R)?)"));
+        const auto m = direct.match(QString::fromLatin1(m_data.mid(at, stream - at)));
+        if (!m.hasMatch())
+            return end;
+        qsizetype length = m.captured(1).toLongLong();
+        if (!m.captured(2).isEmpty()) {
+            const int ref = int(length);
+            if (ref <= 0 || ref >= m_offsets.size() || m_offsets[ref] < 0)
+                return -1;
+            const qsizetype refAt = m_offsets[ref];
+            const QByteArray text = m_data.mid(refAt, m_data.indexOf("endobj", refAt) - refAt);
+            length = text.mid(text.indexOf("obj") + 3).trimmed().toLongLong();
+        }
+        qsizetype data = stream + 6;
+        if (m_data.mid(data, 2) == "\r\n")
+            data += 2;
+        else if (m_data.mid(data, 1) == "\n")
+            data += 1;
+        if (length < 0 || data + length > m_data.size())
+            return -1;
+        return m_data.indexOf("endobj", data + length);
+    }
+
     QByteArray m_data;
     QVector<qsizetype> m_offsets;
     qsizetype m_xref = 0;
@@ -317,8 +359,13 @@ bool addSupplementaryCharacterMaps(const QString &pdfPath, const QString &printe
         return false;
     const PdfFile pdf(in.readAll());
     in.close();
+    // A file not as Qt writes it, every object where its table says, is left
+    // as it is.
     if (!pdf.valid())
         return false;
+    for (int id = 1; id < pdf.count(); ++id)
+        if (pdf.inUse(id) && !pdf.standsAt(id))
+            return false;
 
     QHash<QString, QList<std::pair<char32_t, Outline>>> outlines; // by face
     auto outlinesOf = [&](const QString &face) -> const QList<std::pair<char32_t, Outline>> & {
@@ -395,10 +442,23 @@ bool addSupplementaryCharacterMaps(const QString &pdfPath, const QString &printe
     }
     if (replacements.isEmpty())
         return true;
-    QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly))
+    // The file is replaced only by one that reads again: every object where
+    // its table says, every new map as it was made.
+    const QByteArray rewritten = pdf.rewritten(replacements);
+    const PdfFile check(rewritten);
+    if (rewritten.isEmpty() || !check.valid() || check.count() != pdf.count())
         return false;
-    out.write(pdf.rewritten(replacements));
+    for (int id = 1; id < pdf.count(); ++id)
+        if (pdf.inUse(id) && !check.standsAt(id))
+            return false;
+    for (auto it = replacements.cbegin(); it != replacements.cend(); ++it) {
+        const auto map = check.stream(it.key());
+        if (!map || !it.value().contains(*map))
+            return false;
+    }
+    QSaveFile out(pdfPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(rewritten) != rewritten.size())
+        return false;
     return out.commit();
 }
 

@@ -20,8 +20,9 @@ const QStringList &printFallbackFaces();
 // adds the missing entries to the character maps of the file's fonts,
 // matching each unmapped glyph to the glyph of a character of
 // `printedText` in the fallback face it was cut from. The file is rewritten
-// only when there is something to add; false when it cannot be read or
-// written.
+// only when there is something to add, and only by a file that reads again;
+// false when that cannot be done, and the file stays as it was written (it
+// prints alike; its rare characters may not read back).
 bool addSupplementaryCharacterMaps(const QString &pdfPath, const QString &printedText);
 
 } // namespace platform

@@ -71,6 +71,7 @@ struct Format {
 struct Cell {
     QString text;
     Format format;
+    bool written = false; // by the program, not the template's own text
 };
 
 struct Range {
@@ -105,6 +106,12 @@ struct Workbook::Sheet {
     QVector<double> rowHeights;   // mm, row 1 first
     QHash<quint64, Cell> cells;   // only cells with a text or an own format
     QVector<Range> merges;
+    int templateRows = 0;         // rows past them take the format of the template's last
+    QHash<int, std::pair<Format, Line>> modelRow; // that row's formats by column, and the line above it
+    bool modelTaken = false;
+    int repeatFirst = 0, repeatLast = 0; // rows printed again atop every further page; 0: none
+    // The layout of the last paper asked for, kept until a cell changes.
+    mutable std::shared_ptr<const Workbook::Layout> layout;
 
     int rows() const { return int(rowHeights.size()); }
     int columns() const { return int(columnWidths.size()); }
@@ -125,12 +132,51 @@ struct Workbook::Sheet {
         return *it;
     }
 
+    // Rows past the template's take the height, formats and one-row merges
+    // of its last row, as a spreadsheet's table goes on; the line that
+    // closes the table at the bottom moves down to the new last row, and the
+    // rows above it take the line the template draws between its rows.
     void grow(int r, int c)
     {
-        while (rows() < r)
-            rowHeights.append(rowHeight);
         while (columns() < c)
             columnWidths.append(kGrownColumnWidthMm);
+        const int before = rows();
+        if (r <= before)
+            return;
+        const int model = templateRows;
+        if (model <= 0) {
+            while (rows() < r)
+                rowHeights.append(rowHeight);
+            return;
+        }
+        // The last row as the template gave it, before a grown row changed
+        // the line under it.
+        if (!modelTaken) {
+            for (int col = 1; col <= columns(); ++col) {
+                auto it = cells.constFind(cellKey(model, col));
+                if (it == cells.cend())
+                    continue;
+                Line inner = it->format.border[Top];
+                if (inner == Line::None && model > 1)
+                    if (auto above = cells.constFind(cellKey(model - 1, col)); above != cells.cend())
+                        inner = above->format.border[Bottom];
+                modelRow.insert(col, {it->format, inner});
+            }
+            modelTaken = true;
+        }
+        for (int n = before + 1; n <= r; ++n) {
+            rowHeights.append(rowHeights[model - 1]);
+            for (auto it = modelRow.cbegin(); it != modelRow.cend(); ++it)
+                cells.insert(cellKey(n, it.key()), Cell{QString(), it->first});
+            for (qsizetype i = 0, count = merges.size(); i < count; ++i) {
+                const Range m = merges[i];
+                if (m.top == model && m.bottom == model)
+                    merges.append(Range{n, m.left, n, m.right});
+            }
+        }
+        for (auto it = modelRow.cbegin(); it != modelRow.cend(); ++it)
+            for (int n = before; n < r; ++n)
+                cell(n, it.key()).format.border[Bottom] = it->second;
     }
 };
 
@@ -354,7 +400,7 @@ private:
     {
         const QString where = QStringLiteral("rows");
         const QJsonObject rows = object(value, where);
-        checkKeys(rows, {"count", "height", "heights"}, where);
+        checkKeys(rows, {"count", "height", "heights", "repeat"}, where);
         if (!rows.contains(QStringLiteral("count")))
             fail(where, QStringLiteral("缺少行数 count"));
         const int count = integer(rows.value(QStringLiteral("count")), join(where, QStringLiteral("count")), 1, kMaxTemplateRows);
@@ -372,6 +418,22 @@ private:
                     fail(hw, QStringLiteral("“%1”不是 1 到 %2 之间的行号").arg(it.key()).arg(count));
                 sheet.rowHeights[row - 1] = number(it.value(), join(hw, it.key()), 1, 500, QStringLiteral(" 毫米"));
             }
+        }
+        sheet.templateRows = count;
+        if (rows.contains(QStringLiteral("repeat"))) {
+            // "1" or "1:3", as a spreadsheet names the rows it prints atop
+            // every page.
+            const QString rw = join(where, QStringLiteral("repeat"));
+            const QString text = string(rows.value(QStringLiteral("repeat")), rw).trimmed();
+            const QStringList parts = text.split(QLatin1Char(':'));
+            bool okFirst = false, okLast = false;
+            const int first = parts.value(0).trimmed().toInt(&okFirst);
+            const int last = parts.size() == 2 ? parts.value(1).trimmed().toInt(&okLast) : first;
+            okLast = parts.size() == 1 ? okFirst : okLast;
+            if (parts.size() > 2 || !okFirst || !okLast || first < 1 || last < first || last > count)
+                fail(rw, QStringLiteral("“%1”应是 1 到 %2 之间的行号，如 \"1\"，或行的范围，如 \"1:3\"").arg(text).arg(count));
+            sheet.repeatFirst = first;
+            sheet.repeatLast = last;
         }
     }
 
@@ -540,16 +602,38 @@ private:
     QString m_path;
 };
 
-// `pixels` is the size in units of 1/1200 inch.
+// The faces a text is set in: its own, then the faces that have the
+// characters it lacks.
+const QStringList &familiesOf(const QString &family)
+{
+    thread_local QHash<QString, QStringList> known;
+    auto it = known.find(family);
+    if (it == known.end())
+        it = known.insert(family, QStringList{family} + printFallbackFaces());
+    return *it;
+}
+
+// `pixels` is the size in units of 1/1200 inch. The fonts made are kept, so
+// that a sheet's many texts of a few sizes share them and the face each
+// resolves to.
 QFont fontOf(const Format &f, double pixels)
 {
+    const int size = qMax(1, qRound(pixels));
+    thread_local QHash<QString, QFont> made;
+    const QString key = f.family + QLatin1Char(f.bold ? '*' : '/') + QString::number(size);
+    auto it = made.constFind(key);
+    if (it != made.cend())
+        return *it;
     QFont font;
     // A character the template's face lacks comes from the first of the
     // fallback faces that has it.
-    font.setFamilies(QStringList{f.family} + printFallbackFaces());
-    font.setPixelSize(qMax(1, qRound(pixels)));
+    font.setFamilies(familiesOf(f.family));
+    font.setPixelSize(size);
     font.setBold(f.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    if (made.size() > 512)
+        made.clear();
+    made.insert(key, font);
     return font;
 }
 
@@ -558,25 +642,14 @@ QFont fontOf(const Format &f, double pixels)
 // longer read with ease.
 constexpr double kSmallestPrintedPt = 6.0;
 
-// A text laid out in its cell: the font size chosen, the lines it is broken
-// into, and the height they take.
-struct FittedText {
-    int row = 0, col = 0;
-    Range block;
-    double pixels = 0; // font size, units
-    bool wrap = false;
-    double height = 0; // of all lines, units
-};
-
-// Lays `text` out in `width` with the cell's font at `pixels`; the height of
-// its lines, and whether every line fits the width.
-struct Measured {
-    double height = 0;
-    bool fitsWidth = true;
-};
+// A sheet is shrunk to fit one page no further than this; a sheet that
+// would need more goes on over further pages at the template's own scale.
+constexpr double kSmallestScale = 0.1;
 
 QString layoutText(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -584,241 +657,598 @@ QString layoutText(const QString &text)
     return t;
 }
 
-void layOut(QTextLayout &layout, const Format &f, double pixels, bool wrap, double width)
+// A number, a date or a time: digits with their separators, a sign, a
+// currency sign before them or a percent sign after. Broken over two lines
+// its first line would read as the whole value.
+bool isNumber(QStringView text)
 {
-    layout.setFont(fontOf(f, pixels));
-    QTextOption option(f.halign);
-    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+    text = text.trimmed();
+    auto digit = [](QChar ch) { return ch >= u'0' && ch <= u'9'; };
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'￥' || text[i] == u'¥' || text[i] == u'$'))
+        ++i;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    if (i >= text.size() || !digit(text[i]))
+        return false;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (digit(ch) || ch == u'.' || ch == u',' || ch == u':' || ch == u'/' || ch == u'-' || ch == u' ')
+            continue;
+        if (ch == u'%' && i == text.size() - 1)
+            continue;
+        return false;
     }
-    layout.endLayout();
+    return true;
 }
 
-Measured measure(const QString &text, const Format &f, double pixels, bool wrap, double width)
+// How a text may give way when its cell is too small.
+enum class Kind {
+    Value,  // written by the program: shrinks, then wraps, anywhere it must
+    Label,  // the template's own: runs on into empty cells beside it, shrinks, wraps only between words
+    Number, // a number, a date or a time: shrinks on its one line, never wraps
+};
+
+// A text laid out at one size: its lines, their height, the widest of them.
+struct Measured {
+    std::shared_ptr<QTextLayout> text;
+    double height = 0, widest = 0;
+    int lines = 0;
+    bool fitsWidth = true;
+};
+
+Measured measure(const QString &text, const Format &f, double pixels, QTextOption::WrapMode wrap, double width)
 {
-    QTextLayout layout(text);
-    layOut(layout, f, pixels, wrap, width);
     Measured m;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
+    m.text = std::make_shared<QTextLayout>(text);
+    QTextLayout &layout = *m.text;
+    layout.setFont(fontOf(f, pixels));
+    QTextOption option(f.halign);
+    option.setWrapMode(wrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, m.height));
         m.height += line.height();
-        m.fitsWidth = m.fitsWidth && line.naturalTextWidth() <= width + 0.5;
+        m.widest = std::max(m.widest, line.naturalTextWidth());
+        ++m.lines;
     }
+    layout.endLayout();
+    m.fitsWidth = m.widest <= width + 0.5;
     return m;
 }
 
-// The largest size from the template's down to `smallest` at which the text
-// fits the box whole; a cell that does not wrap first tries its one line,
-// then wraps. When nothing fits, the smallest size wrapped, and `height`
-// tells how much room it needs.
-FittedText fit(const QString &text, const Format &f, const QSizeF &box, double smallest)
-{
-    FittedText t;
-    const double largest = ptToUnits(f.size);
-    smallest = std::min(smallest, largest);
-    auto fits = [&](double pixels, bool wrap, double *height) {
-        const Measured m = measure(text, f, pixels, wrap, box.width());
-        if (height)
-            *height = m.height;
-        return m.fitsWidth && m.height <= box.height() + 0.5;
-    };
-    // The size steps down by about a twentieth, so a text loses no more of
-    // its size than it must.
-    auto search = [&](bool wrap) -> std::optional<double> {
-        if (fits(largest, wrap, nullptr))
-            return largest;
-        if (!fits(smallest, wrap, nullptr))
-            return std::nullopt;
-        double lo = smallest, hi = largest; // fits at lo, not at hi
-        while (hi - lo > std::max(1.0, lo * 0.05)) {
-            const double mid = (lo + hi) / 2;
-            (fits(mid, wrap, nullptr) ? lo : hi) = mid;
-        }
-        return lo;
-    };
-    std::optional<double> size;
-    if (!f.wrap)
-        size = search(false);
-    t.wrap = f.wrap || !size;
-    if (!size)
-        size = search(true);
-    t.pixels = size.value_or(smallest);
-    fits(t.pixels, t.wrap, &t.height);
-    return t;
-}
+} // namespace
 
-// Where everything of a sheet goes: the column edges, the row edges (rows
-// grown where a text needs more room than its cell gives at the smallest
-// size), each text's size and lines, the rows each page holds, and the
-// scale from sheet units to the printable area.
-struct SheetLayout {
+// Where everything of a sheet goes on the printable area of its paper: the
+// column edges, the row edges (a row grown where a text needs more room
+// than its cell gives at the smallest size, an empty row shrunk where it
+// gives its height up), each text's size and lines, and the pages with
+// their scale.
+struct Workbook::Layout {
+    struct Text {
+        int row = 0, col = 0;
+        Range block;                // its cell, or its merged cell
+        double left = 0, right = 0; // the room it is set in, padding off, units
+        Qt::Alignment valign = Qt::AlignVCenter;
+        bool written = false;
+        double pixels = 0; // font size, units
+        double height = 0; // of all its lines, units
+        int lines = 0;
+        bool fits = false; // within its cell's height
+        std::shared_ptr<QTextLayout> text; // laid out at `pixels` in its room
+    };
+    // A page: runs of rows one under the other (the rows the template
+    // repeats, then the page's own), drawn at one scale.
+    struct Page {
+        QVector<std::pair<int, int>> parts;
+        double scale = 1;
+    };
+
+    Layout(const Sheet &sheet, QSizeF area);
+
+    double top(const Text &t) const { return y[t.block.top - 1] + padY; }
+    double bottom(const Text &t) const { return y[t.block.bottom] - padY; }
+    // The room of a text with its padding, the rectangle a reader finds it in.
+    QRectF rectOf(const Text &t) const
+    {
+        return QRectF(QPointF(t.left - padX, y[t.block.top - 1]), QPointF(t.right + padX, y[t.block.bottom]));
+    }
+
+    QSizeF area;
     QVector<double> x, y; // units; x[c] is the left edge of column c + 1
-    QVector<FittedText> texts;
-    QVector<std::pair<int, int>> pages; // first and last row of each page
-    QVector<double> scales;             // of each page
-    double padX = mmToUnits(1.0), padY = mmToUnits(0.4);
-
-    QRectF rectOf(const Range &r) const
-    {
-        return QRectF(QPointF(x[r.left - 1], y[r.top - 1]), QPointF(x[r.right], y[r.bottom]));
-    }
-    QRectF boxOf(const Range &r) const { return rectOf(r).adjusted(padX, padY, -padX, -padY); }
-
-    SheetLayout(const Sheet &sheet, QSizeF area)
-    {
-        x.resize(sheet.columns() + 1);
-        y.resize(sheet.rows() + 1);
-        for (int c = 0; c < sheet.columns(); ++c)
-            x[c + 1] = x[c] + mmToUnits(sheet.columnWidths[c]);
-        QVector<double> heights(sheet.rows());
-        for (int r = 0; r < sheet.rows(); ++r)
-            heights[r] = mmToUnits(sheet.rowHeights[r]);
-        auto edges = [&] {
-            for (int r = 0; r < sheet.rows(); ++r)
-                y[r + 1] = y[r] + heights[r];
-        };
-        edges();
-        if (x.last() <= 0 || y.last() <= 0)
-            return;
-        // The template's sheet is scaled down to its page as a whole.
-        const double scale = std::min({1.0, area.width() / x.last(), area.height() / y.last()});
-        const double smallest = ptToUnits(kSmallestPrintedPt) / scale;
-        QVector<double> growth(sheet.rows(), 0.0);
-
-        // Each text at the largest size that fits its cell. A text that does
-        // not fit even at the smallest size makes the last row of its cell
-        // taller, as a spreadsheet row grows with its text, rather than
-        // losing lines; texts of other cells only gain room by it.
-        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-            const Cell &cell = it.value();
-            if (cell.text.isEmpty())
-                continue;
-            const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
-            Range block{r, c, r, c};
-            if (const Range *m = sheet.mergeAt(r, c)) {
-                if (m->top != r || m->left != c)
-                    continue; // hidden under the merged cell, as in any spreadsheet
-                block = *m;
-            }
-            const QRectF box = boxOf(block);
-            FittedText t = fit(layoutText(cell.text), cell.format, box.size(), smallest);
-            t.row = r;
-            t.col = c;
-            t.block = block;
-            if (t.height > box.height())
-                growth[block.bottom - 1] = std::max(growth[block.bottom - 1], t.height - box.height() + 1);
-            texts.append(t);
-        }
-        for (int r = 0; r < sheet.rows(); ++r)
-            heights[r] += growth[r];
-        edges();
-
-        // The rows of a page: as many as fit at the sheet's scale, never
-        // breaking a merged cell; a sheet whose texts all fit is one page.
-        const double pageHeight = area.height() / scale;
-        int first = 1;
-        while (first <= sheet.rows()) {
-            int last = first;
-            int good = 0;
-            for (int r = first; r <= sheet.rows() && y[r] - y[first - 1] <= pageHeight + 0.5; ++r) {
-                last = r;
-                if (!spansBreak(sheet, r))
-                    good = r;
-            }
-            if (good == 0) {
-                // Not even one unbroken block fits: take it whole on a page
-                // of its own, scaled down further.
-                good = last;
-                while (good < sheet.rows() && spansBreak(sheet, good))
-                    ++good;
-            }
-            pages.append({first, good});
-            const double h = y[good] - y[first - 1];
-            scales.append(std::min(scale, h > 0 ? area.height() / h : scale));
-            first = good + 1;
-        }
-    }
-
-    // Whether a merged cell goes on below row `r`.
-    static bool spansBreak(const Sheet &sheet, int r)
-    {
-        for (const Range &m : sheet.merges)
-            if (m.top <= r && m.bottom > r)
-                return true;
-        return false;
-    }
+    QVector<Text> texts;
+    QVector<Page> pages;
+    const double padX = mmToUnits(1.0), padY = mmToUnits(0.4);
 };
 
-void drawText(QPainter &p, const Sheet &sheet, const SheetLayout &layout, const FittedText &t)
+namespace {
+
+using Layout = Workbook::Layout;
+
+// The largest size from `hi` down to `lo` at which the text fits `box`
+// whole, set as its kind allows; a text that fits at `hi`, its template's
+// size, is measured once. When nothing fits, the text set at `lo` (a number
+// on one line at the size its width needs) tells by its height how much
+// room it needs.
+Layout::Text fit(const QString &text, const Format &f, QSizeF box, double lo, double hi, Kind kind)
 {
-    const Cell &cell = sheet.cells.value(cellKey(t.row, t.col));
-    const QRectF box = layout.boxOf(t.block);
-    QTextLayout text(layoutText(cell.text));
-    layOut(text, cell.format, t.pixels, t.wrap, box.width());
-    double top = box.top();
-    if (cell.format.valign & Qt::AlignVCenter)
-        top += (box.height() - t.height) / 2;
-    else if (cell.format.valign & Qt::AlignBottom)
-        top += box.height() - t.height;
-    top = std::max(top, box.top());
-    p.setPen(Qt::black);
-    for (int i = 0; i < text.lineCount(); ++i) {
-        const QTextLine line = text.lineAt(i);
-        // A line that the cell cannot show whole is left out, never drawn
-        // cut through its characters.
-        if (top + line.y() + line.height() > box.bottom() + 0.5)
+    auto fits = [&](const Measured &m) { return m.fitsWidth && m.height <= box.height() + 0.5; };
+    auto result = [&](double pixels, Measured &&m) {
+        Layout::Text t;
+        t.pixels = pixels;
+        t.height = m.height;
+        t.lines = m.lines;
+        t.fits = fits(m);
+        t.text = std::move(m.text);
+        return t;
+    };
+    const QTextOption::WrapMode wrap =
+        kind == Kind::Label ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const bool oneLineFirst = kind == Kind::Number || !f.wrap;
+    Measured atHi = measure(text, f, hi, oneLineFirst ? QTextOption::NoWrap : wrap, box.width());
+    if (fits(atHi))
+        return result(hi, std::move(atHi));
+
+    if (oneLineFirst) {
+        // On one line the width and height go with the size: the size that
+        // fits follows from the size that does not, a little less for the
+        // rounding of glyph widths.
+        const double widthNeeds = atHi.widest > 0 ? box.width() / atHi.widest : 1.0;
+        const double heightNeeds = atHi.height > 0 ? (box.height() + 0.5) / atHi.height : 1.0;
+        double p = std::min(hi, hi * std::min(widthNeeds, heightNeeds));
+        for (int i = 0; i < 6 && p >= lo - 1e-9; ++i) {
+            Measured m = measure(text, f, p, QTextOption::NoWrap, box.width());
+            if (fits(m))
+                return result(p, std::move(m));
+            if (p <= lo)
+                break;
+            p = std::max(lo, p * 0.98);
+        }
+        if (kind == Kind::Number) {
+            // Whole on one line however small its cell: at the smallest size
+            // its row grows to its height; narrower than its width needs only
+            // in a column too narrow for it.
+            p = std::min(lo, hi * widthNeeds);
+            for (int i = 0; i < 20; ++i, p *= 0.98) {
+                Measured m = measure(text, f, p, QTextOption::NoWrap, box.width());
+                if (m.fitsWidth || i == 19)
+                    return result(p, std::move(m));
+            }
+        }
+    }
+
+    // Wrapped: the size steps down by about a twentieth, so a text loses no
+    // more of its size than it must.
+    if (oneLineFirst) {
+        Measured m = measure(text, f, hi, wrap, box.width());
+        if (fits(m))
+            return result(hi, std::move(m));
+    }
+    Measured best = measure(text, f, lo, wrap, box.width());
+    if (!fits(best))
+        return result(lo, std::move(best));
+    double good = lo, bad = hi;
+    while (bad - good > std::max(1.0, good * 0.05)) {
+        const double mid = (good + bad) / 2;
+        Measured m = measure(text, f, mid, wrap, box.width());
+        if (fits(m)) {
+            good = mid;
+            best = std::move(m);
+        } else {
+            bad = mid;
+        }
+    }
+    return result(good, std::move(best));
+}
+
+// Whether a merged cell goes on below row `r`.
+bool spansBreak(const Sheet &sheet, int r)
+{
+    for (const Range &m : sheet.merges)
+        if (m.top <= r && m.bottom > r)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
+{
+    const int rowCount = sheet.rows(), colCount = sheet.columns();
+    x.resize(colCount + 1);
+    y.resize(rowCount + 1);
+    for (int c = 0; c < colCount; ++c)
+        x[c + 1] = x[c] + mmToUnits(sheet.columnWidths[c]);
+    QVector<double> heights(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        heights[r] = mmToUnits(sheet.rowHeights[r]);
+    auto edges = [&] {
+        for (int r = 0; r < rowCount; ++r)
+            y[r + 1] = y[r] + heights[r];
+    };
+    edges();
+    const double width = x.last(), templateHeight = y.last();
+    if (width <= 0 || templateHeight <= 0 || area.isEmpty())
+        return;
+
+    // The texts shown, each in its cell or in the merged cell it begins; a
+    // text under a merged cell is hidden, as in any spreadsheet.
+    struct Item {
+        QString text;
+        const Format *format;
+        Kind kind;
+        double boxHeight; // of its cell before any row grows, padding off
+        double hi = -1;   // the largest size it was last fitted with
+    };
+    QVector<Item> items;
+    QVector<char> hasText(rowCount + 1, 0), hasWritten(rowCount + 1, 0);
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        const Cell &cell = it.value();
+        if (cell.text.isEmpty())
+            continue;
+        const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+        Range block{r, c, r, c};
+        if (const Range *m = sheet.mergeAt(r, c)) {
+            if (m->top != r || m->left != c)
+                continue;
+            block = *m;
+        }
+        Text t;
+        t.row = r;
+        t.col = c;
+        t.block = block;
+        t.left = x[block.left - 1] + padX;
+        t.right = x[block.right] - padX;
+        t.valign = cell.format.valign;
+        t.written = cell.written;
+        texts.append(t);
+        const Kind kind = isNumber(cell.text) ? Kind::Number : cell.written ? Kind::Value : Kind::Label;
+        items.append(Item{layoutText(cell.text), &cell.format, kind, y[block.bottom] - y[block.top - 1] - 2 * padY});
+        for (int row = block.top; row <= block.bottom; ++row) {
+            hasText[row] = 1;
+            hasWritten[row] = hasWritten[row] || cell.written;
+        }
+    }
+
+    // The empty rows below a written row: room the program left for more
+    // records, the first to give their height up when rows grow.
+    QVector<char> slack(rowCount + 1, 0);
+    double slackHeight = 0;
+    for (int r = 2; r <= rowCount; ++r) {
+        if (!hasText[r] && (hasWritten[r - 1] || slack[r - 1])) {
+            slack[r] = 1;
+            slackHeight += heights[r - 1];
+        }
+    }
+
+    // A template's label wider than its cell runs on into the empty cells
+    // on the side its alignment leaves open, as far as a ruled line or a
+    // cell with a text, as in a spreadsheet.
+    auto line = [&](int r, int c, Side s) {
+        auto it = sheet.cells.constFind(cellKey(r, c));
+        return it == sheet.cells.cend() ? Line::None : it->format.border[s];
+    };
+    auto open = [&](const Range &b, int into, int from) {
+        if (into < 1 || into > colCount)
+            return false;
+        for (int r = b.top; r <= b.bottom; ++r) {
+            auto it = sheet.cells.constFind(cellKey(r, into));
+            if ((it != sheet.cells.cend() && !it->text.isEmpty()) || sheet.mergeAt(r, into))
+                return false;
+            const bool right = into > from;
+            if (line(r, from, right ? Right : Left) != Line::None || line(r, into, right ? Left : Right) != Line::None)
+                return false;
+        }
+        return true;
+    };
+    auto runOn = [&](Text &t, Qt::Alignment halign, double need) {
+        const Range &b = t.block;
+        if (halign & Qt::AlignRight) {
+            for (int c = b.left - 1; t.right - t.left < need && open(b, c, c + 1); --c)
+                t.left = x[c - 1] + padX;
+        } else if (halign & Qt::AlignHCenter) {
+            const double centre = (t.left + t.right) / 2;
+            for (int l = b.left - 1, r = b.right + 1; t.right - t.left < need && open(b, l, l + 1) && open(b, r, r - 1);
+                 --l, ++r) {
+                const double half = std::min(centre - (x[l - 1] + padX), x[r] - padX - centre);
+                t.left = centre - half;
+                t.right = centre + half;
+            }
+        } else {
+            for (int c = b.right + 1; t.right - t.left < need && open(b, c, c - 1); ++c)
+                t.right = x[c] - padX;
+        }
+    };
+
+    // Each text at the largest size that fits its cell at the sheet's scale
+    // `scale`, no smaller than the smallest printed size; the growth of each
+    // row where a text does not fit even so.
+    auto place = [&](double scale) {
+        const double lo = ptToUnits(kSmallestPrintedPt) / scale;
+        QVector<double> growth(rowCount, 0.0);
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            Text &t = texts[i];
+            Item &item = items[i];
+            const Format &f = *item.format;
+            const double hi = std::max(ptToUnits(f.size), lo);
+            // A text fitted before keeps its size while the sizes it may
+            // take still reach it: a smaller scale only takes the smallest
+            // sizes away.
+            const bool kept = t.text && t.fits && t.pixels >= lo - 1e-9 && item.hi == hi;
+            if (!kept) {
+                Text fitted = fit(item.text, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
+                if (item.kind == Kind::Label && !f.wrap && fitted.pixels < hi) {
+                    const double before = t.right - t.left;
+                    runOn(t, f.halign, measure(item.text, f, hi, QTextOption::NoWrap, before).widest);
+                    if (t.right - t.left > before)
+                        fitted = fit(item.text, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
+                }
+                t.pixels = fitted.pixels;
+                t.height = fitted.height;
+                t.lines = fitted.lines;
+                t.fits = fitted.fits;
+                t.text = std::move(fitted.text);
+                item.hi = hi;
+            }
+            // The text makes the last row of its cell taller, as a
+            // spreadsheet row grows with its text, rather than losing lines;
+            // texts of other cells only gain room by it.
+            if (t.height > item.boxHeight)
+                growth[t.block.bottom - 1] = std::max(growth[t.block.bottom - 1], t.height - item.boxHeight + 1);
+        }
+        return growth;
+    };
+    auto tallness = [&](const QVector<double> &growth) {
+        double h = templateHeight;
+        for (double g : growth)
+            h += g;
+        return h;
+    };
+
+    // The template's sheet is scaled down to its page as a whole. Where rows
+    // grow, the empty rows give their height up first, then the sheet
+    // shrinks further as a whole, as a spreadsheet fits its sheet to one
+    // page, its texts set anew at each scale so that none prints smaller
+    // than the smallest size. A smaller scale only makes texts need more
+    // room, so each step down is no further than the page needs.
+    const double templateScale = std::min({1.0, area.width() / width, area.height() / templateHeight});
+    double scale = templateScale;
+    QVector<double> growth = place(scale);
+    bool onePage = false;
+    QVector<Text> atTemplateScale;
+    QVector<double> growthAtTemplateScale;
+    for (int round = 0; round < 40; ++round) {
+        const double least = tallness(growth) - slackHeight;
+        if (scale * least <= area.height() * (1 + 1e-6)) {
+            onePage = true;
             break;
-        line.draw(&p, QPointF(box.left(), top));
+        }
+        if (round == 0) {
+            atTemplateScale = texts;
+            growthAtTemplateScale = growth;
+        }
+        const double next = area.height() / least * 0.9995;
+        if (next < kSmallestScale)
+            break;
+        scale = next;
+        growth = place(scale);
+    }
+    if (!onePage) {
+        // Too long for one page even at the smallest size: the scale of the
+        // template's own rows, over as many pages as it takes.
+        const int own = std::clamp(sheet.templateRows, 1, rowCount);
+        scale = std::min({1.0, area.width() / width, area.height() / y[own]});
+        if (scale == templateScale && !atTemplateScale.isEmpty()) {
+            texts = atTemplateScale;
+            growth = growthAtTemplateScale;
+        } else {
+            for (Item &item : items)
+                item.hi = -1;
+            growth = place(scale);
+        }
+    }
+    // The empty rows give up their height whole, the last first, as far as
+    // the page needs: the table ends the sooner, its rows as the template
+    // draws them. A sheet that goes on over pages keeps them.
+    for (int r = 0; r < rowCount; ++r)
+        heights[r] += growth[r];
+    double excess = onePage ? tallness(growth) - area.height() / scale : 0;
+    for (int r = rowCount; r >= 1 && excess > 1e-9; --r) {
+        if (slack[r]) {
+            excess -= heights[r - 1];
+            heights[r - 1] = 0;
+        }
+    }
+    edges();
+
+    if (onePage) {
+        pages.append(Page{{{1, rowCount}}, std::min(scale, area.height() / y.last())});
+        return;
+    }
+
+    // The rows of a page: as many as fit at the sheet's scale, never
+    // breaking a merged cell, the rows the template repeats atop every page
+    // after the first; the rows below the last written one go with it, so
+    // that no page holds only the template's own texts and lines.
+    int lastWritten = 0;
+    for (const Text &t : texts)
+        if (t.written)
+            lastWritten = std::max(lastWritten, t.block.bottom);
+    if (lastWritten == 0)
+        lastWritten = rowCount;
+    auto breakable = [&](int r) { return r == rowCount || (r < lastWritten && !spansBreak(sheet, r)); };
+    const bool repeat = sheet.repeatFirst > 0 && sheet.repeatLast <= rowCount;
+    const double pageHeight = area.height() / scale;
+    int first = 1;
+    while (first <= rowCount) {
+        Page page;
+        if (repeat && !pages.isEmpty() && first > sheet.repeatLast)
+            page.parts.append({sheet.repeatFirst, sheet.repeatLast});
+        const double room = pageHeight - (page.parts.isEmpty() ? 0 : y[sheet.repeatLast] - y[sheet.repeatFirst - 1]);
+        int last = 0;
+        for (int r = first; r <= rowCount && y[r] - y[first - 1] <= room + 0.5; ++r)
+            if (breakable(r))
+                last = r;
+        if (last == 0) {
+            // Not even one unbroken block fits: it takes a page of its own,
+            // scaled down further.
+            last = first;
+            while (!breakable(last))
+                ++last;
+        } else if (last < rowCount) {
+            // A few rows of the template's own at the foot of a page (a
+            // heading) go over with what they head.
+            int lead = last;
+            while (lead >= first && !hasWritten[lead])
+                --lead;
+            if (lead >= first && lead < last && breakable(lead) && y[last] - y[lead] <= pageHeight / 10)
+                last = lead;
+        }
+        page.parts.append({first, last});
+        double h = 0;
+        for (const auto &[a, b] : page.parts)
+            h += y[b] - y[a - 1];
+        page.scale = std::min(scale, h > 0 ? area.height() / h : scale);
+        pages.append(page);
+        first = last + 1;
     }
 }
+
+namespace {
+
+// The layout of the sheet on a printable area in units, kept with the sheet
+// until a cell changes.
+std::shared_ptr<const Layout> layoutOf(const Sheet &sheet, QSizeF area)
+{
+    if (!sheet.layout || std::abs(sheet.layout->area.width() - area.width()) > 0.01
+        || std::abs(sheet.layout->area.height() - area.height()) > 0.01)
+        sheet.layout = std::make_shared<const Layout>(sheet, area);
+    return sheet.layout;
+}
+
+void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
+{
+    if (!t.text)
+        return;
+    const double boxTop = layout.top(t), boxBottom = layout.bottom(t);
+    double top = boxTop;
+    if (t.valign & Qt::AlignVCenter)
+        top += (boxBottom - boxTop - t.height) / 2;
+    else if (t.valign & Qt::AlignBottom)
+        top += boxBottom - boxTop - t.height;
+    top = std::max(top, boxTop);
+    for (int i = 0; i < t.text->lineCount(); ++i) {
+        const QTextLine line = t.text->lineAt(i);
+        // A line that the cell cannot show whole is left out, never drawn
+        // cut through its characters.
+        if (top + line.y() + line.height() > boxBottom + 0.5)
+            break;
+        line.draw(&p, QPointF(t.left, top));
+    }
+}
+
+// The ruled lines of a page: each cell's sides, the lines of neighbouring
+// cells joined into one where they meet, so that a table of a few hundred
+// cells is drawn as a few dozen lines.
+class Rules {
+public:
+    void add(bool across, Line line, double at, double from, double to)
+    {
+        m_segments[across][line == Line::Thick].append({at, std::min(from, to), std::max(from, to)});
+    }
+
+    // Thin lines first: a thick line over a thin one at the same place
+    // shows thick.
+    void draw(QPainter &p)
+    {
+        for (int thick = 0; thick < 2; ++thick) {
+            QPen pen(Qt::black, ptToUnits(thick ? 1.5 : 0.5));
+            pen.setCapStyle(Qt::SquareCap);
+            QVector<QLineF> lines;
+            for (int across = 0; across < 2; ++across) {
+                QVector<Segment> &all = m_segments[across][thick];
+                std::sort(all.begin(), all.end(), [](const Segment &a, const Segment &b) {
+                    return a.at < b.at || (a.at == b.at && a.from < b.from);
+                });
+                for (qsizetype i = 0; i < all.size();) {
+                    Segment run = all[i++];
+                    while (i < all.size() && std::abs(all[i].at - run.at) < 0.01 && all[i].from <= run.to + 0.01)
+                        run.to = std::max(run.to, all[i++].to);
+                    lines.append(across ? QLineF(run.from, run.at, run.to, run.at) : QLineF(run.at, run.from, run.at, run.to));
+                }
+            }
+            if (!lines.isEmpty()) {
+                p.setPen(pen);
+                p.drawLines(lines);
+            }
+        }
+    }
+
+private:
+    struct Segment {
+        double at, from, to;
+    };
+    QVector<Segment> m_segments[2][2]; // upright or across, thin or thick
+};
 
 // Draws page `page` of the sheet in units of 1/1200 inch from the painter's
 // origin.
-void drawPage(QPainter &p, const Sheet &sheet, const SheetLayout &layout, int page)
+void drawPage(QPainter &p, const Sheet &sheet, const Layout &layout, int page)
 {
     if (page >= layout.pages.size())
         return;
-    const auto [first, last] = layout.pages[page];
-    p.scale(layout.scales[page], layout.scales[page]);
-    p.translate(0, -layout.y[first - 1]);
-    auto onPage = [&](int r) { return r >= first && r <= last; };
-
-    for (const FittedText &t : layout.texts)
-        if (onPage(t.row))
-            drawText(p, sheet, layout, t);
-
+    const Layout::Page &pg = layout.pages[page];
+    p.scale(pg.scale, pg.scale);
     const QVector<double> &x = layout.x, &y = layout.y;
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const Format &f = it.value().format;
-        const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
-        if (!onPage(r))
-            continue;
-        const Range *m = sheet.mergeAt(r, c);
-        for (int s = 0; s < 4; ++s) {
-            if (f.border[s] == Line::None)
+    Rules rules;
+    double at = 0;
+    p.setPen(Qt::black);
+    for (const auto &[first, last] : pg.parts) {
+        // The part's rows stand `shift` lower on the page than on the sheet.
+        const double shift = at - y[first - 1];
+        auto onPart = [&, first = first, last = last](int r) { return r >= first && r <= last; };
+
+        p.save();
+        p.translate(0, shift);
+        for (const Layout::Text &t : layout.texts)
+            if (onPart(t.row))
+                drawText(p, layout, t);
+        p.restore();
+
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+            const Format &f = it.value().format;
+            const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+            if (!onPart(r) || c >= x.size() || (f.border[0] == Line::None && f.border[1] == Line::None
+                                                  && f.border[2] == Line::None && f.border[3] == Line::None))
                 continue;
-            // Inside a merged cell only its outline is drawn.
-            if (m && ((s == Left && c > m->left) || (s == Right && c < m->right)
-                      || (s == Top && r > m->top) || (s == Bottom && r < m->bottom)))
-                continue;
-            QPen pen(Qt::black, ptToUnits(f.border[s] == Line::Thick ? 1.5 : 0.5));
-            pen.setCapStyle(Qt::SquareCap);
-            p.setPen(pen);
-            const double l = x[c - 1], rt = x[c], t = y[r - 1], b = y[r];
-            switch (s) {
-            case Left: p.drawLine(QPointF(l, t), QPointF(l, b)); break;
-            case Right: p.drawLine(QPointF(rt, t), QPointF(rt, b)); break;
-            case Top: p.drawLine(QPointF(l, t), QPointF(rt, t)); break;
-            case Bottom: p.drawLine(QPointF(l, b), QPointF(rt, b)); break;
+            const Range *m = sheet.mergeAt(r, c);
+            const double l = x[c - 1], rt = x[c], t = y[r - 1] + shift, b = y[r] + shift;
+            for (int s = 0; s < 4; ++s) {
+                if (f.border[s] == Line::None)
+                    continue;
+                // Inside a merged cell only its outline is drawn.
+                if (m && ((s == Left && c > m->left) || (s == Right && c < m->right)
+                          || (s == Top && r > m->top) || (s == Bottom && r < m->bottom)))
+                    continue;
+                // A row that gave its height up draws no upright line.
+                if ((s == Left || s == Right) && b - t < 0.5)
+                    continue;
+                switch (s) {
+                case Left: rules.add(false, f.border[s], l, t, b); break;
+                case Right: rules.add(false, f.border[s], rt, t, b); break;
+                case Top: rules.add(true, f.border[s], t, l, rt); break;
+                case Bottom: rules.add(true, f.border[s], b, l, rt); break;
+                }
             }
         }
+        at += y[last] - y[first - 1];
     }
+    rules.draw(p);
 }
 
 QPageLayout pageLayoutOf(const Sheet &sheet)
@@ -922,15 +1352,20 @@ public:
         // The printable area in millimetres, not in whole device pixels, so a
         // template that fills the page exactly is not shrunk by rounding.
         const QSizeF area = m_printer->pageLayout().paintRect(QPageLayout::Millimeter).size();
-        const SheetLayout sheetLayout(sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
-        for (const FittedText &t : sheetLayout.texts)
-            m_printedText += sheet.cells.value(cellKey(t.row, t.col)).text;
-        for (int page = 0; page < std::max<qsizetype>(1, sheetLayout.pages.size()); ++page) {
+        const auto sheetLayout = layoutOf(sheet, QSizeF(mmToUnits(area.width()), mmToUnits(area.height())));
+        // Only characters outside the basic plane need the character maps
+        // mended.
+        for (const Layout::Text &t : sheetLayout->texts) {
+            const QString &text = sheet.cells.constFind(cellKey(t.row, t.col))->text;
+            if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isHighSurrogate(); }))
+                m_printedText += text;
+        }
+        for (int page = 0; page < std::max<qsizetype>(1, sheetLayout->pages.size()); ++page) {
             if (page > 0)
                 newPage();
             m_painter.save();
             m_painter.scale(perUnit, perUnit);
-            drawPage(m_painter, sheet, sheetLayout, page);
+            drawPage(m_painter, sheet, *sheetLayout, page);
             m_painter.restore();
             if (m_printer->printerState() == QPrinter::Error)
                 throw WorkbookError(QStringLiteral("打印“%1”失败：打印机或输出文件出错。").arg(m_name));
@@ -958,8 +1393,10 @@ public:
             return QString();
         if (QFileInfo(m_temp->fileName()).size() == 0)
             throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(m_name));
-        if (!addSupplementaryCharacterMaps(m_temp->fileName(), m_printedText))
-            throw WorkbookError(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(m_name));
+        // Characters outside the basic plane get their entries in the file's
+        // character maps, so that they read back as they print; where that
+        // cannot be done the file stays as drawn and the printout stands.
+        addSupplementaryCharacterMaps(m_temp->fileName(), m_printedText);
         return publish();
     }
 
@@ -1025,7 +1462,17 @@ void Workbook::setSheetCell(int row, int col, const QString &text)
         throw WorkbookError(QStringLiteral("单元格位置（第 %1 行，第 %2 列）无效：行应在 1 到 %3 之间，列应在 1 到 %4 之间。")
                                 .arg(row).arg(col).arg(kMaxRow).arg(kMaxColumn));
     m_sheet->grow(row, col);
-    m_sheet->cell(row, col).text = text;
+    Cell &cell = m_sheet->cell(row, col);
+    cell.text = text;
+    cell.written = true;
+    m_sheet->layout.reset();
+}
+
+int Workbook::printedPages() const
+{
+    const QRectF paint = pageLayoutOf(*m_sheet).paintRect(QPageLayout::Millimeter);
+    const auto layout = layoutOf(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    return std::max<int>(1, int(layout->pages.size()));
 }
 
 void Workbook::renderSheet(QPainter &painter, const QRectF &target) const
@@ -1043,30 +1490,32 @@ void Workbook::renderSheet(QPainter &painter, const QRectF &target) const
     painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
     painter.setPen(Qt::black);
     painter.translate(mmToUnits(paint.left()), mmToUnits(paint.top()));
-    const SheetLayout sheetLayout(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
-    drawPage(painter, *m_sheet, sheetLayout, 0);
+    const auto sheetLayout = layoutOf(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    drawPage(painter, *m_sheet, *sheetLayout, 0);
     painter.restore();
 }
 
 QVector<Workbook::PrintedText> Workbook::printedTexts() const
 {
-    const QPageLayout layout = pageLayoutOf(*m_sheet);
-    const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
-    const SheetLayout sheetLayout(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
+    const QRectF paint = pageLayoutOf(*m_sheet).paintRect(QPageLayout::Millimeter);
+    const auto layout = layoutOf(*m_sheet, QSizeF(mmToUnits(paint.width()), mmToUnits(paint.height())));
     const double pointsPerUnit = 72.0 / kUnitsPerInch;
+    const QPointF origin(mmToUnits(paint.left()), mmToUnits(paint.top()));
     QVector<PrintedText> placed;
-    for (const FittedText &t : sheetLayout.texts) {
-        for (int page = 0; page < sheetLayout.pages.size(); ++page) {
-            const auto [first, last] = sheetLayout.pages[page];
-            if (t.row < first || t.row > last)
-                continue;
-            const double scale = sheetLayout.scales[page];
-            const QRectF box = sheetLayout.rectOf(t.block).translated(0, -sheetLayout.y[first - 1]);
-            const QPointF origin(mmToUnits(paint.left()), mmToUnits(paint.top()));
-            const QRectF onPaper(origin + box.topLeft() * scale, box.size() * scale);
-            placed.append({t.row, t.col, page,
-                           QRectF(onPaper.topLeft() * pointsPerUnit, onPaper.size() * pointsPerUnit),
-                           t.pixels * scale * pointsPerUnit});
+    for (int page = 0; page < layout->pages.size(); ++page) {
+        const Layout::Page &pg = layout->pages[page];
+        double at = 0;
+        for (const auto &[first, last] : pg.parts) {
+            for (const Layout::Text &t : layout->texts) {
+                if (t.row < first || t.row > last)
+                    continue;
+                const QRectF box = layout->rectOf(t).translated(0, at - layout->y[first - 1]);
+                const QRectF onPaper(origin + box.topLeft() * pg.scale, box.size() * pg.scale);
+                placed.append({t.row, t.col, page,
+                               QRectF(onPaper.topLeft() * pointsPerUnit, onPaper.size() * pointsPerUnit),
+                               t.pixels * pg.scale * pointsPerUnit, t.lines});
+            }
+            at += layout->y[last] - layout->y[first - 1];
         }
     }
     return placed;
@@ -1117,6 +1566,12 @@ void Workbook::EndJob()
     std::unique_ptr<Document> job = std::move(m_job);
     if (job)
         m_lastOutputFile = job->finish();
+}
+
+void Workbook::DiscardJobPages()
+{
+    if (m_jobDepth > 0)
+        m_job.reset();
 }
 
 void Workbook::AbortJob()

@@ -1,9 +1,10 @@
 #pragma once
 // The invisible workbook a printing window keeps. The window loads a sheet
 // template from ReportFiles, puts texts into cells by row and column (both
-// from 1) and prints the sheet as one page (a sheet whose texts need more
-// room than its page gives goes on over the next pages) to a printer or to
-// a new PDF file. The sheets printed within a print job (BeginJob ... EndJob, or a
+// from 1) and prints the sheet as one page to a printer or to a new PDF
+// file: grown rows take the height of the empty rows below the last one
+// written, then the sheet shrinks as a whole, as far as its texts stay at
+// 6 pt; only a sheet too long for that goes on over further pages. The sheets printed within a print job (BeginJob ... EndJob, or a
 // PrintJob object) are the pages of one document: one PDF file, one printer
 // job. The template format is described in ReportFiles/README.md.
 //
@@ -53,15 +54,22 @@ public:
     // The cell's current text; empty outside the sheet.
     QString SheetCell(int row, int col) const;
     // Sets the cell's text and keeps its template format. A cell beyond the
-    // template's last row or column enlarges the sheet; rows and columns
-    // start at 1.
+    // template's last row enlarges the sheet by rows in the format of the
+    // template's last row (its height, borders, alignment and merges), a
+    // cell beyond its last column by plain columns; rows and columns start
+    // at 1.
     void setSheetCell(int row, int col, const QString &text);
 
-    // Print the sheet with its current contents as one page. Neither shows a
-    // dialog; PrintSheetDirect takes the argument the windows pass (false)
-    // and prints alike whatever it is.
+    // Print the sheet with its current contents. Neither shows a dialog;
+    // PrintSheetDirect takes the argument the windows pass (false) and
+    // prints alike whatever it is.
     void PrintSheet();
     void PrintSheetDirect(bool showDialog);
+
+    // The pages the sheet takes on its template's paper: 1 wherever its
+    // texts fit one page at 6 pt or more. A list puts fewer rows on a sheet
+    // that would take more.
+    int printedPages() const;
 
     // Draws the sheet as its page would print, paper included, fitted into
     // `target` of the painter: a window that shows the page before it is
@@ -69,16 +77,19 @@ public:
     void renderSheet(QPainter &painter, const QRectF &target) const;
 
     // Where each shown text of the sheet goes when it is printed on the
-    // template's paper: its page within the sheet (from 0), its cell (the
-    // whole merged cell) in points from the paper's top-left corner, and the
-    // size it is printed at, in points. A text is shrunk to
-    // fit its cell down to a smallest legible size, then wrapped; a text that
-    // still needs more room makes its row taller, and a sheet taller than its
-    // page goes on over the next pages.
+    // template's paper: its page within the sheet (from 0; a text of the
+    // rows a template repeats stands on every page), its cell (the whole
+    // merged cell, with the empty cells a template's label runs on into) in
+    // points from the paper's top-left corner, the size it is printed at, in
+    // points, and the lines it is broken into. A text is shrunk to fit its
+    // cell down to a smallest legible size, then wrapped (a number, a date
+    // or a time never: it only shrinks); a text that still needs more room
+    // makes its row taller.
     struct PrintedText {
         int row = 0, col = 0, page = 0;
         QRectF cell;
         double points = 0;
+        int lines = 0;
     };
     QVector<PrintedText> printedTexts() const;
 
@@ -91,12 +102,17 @@ public:
     void BeginJob();
     void EndJob();
     void AbortJob();
+    // Drops the pages printed so far within the job, which goes on: its
+    // next sheet starts the document anew (a list whose page count turns
+    // out other than it first counted prints its pages again).
+    void DiscardJobPages();
 
     // The PDF file the last print or job wrote; empty when it went to a
     // printer.
     QString lastOutputFile() const { return m_lastOutputFile; }
 
-    struct Sheet; // the loaded sheet; defined and used only in workbook.cpp
+    struct Sheet;  // the loaded sheet; defined and used only in workbook.cpp
+    struct Layout; // where the sheet's texts, rows and pages go; likewise
 
 private:
     class Document;

@@ -747,32 +747,32 @@ void DataWindow::Toolbar1_ButtonClick(int index)
 void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
 {
     runPrintout([&] {
-        const QString path = templatePath(layout.templateName);
         ado::Recordset rs;
         rs.Open(query.text, cnMain(), ado::adOpenKeyset, ado::adLockOptimistic, -1, query.params);
-        const int n = rs.rowCount();
-        const int pages = n / kListRowsPerPage + (n % kListRowsPerPage != 0 ? 1 : 0);
         const QString date = QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        int record = 0;
-        for (int page = 1; page <= pages; ++page) {
-            F1Book1->LoadTemplate(path);
-            const int rows = std::min(kListRowsPerPage, n - record);
-            F1Book1->setSheetCell(2, layout.dateColumn, date);
-            for (int k = 0; k < rows; ++k, ++record)
-                for (int c = 0; c < layout.fields.size(); ++c) {
-                    const int field = layout.fields[c];
-                    if (field < 0 || field >= rs.fieldCount())
-                        continue;
-                    QString text = sheetText(rs.cell(record, field));
-                    if (layout.dateColumns.contains(c + 1))
-                        if (const QDate d = cellDate(text); d.isValid())
-                            text = d.toString(kDateFormat);
-                    F1Book1->setSheetCell(k + 4, c + 1, text);
-                }
-            F1Book1->setSheetCell(33, 1, QStringLiteral("第： ") + QString::number(page) + QStringLiteral(" 页 / 共： ")
-                                             + QString::number(pages) + QStringLiteral("页"));
-            F1Book1->PrintSheet();
-        }
+        ListSheets list;
+        list.templatePath = templatePath(layout.templateName);
+        list.firstRow = 4;
+        list.rowsPerSheet = kListRowsPerPage;
+        list.records = rs.rowCount();
+        list.writeSheet = [&](Workbook &book, int sheet, int sheets) {
+            book.setSheetCell(2, layout.dateColumn, date);
+            book.setSheetCell(33, 1, QStringLiteral("第： ") + QString::number(sheet) + QStringLiteral(" 页 / 共： ")
+                                         + QString::number(sheets) + QStringLiteral("页"));
+        };
+        list.writeRecord = [&](Workbook &book, int record, int row) {
+            for (int c = 0; c < layout.fields.size(); ++c) {
+                const int field = layout.fields[c];
+                if (field < 0 || field >= rs.fieldCount())
+                    continue;
+                QString text = sheetText(rs.cell(record, field));
+                if (layout.dateColumns.contains(c + 1))
+                    if (const QDate d = cellDate(text); d.isValid())
+                        text = d.toString(kDateFormat);
+                book.setSheetCell(row, c + 1, text);
+            }
+        };
+        printListSheets(*F1Book1, list);
     });
 }
 

@@ -301,10 +301,12 @@ protected:
     static bool confirm(const QString &question);
 
     // The list printout: the template loaded anew for each page, the print
-    // date in row 2 at `dateColumn`, 29 records a page in rows 4 to 32
+    // date in row 2 at `dateColumn`, 29 records a page in rows 4 to 32, fewer
+    // on every page where grown rows would not let 29 fit it readably
     // (`fields` are the query's field positions for sheet columns 1, 2, ...),
-    // the page text in (33, 1); all pages one print job. Errors go to a box
-    // titled with the window's caption, and nothing is printed.
+    // the page text with the true count of pages in (33, 1); all pages one
+    // print job. Errors go to a box titled with the window's caption, and
+    // nothing is printed.
     struct ListPrintout {
         QString templateName;
         int dateColumn = 4;

@@ -66,12 +66,12 @@ QString writePdf(const QList<DisplayPage> &pages, const QString &folder, const Q
     if (QFileInfo(temp.fileName()).size() == 0)
         fail(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(name));
     // Characters outside the basic plane get their entries in the file's
-    // character maps, so the text reads back as it prints.
+    // character maps, so the text reads back as it prints; where that cannot
+    // be done the file stays as drawn and the printout stands.
     QString printed;
     for (const DisplayPage &page : pages)
         printed += page.texts().join(QString());
-    if (!platform::addSupplementaryCharacterMaps(temp.fileName(), printed))
-        fail(QStringLiteral("打印“%1”失败：PDF 文件没有写成。").arg(name));
+    platform::addSupplementaryCharacterMaps(temp.fileName(), printed);
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 100000; ++n) {

@@ -589,6 +589,25 @@ private slots:
         QVERIFY2(pages[0].contains(QStringLiteral("合计金额(￥)：450.3")), qPrintable(pages[0]));
     }
 
+    // A meter name at its column's limit makes its row grow: the notice
+    // still prints on one page, its heading label and seal line on it.
+    void noticeWithAMeterNameAtItsLimit()
+    {
+        Desk d;
+        const QString meter = QStringLiteral("一号楼东区配电总电表");
+        QCOMPARE(meter.size(), 10);
+        d.db.exec(QStringLiteral("update SF_ST set bmc=? where XMmc=? and GSMC=?"), {meter, QStringLiteral("电费"), kHuaxin});
+        d.customer(kHuaxin);
+        d.firstMonth(2003, 4);
+        d.boxes.answer(platform::vbOK);
+        QTest::mouseClick(d.w->cmdok, Qt::LeftButton);
+        QCOMPARE(d.boxes.texts().join(u'|'), QStringLiteral("您确定要打印吗"));
+        const QStringList pages = d.pages();
+        QCOMPARE(pages.size(), 1);
+        for (const QString &text : {meter, QStringLiteral("所属月份："), QStringLiteral("物业管理处（盖章）")})
+            QVERIFY2(pages[0].contains(text), qPrintable(text + u'|' + pages[0]));
+    }
+
     // Without a customer the notice goes to the first customer in name
     // order and lists that customer's lines only.
     void noticeWithoutCustomer()

@@ -1,9 +1,14 @@
-// Every template of ReportFiles with every value the program writes at the
-// longest its column holds: each printed word lies inside its own cell, no
-// character is missing, and nothing is printed smaller than can be read.
-// pdftotext reads text a clip would hide, so each word's box is checked
-// against the cell the workbook put it in.
+// Every template of ReportFiles printed as its window prints it (a list
+// through the shared list printout, a card or a notice cell by cell), with
+// ordinary values, with every value at the longest its column holds and
+// with the long values that make rows grow: the pages the printout takes,
+// each page with something written on it, a list's headings and page label
+// on every page, numbers and the template's own labels whole on one line,
+// each printed word inside its own cell, no character missing and nothing
+// printed smaller than can be read. pdftotext reads text a clip would hide,
+// so each word's box is checked against the cell the workbook put it in.
 #include "platform/workbook.h"
+#include "shell/helpers/printjob.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +31,7 @@ const QString kPool = QStringLiteral("甲乙丙丁戊己庚辛壬癸子丑寅卯
                                      "闰余成岁律吕调阳云腾致雨露结为霜金生丽水玉出昆冈剑号巨阙珠称夜光果珍李柰菜重芥姜");
 
 // "{40}" is 40 bytes of Chinese (an odd count ends in a digit), "{#12}" a
-// number of 12 digits; anything else stands as it is.
+// number of 12 digits (never starting with 0); anything else stands as it is.
 QString expand(const QString &pattern, int &seed)
 {
     static const QRegularExpression field(QStringLiteral(R"(\{(#?)(\d+)\})"));
@@ -38,7 +43,7 @@ QString expand(const QString &pattern, int &seed)
         const int bytes = m.captured(2).toInt();
         if (m.captured(1) == QLatin1String("#")) {
             for (int i = 0; i < bytes; ++i)
-                out += QChar(u'0' + (seed + i) % 10);
+                out += QChar(u'0' + (i == 0 ? 1 + (seed + i) % 9 : (seed + i) % 10));
         } else {
             for (int i = 0; i < bytes / 2; ++i)
                 out += kPool.at((seed + i) % kPool.size());
@@ -65,13 +70,21 @@ bool cellRef(const QString &ref, int &row, int &col)
     return true;
 }
 
+// A number, a date or a time as the windows write them.
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[￥$]?-?\d[\d.:-]*$)"));
+    return re.match(text).hasMatch();
+}
+
 struct Word {
     int page; // from 0
     QString text;
     QRectF box;
 };
 
-QList<Word> pdfWords(const QString &pdf)
+// The words of the PDF, and its number of pages.
+QList<Word> pdfWords(const QString &pdf, int *pages)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -91,25 +104,28 @@ QList<Word> pdfWords(const QString &pdf)
         words << Word{page, m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
     }
+    *pages = page + 1;
     return words;
 }
 
 // The words of a cell line by line, each line from the left; words of one
 // line overlap in height (a character from another face may sit a little
 // higher or lower).
-QString readingOrder(QList<Word> words)
+QStringList linesOf(QList<Word> words)
 {
     std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) { return a.box.center().y() < b.box.center().y(); });
-    QString text;
+    QStringList lines;
     for (qsizetype i = 0; i < words.size();) {
         qsizetype end = i + 1;
         while (end < words.size() && words[end].box.center().y() < words[i].box.bottom())
             ++end;
         std::sort(words.begin() + i, words.begin() + end, [](const Word &a, const Word &b) { return a.box.left() < b.box.left(); });
+        QString line;
         for (; i < end; ++i)
-            text += words[i].text;
+            line += words[i].text;
+        lines << line;
     }
-    return text;
+    return lines;
 }
 
 QString withoutBlanks(QString s)
@@ -118,6 +134,52 @@ QString withoutBlanks(QString s)
     return s;
 }
 
+// What a list printout writes beside its records, as its window does.
+struct ListForm {
+    const char *name;
+    int dateColumn; // row 2, or (3, 1) for the summary
+    int headRow;    // the column headings
+    int firstRow;
+    int perSheet;
+};
+const ListForm kLists[] = {
+    {"ALL_FC.vts", 4, 3, 4, 29}, {"ALL_KH.vts", 4, 3, 4, 29}, {"ALL_PG.vts", 5, 3, 4, 29},
+    {"WT_FW.vts", 5, 3, 4, 29},  {"QJ_FW.vts", 4, 3, 4, 29},  {"ALL_BA.vts", 4, 3, 4, 29},
+    {"ALL_TC.vts", 4, 3, 4, 29}, {"ALL_XF.vts", 4, 3, 4, 29}, {"ALL_SB.vts", 4, 3, 4, 29},
+    {"ALL_BY.vts", 4, 3, 4, 29}, {"ALL_WX.vts", 4, 3, 4, 29}, {"ALL_RZ.vts", 4, 3, 4, 29},
+    {"HZ.vts", 0, 4, 5, 32},
+};
+
+const ListForm *listForm(const QString &templateName)
+{
+    for (const ListForm &f : kLists)
+        if (templateName == QLatin1String(f.name))
+            return &f;
+    return nullptr;
+}
+
+bool summary(const ListForm &form) { return form.dateColumn == 0; }
+
+// The page label of sheet `sheet` of `sheets`.
+QString pageLabel(const ListForm &form, int sheet, int sheets)
+{
+    return summary(form) ? QStringLiteral("第：%1 页").arg(sheet)
+                         : QStringLiteral("第： %1 页 / 共： %2页").arg(sheet).arg(sheets);
+}
+
+const QString kDate = QStringLiteral("打印日期：2024-03-09");
+
+// One sheet as it went to the printer: the cells written, and what was
+// printed of it.
+struct Sheet {
+    QMap<std::pair<int, int>, QString> written;
+    QVector<Workbook::PrintedText> placed;
+    int firstPage = 0;
+    int pages = 1;
+    QVector<int> records;       // of a list
+    int number = 0, count = 0;  // of a list's sheet: its number, and the sheets it counts
+};
+
 } // namespace
 
 class TstTemplateFit : public QObject {
@@ -125,6 +187,8 @@ class TstTemplateFit : public QObject {
 
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_out;
+
+    static QString templatePath(const QString &name) { return QStringLiteral(PELORA_REPORTFILES_SOURCE "/") + name; }
 
 private Q_SLOTS:
     void initTestCase()
@@ -136,41 +200,70 @@ private Q_SLOTS:
         qputenv("PELORA_PRINT_DIR", QFile::encodeName(m_out.path()));
     }
 
-    // Each entry is "CELL=VALUE", or "FIRST:LAST=V1|V2|..." for a block of
-    // rows with one value a column; the lengths are the byte limits of the
-    // columns the program prints there.
-    void everyValueAtItsLimitPrintsWhole_data()
+    // A card or a notice: entries "CELL=VALUE", or "FIRST:LAST=V1|V2|..."
+    // for a block of rows with one value a column. A list: entries
+    // "N*V1|V2|...", N records with one value a column; the print date and
+    // the page label are the list printout's. The lengths are the byte
+    // limits of the columns the program prints there; `pages` is the count
+    // the printout must take, or 0 where grown rows decide it (the labels
+    // then count it).
+    void printoutsFitTheirPages_data()
     {
         QTest::addColumn<QString>("templateName");
         QTest::addColumn<QStringList>("cells");
-        const QString date = QStringLiteral("打印日期：2024-03-09");
-        const QString pageOf = QStringLiteral("第： 1 页 / 共： 3页");
-        auto list = [&](const char *name, const char *dateCell, const char *block, const char *columns) {
-            QTest::newRow(name) << QString::fromLatin1(name)
-                                << QStringList{QString::fromLatin1(dateCell) + QLatin1Char('=') + date,
-                                               QString::fromLatin1(block) + QLatin1Char('=') + QString::fromUtf8(columns),
-                                               QStringLiteral("A33=") + pageOf};
+        QTest::addColumn<int>("pages");
+        const QString d = QStringLiteral("2024-03-09"), t = QStringLiteral("12:30");
+        auto list = [&](const char *row, const char *name, QStringList records, int pages) {
+            QTest::newRow(row) << QString::fromLatin1(name) << records << pages;
         };
-        list("ALL_FC.vts", "D2", "A4:G32", "{40}|{10}|{#12}|{20}|{20}|{10}|{200}");
-        list("ALL_KH.vts", "D2", "A4:G32", "{40}|{40}|{10}|{10}|{#11}|{#12}|{100}");
-        list("ALL_PG.vts", "E2", "A4:H32", "{9}|{10}|{40}|{10}|{10}|{10}|{50}|{10}");
-        list("WT_FW.vts", "E2", "A4:L32", "{50}|{10}|{1000}|{10}|{10}|{10}|{10}|{#12}|{#12}|{10}|{#12}|{10}");
-        list("QJ_FW.vts", "D2", "A4:K32", "{50}|{10}|{1000}|{10}|{8}|{10}|{10}|{10}|{8}|{8}|{10}");
-        list("ALL_BA.vts", "D2", "A4:G32", "{10}|{40}|{10}|{5}|{5}|{5}|{50}");
-        list("ALL_TC.vts", "D2", "A4:N32",
-             "{50}|{10}|{10}|{10}|{10}|{10}|{8}|{8}|{10}|{10}|{1000}|{8}|{10}|{10}");
-        list("ALL_XF.vts", "D2", "A4:I32", "{10}|{5}|{20}|{40}|{10}|{40}|{10}|{50}|{100}");
-        list("ALL_SB.vts", "D2", "A4:H32", "{20}|{20}|{20}|{100}|{10}|{#12}|{#8}|{200}");
-        list("ALL_BY.vts", "D2", "A4:F32", "{20}|{50}|{10}|{10}|{100}|{200}");
-        list("ALL_WX.vts", "D2", "A4:G32", "{10}|{10}|{50}|{10}|{100}|{15}|{200}");
-        list("ALL_RZ.vts", "D2", "A4:I32", "{10}|{20}|{10}|{200}|{10}|{100}|{10}|{10}|{10}");
 
-        QTest::newRow("Book_KH.vts") << QStringLiteral("Book_KH.vts") << QStringList{
-            "B3={40}", "D3={20}", "B4={#12}", "D4={250}", "B5={10}", "D5={10}", "B6={20}", "D6={20}",
-            "B7={20}", "B9={10}", "D9={#11}", "B10={10}", "D10={20}", "B11={20}", "B13={#12}", "D13={#12}",
-            "B14={#20}", "D14={#12}", "B15={#20}", "B17={100}", "B18={100}", "B19={200}", "B23={#12}",
-            "D23={#12}", "B24={#12}", "A27:A40={20}", "C27:C40={#11}", "B41={10}", "D41={10}"};
-        QTest::newRow("Yan_list.vts") << QStringLiteral("Yan_list.vts") << QStringList{
+        // Ordinary values: the Parts' 29 records a page, 32 on the summary.
+        list("rooms, 29", "ALL_FC.vts", {"29*金融大厦|F{#4}|88.50|写字间|甲级|已租|朝南"}, 1);
+        list("rooms, 31", "ALL_FC.vts", {"31*金融大厦|F{#4}|88.50|写字间|甲级|已租|"}, 2);
+        list("rooms, 29, one remark of 50 characters", "ALL_FC.vts",
+             {"14*金融大厦|F{#4}|88.50|写字间|甲级|已租|朝南", "1*金融大厦|F{#4}|88.50|写字间|甲级|已租|{100}",
+              "14*金融大厦|F{#4}|88.50|写字间|甲级|已租|"},
+             1);
+        list("summary, 33", "HZ.vts", {"33*{20}|200403|物业管理费|电表一|1234.50|2345.60|未交|88.00|1|" + d}, 2);
+
+        // Every value at its limit.
+        list("rooms at the limits", "ALL_FC.vts", {"29*{40}|{10}|{#8}.99|{20}|{20}|{10}|{200}"}, 0);
+        list("leases at the limits", "ALL_KH.vts", {"29*{40}|{40}|{10}|" + d + "|{#9}.9|{#8}.99|{100}"}, 0);
+        list("dispatches at the limits", "ALL_PG.vts", {"29*{9}|{10}|{40}|" + d + "|" + d + "|" + d + "|{50}|{10}"}, 0);
+        list("services, 5 at the limits", "WT_FW.vts",
+             {"5*{50}|{10}|{1000}|" + d + "|" + d + "|{10}|" + d + "|{#8}.99|{#8}.99|" + d + "|{#8}.99|{10}"}, 0);
+        list("cleaning at the limits", "QJ_FW.vts",
+             {"29*{50}|{10}|{1000}|{#10}|{#8}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d}, 0);
+        list("guard duty at the limits", "ALL_BA.vts", {"29*{10}|{40}|" + d + "|" + t + "|" + t + "|" + t + "|{50}"}, 0);
+        list("car park, 3 at the limits", "ALL_TC.vts",
+             {"3*{50}|{10}|{#10}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d + "|" + d + "|{1000}|{#8}|{10}|" + d}, 1);
+        list("car park, 30 at the limits", "ALL_TC.vts",
+             {"30*{50}|{10}|{#10}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d + "|" + d + "|{1000}|{#8}|{10}|" + d}, 0);
+        list("fire records at the limits", "ALL_XF.vts",
+             {"29*" + d + "|" + t + "|{20}|{40}|{10}|{40}|{10}|{50}|{100}"}, 0);
+        list("equipment at the limits", "ALL_SB.vts", {"29*{20}|{20}|{20}|{100}|" + d + "|{#8}.99|{#4}.99|{200}"}, 0);
+        list("maintenance at the limits", "ALL_BY.vts", {"29*{20}|{50}|{10}|" + d + "|{100}|{200}"}, 0);
+        list("repair requests at the limits", "ALL_WX.vts", {"29*{10}|{10}|{50}|" + d + "|{100}|{#15}|{200}"}, 0);
+        list("repair log at the limits", "ALL_RZ.vts",
+             {"29*{10}|{20}|{10}|{200}|{10}|{100}|" + d + "|" + d + "|{10}"}, 0);
+        list("summary at the limits", "HZ.vts",
+             {"32*{40}|{#6}|{20}|{20}|{#8}.99|{#8}.99|{8}|{#12}.99|{#8}.123456|" + d}, 0);
+
+        auto card = [&](const char *row, const char *name, QStringList cells, int pages) {
+            QTest::newRow(row) << QString::fromLatin1(name) << cells << pages;
+        };
+        card("lease card at the limits", "Book_KH.vts", {
+            "B3={40}", "D3={20}", "B4={#8}.99", "D4={250}", "B5={10}", "D5={10}", "B6={#20}", "D6={#20}",
+            "B7={20}", "B9=" + d, "D9={#9}.9", "B10={10}", "D10={20}", "B11={20}", "B13={#8}.99", "D13={#8}.99",
+            "B14={#16}.99", "D14={#8}.99", "B15={#17}.99", "B17={100}", "B18={100}", "B19={200}", "B23={#8}.99",
+            "D23={#8}.99", "B24={#8}.99", "A27:A40={20}", "C27:C40={#10}", "B41={10}", "D41={10}"}, 1);
+        card("checklist", "Yan_list.vts", {
+            "A3=业户名称：金融大厦商贸公司", "B5=东区", "D5=F1201", "F5=整租", "A9=1.墙面（完好）", "E9=（完好）",
+            "A11=3.天花（完好）", "E11=（完好）", "A15=1.电气插座（2-3眼插座 12 ）只", "A25=三、地毯（    灰    ）色",
+            "A39=七、水表度数：（  1234.5    ）", "C39=度、电表度数：（  2345.6  ）度", "A44=钥匙两把已交，其余完好。"}, 1);
+        // Too long for one page at the smallest size: a further page, the
+        // title atop it.
+        card("checklist at the limits", "Yan_list.vts", {
             "A3=业户名称：{50}", "B5={10}", "D5={10}", "F5={10}", "A9=1.墙面（{500}）", "E9=（{500}）",
             "A11=3.天花（{500}）", "E11=（{500}）", "A15=1.电气插座（2-3眼插座 {5} ）只",
             "A17=2.电话插座（  {5}    ）只", "E17=（    {5}   ）只", "A19=4.照明电箱（  {5}    ）只",
@@ -178,75 +271,212 @@ private Q_SLOTS:
             "A23=8.射灯（  {5}    ）只", "A25=三、地毯（    {10}    ）色", "A29=1.喷淋（  {5}    ）只",
             "E29=（    {5}    ）只", "A31=3.应急广播（  {5}    ）只", "A35=1.出风口（    {5}    ）只",
             "E35=（    {5}    ）只", "A37=六、门钥匙（  {5}    ）把，", "C37=信箱钥匙（    {5}    ）把。",
-            "A39=七、水表度数：（  {20}    ）", "C39=度、电表度数：（  {20}  ）度", "A44={5000}"};
-        QTest::newRow("Book_ZX.vts") << QStringLiteral("Book_ZX.vts") << QStringList{
-            "B4={9}", "B6={40}", "D6={10}", "B8={40}", "D8={10}", "B10={20}", "D10={10}", "B12={50}",
-            "B14={10}", "D14={10}", "B16={10}", "D16={100}", "B18={10}", "D18={100}", "B22={10}",
-            "D22={20}", "B24={200}", "A27:A40={20}", "C27:C40={#12}"};
-        QTest::newRow("Book_ts.vts") << QStringLiteral("Book_ts.vts") << QStringList{
-            "B4={9}", "B6={40}", "D6={10}", "B8={20}", "D8={10}", "B10={20}", "D10={20}", "B12={40}",
-            "D12={10}", "B14={50}", "B19={50}", "D19={10}", "B21={10}", "B23={50}", "B25={10}",
-            "D25={20}", "B27={10}", "D27={50}", "B29={100}", "B31={200}"};
-        QTest::newRow("ygxx.vts") << QStringLiteral("ygxx.vts") << QStringList{
-            "B4={10}", "B6={10}", "D6={2}", "B8={10}", "D8={18}", "B10={10}", "D10={4}", "B13={10}",
-            "D13={10}", "B15={30}", "B18={50}", "B20={15}", "D20={6}", "B22={50}", "B25={20}", "D25={20}",
-            "B27={20}", "D27={10}", "B29={10}", "D29={10}", "B31={50}", "B33={10} 年", "B35={200}"};
-        QTest::newRow("JFTZ.vts") << QStringLiteral("JFTZ.vts") << QStringList{
-            "A1=催   款   通   知   单", "F2={#6}", "A3={40}：", "A6=" + date,
-            "A9:I46={20}|{20}|{#12}|{#12}|{#12}|￥{#12}|{#16}|{#16}|{10}", "G47={#16}"};
-        QTest::newRow("HZ.vts") << QStringLiteral("HZ.vts") << QStringList{
-            "A3=" + date, "I3=第：2 页", "A5:J36={40}|{#6}|{20}|{20}|{#12}|{#12}|{8}|{#16}|{#16}|{10}",
-            "A37=合计金额(￥)：{#18}"};
+            "A39=七、水表度数：（  {20}    ）", "C39=度、电表度数：（  {20}  ）度", "A44={5000}"}, 2);
+        const QStringList renovation = {
+            "B4={9}", "B6={40}", "D6={10}", "B8={40}", "D8={10}", "B10={#20}", "D10=" + d, "B12={50}",
+            "B14=" + d, "D14=" + d, "B16={10}", "D16={100}", "B18={10}", "D18={100}", "B22=" + d,
+            "D22={20}", "B24={200}"};
+        card("renovation card at the limits", "Book_ZX.vts", renovation + QStringList{"A27:A40={20}", "C27:C40={#8}.99"}, 1);
+        card("renovation card, 50 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A76={20}", "C27:C76={#8}.99"}, 1);
+        card("renovation card, 150 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A176={20}", "C27:C176={#8}.99"}, 5);
+        card("complaint card at the limits", "Book_ts.vts", {
+            "B4={9}", "B6={40}", "D6={10}", "B8={#20}", "D8=" + d, "B10={20}", "D10={20}", "B12={40}",
+            "D12={10}", "B14={50}", "B19={50}", "D19={10}", "B21=" + d, "B23={50}", "B25={10}",
+            "D25={20}", "B27=" + d, "D27={50}", "B29={100}", "B31={200}"}, 1);
+        card("staff card at the limits", "ygxx.vts", {
+            "B4={10}", "B6={10}", "D6={2}", "B8=" + d, "D8={#18}", "B10={10}", "D10={4}", "B13={10}",
+            "D13=" + d, "B15={30}", "B18={50}", "B20={#15}", "D20={#6}", "B22={50}", "B25={20}", "D25={20}",
+            "B27={20}", "D27=" + d, "B29=" + d, "D29={10}", "B31={50}", "B33={10} 年", "B35={200}"}, 1);
+        const QString notice = QStringLiteral("A1=交   款   通   知   单|F2=200403|A3={40}：|A6=") + kDate;
+        card("notice, ordinary", "JFTZ.vts", notice.split(u'|') + QStringList{
+            "A9:I11=物业管理费||||||1250.00||" + d, "G47=3750.00"}, 1);
+        card("notice, a meter name of 10 characters", "JFTZ.vts", notice.split(u'|') + QStringList{
+            "A9:I9=电费|{20}|1234.50|2345.60|1.00|￥1.20|1333.32||" + d,
+            "A10:I11=物业管理费||||||1250.00||" + d, "G47=3833.32"}, 1);
+        card("notice at the limits", "JFTZ.vts", notice.split(u'|') + QStringList{
+            "A9:I46={20}|{20}|{#8}.99|{#8}.99|{#8}.99|￥{#8}.99|{#12}.99|{#8}.123456|" + d, "G47={#14}.99"}, 1);
     }
 
-    void everyValueAtItsLimitPrintsWhole()
+    void printoutsFitTheirPages()
     {
         QFETCH(QString, templateName);
         QFETCH(QStringList, cells);
+        QFETCH(int, pages);
         Workbook wb;
-        wb.LoadTemplate(QStringLiteral(PELORA_REPORTFILES_SOURCE "/") + templateName);
+        QVector<Sheet> sheets;
         int seed = 0;
-        for (const QString &entry : cells) {
-            const qsizetype eq = entry.indexOf(QLatin1Char('='));
-            QVERIFY2(eq > 0, qPrintable(entry));
-            const QStringList corners = entry.left(eq).split(QLatin1Char(':'));
-            int top, left, bottom, right;
-            QVERIFY2(cellRef(corners.first(), top, left) && cellRef(corners.last(), bottom, right), qPrintable(entry));
-            const QStringList values = entry.mid(eq + 1).split(QLatin1Char('|'));
-            QCOMPARE(values.size(), right - left + 1);
-            for (int r = top; r <= bottom; ++r)
-                for (int c = left; c <= right; ++c)
-                    wb.setSheetCell(r, c, expand(values.at(c - left), seed));
-        }
-        const QVector<Workbook::PrintedText> placed = wb.printedTexts();
-        wb.PrintSheet();
-        const QList<Word> words = pdfWords(wb.lastOutputFile());
-        QVERIFY(!words.isEmpty());
+        const ListForm *form = listForm(templateName);
+        if (form) {
+            // The records, then the list printout as every list window runs it.
+            QVector<QStringList> records;
+            for (const QString &entry : cells) {
+                const qsizetype star = entry.indexOf(u'*');
+                QVERIFY2(star > 0, qPrintable(entry));
+                for (int i = 0; i < entry.left(star).toInt(); ++i) {
+                    QStringList values;
+                    for (const QString &v : entry.mid(star + 1).split(u'|'))
+                        values << expand(v, seed);
+                    records << values;
+                }
+            }
+            QVector<Sheet> fills;
+            pelora::ListSheets printout;
+            printout.templatePath = templatePath(templateName);
+            printout.firstRow = form->firstRow;
+            printout.rowsPerSheet = form->perSheet;
+            printout.records = int(records.size());
+            printout.writeSheet = [&](Workbook &book, int sheet, int count) {
+                fills.append(Sheet{});
+                fills.last().number = sheet;
+                fills.last().count = count;
+                auto put = [&](int row, int col, const QString &text) {
+                    book.setSheetCell(row, col, text);
+                    fills.last().written[{row, col}] = text;
+                };
+                put(summary(*form) ? 3 : 2, summary(*form) ? 1 : form->dateColumn, kDate);
+                if (summary(*form)) {
+                    put(3, 9, pageLabel(*form, sheet, count));
+                    if (sheet == count)
+                        put(37, 1, QStringLiteral("合计金额(￥)：123456789012345.99"));
+                } else {
+                    put(33, 1, pageLabel(*form, sheet, count));
+                }
+            };
+            printout.writeRecord = [&](Workbook &book, int record, int row) {
+                for (int c = 0; c < records[record].size(); ++c) {
+                    book.setSheetCell(row, c + 1, records[record][c]);
+                    fills.last().written[{row, c + 1}] = records[record][c];
+                }
+                fills.last().records << record;
+            };
+            platform::PrintJob job(wb);
+            pelora::printListSheets(wb, printout);
+            job.finish();
 
-        // Each word inside the cell of the text it belongs to, within half a
-        // point; the words of a cell make up its whole text.
-        QHash<int, QList<Word>> inCell; // by index into placed
-        for (const Word &w : words) {
-            int owner = -1;
-            for (int i = 0; i < placed.size() && owner < 0; ++i)
-                if (placed[i].page == w.page && placed[i].cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
-                    owner = i;
-            QVERIFY2(owner >= 0, qPrintable(QStringLiteral("“%1” on page %2 at (%3, %4)-(%5, %6) lies in no cell")
-                                                .arg(w.text).arg(w.page + 1).arg(w.box.left()).arg(w.box.top())
-                                                .arg(w.box.right()).arg(w.box.bottom())));
-            inCell[owner] << w;
+            // The sheets printed are the last fills, one for each sheet of
+            // the count their labels give; laid out again to see where
+            // their texts went.
+            QVERIFY(!fills.isEmpty() && fills.last().number == fills.last().count);
+            const int count = fills.last().count;
+            QVERIFY(count <= fills.size());
+            sheets = fills.mid(fills.size() - count);
+            for (int i = 0; i < count; ++i)
+                QVERIFY(sheets[i].number == i + 1 && sheets[i].count == count);
+            QVector<int> printed;
+            int page = 0;
+            for (Sheet &sheet : sheets) {
+                Workbook again;
+                again.LoadTemplate(templatePath(templateName));
+                for (auto it = sheet.written.cbegin(); it != sheet.written.cend(); ++it)
+                    again.setSheetCell(it.key().first, it.key().second, it.value());
+                sheet.placed = again.printedTexts();
+                sheet.pages = again.printedPages();
+                sheet.firstPage = page;
+                page += sheet.pages;
+                printed += sheet.records;
+                // A sheet holds the template's count of records, or fewer
+                // only where they would not fit its page.
+                QVERIFY(!sheet.records.isEmpty() && sheet.records.size() <= form->perSheet);
+            }
+            // Every record once, in order.
+            QCOMPARE(printed.size(), records.size());
+            for (int i = 0; i < printed.size(); ++i)
+                QCOMPARE(printed[i], i);
+        } else {
+            wb.LoadTemplate(templatePath(templateName));
+            Sheet sheet;
+            for (const QString &entry : cells) {
+                const qsizetype eq = entry.indexOf(QLatin1Char('='));
+                QVERIFY2(eq > 0, qPrintable(entry));
+                const QStringList corners = entry.left(eq).split(QLatin1Char(':'));
+                int top, left, bottom, right;
+                QVERIFY2(cellRef(corners.first(), top, left) && cellRef(corners.last(), bottom, right), qPrintable(entry));
+                const QStringList values = entry.mid(eq + 1).split(QLatin1Char('|'));
+                QCOMPARE(values.size(), right - left + 1);
+                for (int r = top; r <= bottom; ++r)
+                    for (int c = left; c <= right; ++c) {
+                        const QString text = expand(values.at(c - left), seed);
+                        wb.setSheetCell(r, c, text);
+                        sheet.written[{r, c}] = text;
+                    }
+            }
+            sheet.placed = wb.printedTexts();
+            sheet.pages = wb.printedPages();
+            wb.PrintSheet();
+            sheets << sheet;
         }
-        QHash<int, QString> printed;
-        for (auto it = inCell.begin(); it != inCell.end(); ++it)
-            printed[it.key()] = readingOrder(it.value());
-        for (int i = 0; i < placed.size(); ++i) {
-            const Workbook::PrintedText &t = placed[i];
-            const QString expected = withoutBlanks(wb.SheetCell(t.row, t.col));
-            QVERIFY2(printed.value(i) == expected,
-                     qPrintable(QStringLiteral("cell (%1, %2): printed “%3”, written “%4”")
-                                    .arg(t.row).arg(t.col).arg(printed.value(i), expected)));
-            QVERIFY2(t.points >= 5.9, qPrintable(QStringLiteral("cell (%1, %2) printed at %3 pt")
-                                                      .arg(t.row).arg(t.col).arg(t.points)));
+
+        int pageCount = 0;
+        const QList<Word> words = pdfWords(wb.lastOutputFile(), &pageCount);
+        QVERIFY(!words.isEmpty());
+        if (pages > 0)
+            QCOMPARE(pageCount, pages);
+        QCOMPARE(pageCount, sheets.last().firstPage + sheets.last().pages);
+
+        Workbook blank;
+        blank.LoadTemplate(templatePath(templateName));
+        for (const Sheet &sheet : sheets) {
+            // Each word inside the cell of the text it belongs to, within
+            // half a point; the words of a cell make up its whole text.
+            QHash<int, QList<Word>> inCell; // by index into placed
+            for (const Word &w : words) {
+                if (w.page < sheet.firstPage || w.page >= sheet.firstPage + sheet.pages)
+                    continue;
+                int owner = -1;
+                for (int i = 0; i < sheet.placed.size() && owner < 0; ++i)
+                    if (sheet.firstPage + sheet.placed[i].page == w.page
+                        && sheet.placed[i].cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(w.box))
+                        owner = i;
+                QVERIFY2(owner >= 0, qPrintable(QStringLiteral("“%1” on page %2 at (%3, %4)-(%5, %6) lies in no cell")
+                                                    .arg(w.text).arg(w.page + 1).arg(w.box.left()).arg(w.box.top())
+                                                    .arg(w.box.right()).arg(w.box.bottom())));
+                inCell[owner] << w;
+            }
+            QVector<bool> pageWritten(sheet.pages, false);
+            for (int i = 0; i < sheet.placed.size(); ++i) {
+                const Workbook::PrintedText &t = sheet.placed[i];
+                const bool written = sheet.written.contains({t.row, t.col});
+                const QString text = written ? sheet.written.value({t.row, t.col}) : blank.SheetCell(t.row, t.col);
+                const QStringList lines = linesOf(inCell.value(i));
+                const QString where = QStringLiteral("cell (%1, %2) on page %3").arg(t.row).arg(t.col).arg(sheet.firstPage + t.page + 1);
+                QVERIFY2(lines.join(QString()) == withoutBlanks(text),
+                         qPrintable(QStringLiteral("%1: printed “%2”, written “%3”").arg(where, lines.join(u'/'), text)));
+                QVERIFY2(t.points >= 5.9, qPrintable(QStringLiteral("%1 printed at %2 pt").arg(where).arg(t.points)));
+                // A number, a date or a time whole on one line; a label of
+                // the template on its own lines, never broken inside a word.
+                const int own = int(text.count(u'\n')) + 1;
+                if (isNumber(text) || (!written && !text.contains(u' ')))
+                    QVERIFY2(t.lines == own && lines.size() == own,
+                             qPrintable(QStringLiteral("%1: “%2” broken over lines").arg(where, lines.join(u'/'))));
+                // A page holds more than the template, its page label and
+                // the print date.
+                if (written && text != kDate && !text.startsWith(QStringLiteral("第：")))
+                    pageWritten[t.page] = true;
+            }
+            for (int p = 0; p < sheet.pages; ++p)
+                QVERIFY2(pageWritten[p], qPrintable(QStringLiteral("page %1 holds nothing written").arg(sheet.firstPage + p + 1)));
+        }
+
+        // A list's headings and its page label, with its own number and the
+        // true count, on every page; a card's title on every page.
+        for (int p = 0; p < pageCount; ++p) {
+            QList<Word> onPage;
+            for (const Word &w : words)
+                if (w.page == p)
+                    onPage << w;
+            const QString text = linesOf(onPage).join(QString());
+            QStringList heads;
+            if (form) {
+                for (int c = 1; !blank.SheetCell(form->headRow, c).isEmpty(); ++c)
+                    heads << blank.SheetCell(form->headRow, c);
+                heads << pageLabel(*form, p + 1, pageCount);
+            } else {
+                heads << blank.SheetCell(1, 1);
+            }
+            for (const QString &head : heads)
+                for (const QString &line : head.split(u'\n'))
+                    QVERIFY2(text.contains(withoutBlanks(line)),
+                             qPrintable(QStringLiteral("page %1 lacks “%2”").arg(p + 1).arg(line)));
         }
     }
 };

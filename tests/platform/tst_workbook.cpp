@@ -1,4 +1,5 @@
 #include "platform/workbook.h"
+#include "platform/printfonts.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 
 using platform::Workbook;
 using platform::WorkbookError;
@@ -265,6 +268,67 @@ private Q_SLOTS:
         QVERIFY2(fonts.contains(QStringLiteral("HanaMin")), qPrintable(fonts));
     }
 
+    // Where the character maps of a printout cannot be mended (here the
+    // file may not grow past the size it was drawn at), the printout still
+    // comes out as drawn and reads again; only its rare characters may not
+    // read back. A file the mending would leave unreadable is not touched.
+    void printoutStandsWhenItsCharacterMapsCannotBeMended()
+    {
+        const QString name = QStringLiteral("张\U00020000\U00020BB7商贸");
+        auto print = [&] {
+            Workbook wb;
+            wb.LoadTemplate(kRoomList);
+            wb.setSheetCell(4, 1, name);
+            wb.setSheetCell(5, 1, QStringLiteral("金融大厦"));
+            wb.PrintSheet();
+            return wb.lastOutputFile();
+        };
+        const QString mended = print();
+        QVERIFY(pdfText(mended).contains(name));
+        const qint64 size = QFileInfo(mended).size();
+
+        rlimit limit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit before = limit;
+        limit.rlim_cur = rlim_t(size - 1);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QString drawn, failure;
+        try {
+            drawn = print();
+        } catch (const WorkbookError &e) {
+            failure = e.description();
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(QFileInfo(drawn).size() < size);
+        QVERIFY(QString::fromUtf8(run(QStringLiteral("pdfinfo"), {drawn})).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+        const QString text = pdfText(drawn);
+        QVERIFY2(text.contains(QStringLiteral("金融大厦")) && text.contains(QStringLiteral("商贸")), qPrintable(text));
+        QVERIFY(!printed().filter(QStringLiteral(".part")).size());
+
+        // The same file with a cross-reference entry that points amiss: the
+        // mending gives up and leaves it byte for byte as it was.
+        QFile file(drawn);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype entry = bytes.indexOf(" 00000 n \n", bytes.lastIndexOf("\nxref\n"));
+        QVERIFY(entry > 10);
+        bytes.replace(entry - 10, 10, QByteArray::number(bytes.mid(entry - 10, 10).toLongLong() + 7).rightJustified(10, '0'));
+        const QString damaged = writeFile(QStringLiteral("damaged.pdf"), bytes);
+        QVERIFY(!platform::addSupplementaryCharacterMaps(damaged, name));
+        QFile after(damaged);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+
+        // Undamaged, the file as drawn is mended and reads back whole.
+        QVERIFY(QFile::copy(drawn, m_out->filePath(QStringLiteral("drawn.pdf"))));
+        QVERIFY(platform::addSupplementaryCharacterMaps(m_out->filePath(QStringLiteral("drawn.pdf")), name));
+        QVERIFY(pdfText(m_out->filePath(QStringLiteral("drawn.pdf"))).contains(name));
+    }
+
     // Borders stay when a cell is written, and a merged cell is drawn as
     // one box without the lines inside it.
     void bordersAndMergedOutline()
@@ -348,6 +412,10 @@ private Q_SLOTS:
                                        << QStringLiteral("不认识的纸张“A9”");
         QTest::newRow("margins fill the page") << QByteArray(R"({ "page": { "margins": { "left": 100, "right": 100 } }, "columns": [20], "rows": { "count": 1 } })")
                                                << QStringLiteral("页边距太大");
+        QTest::newRow("rows to repeat beyond the sheet") << QByteArray(R"({ "columns": [20], "rows": { "count": 3, "repeat": "2:5" } })")
+                                                         << QStringLiteral("rows.repeat：“2:5”");
+        QTest::newRow("rows to repeat not rows") << QByteArray(R"({ "columns": [20], "rows": { "count": 3, "repeat": "A1" } })")
+                                                 << QStringLiteral("rows.repeat：“A1”");
     }
     void loadErrors()
     {
@@ -566,6 +634,166 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("第九列")));
         QVERIFY(text.contains(QStringLiteral("房间资源列表")));
         QVERIFY(!text.contains(QStringLiteral("被合并遮住")));
+    }
+
+    // A label of the template wider than its cell runs on at its own size
+    // into the empty cells on the side its alignment leaves open; a cell
+    // with a text or a ruled line stops it, and then it shrinks. The
+    // program's own texts never run on.
+    void labelRunsOnIntoEmptyCells_data()
+    {
+        QTest::addColumn<QString>("align");
+        QTest::addColumn<QString>("neighbours"); // "", "text" or "ruled"
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("first"); // the columns it takes
+        QTest::addColumn<int>("last");
+        QTest::newRow("left, to the right") << "left" << "" << false << 3 << 4;
+        QTest::newRow("right, to the left") << "right" << "" << false << 2 << 3;
+        QTest::newRow("centred, to both sides") << "center" << "" << false << 2 << 4;
+        QTest::newRow("a text beside it") << "left" << "text" << false << 3 << 3;
+        QTest::newRow("a ruled line beside it") << "right" << "ruled" << false << 3 << 3;
+        QTest::newRow("written by the program") << "left" << "" << true << 3 << 3;
+    }
+    void labelRunsOnIntoEmptyCells()
+    {
+        QFETCH(QString, align);
+        QFETCH(QString, neighbours);
+        QFETCH(bool, written);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        const QString label = QStringLiteral("所属月份所属月：");
+        QByteArray cells = QStringLiteral(R"({ "at": "C1", "align": "%1" %2})")
+                               .arg(align, written ? QString() : QStringLiteral(R"(, "text": "%1" )").arg(label))
+                               .toUtf8();
+        if (neighbours == QLatin1String("text"))
+            cells += R"(, { "at": "B1", "text": "甲" }, { "at": "D1", "text": "乙" })";
+        else if (neighbours == QLatin1String("ruled"))
+            cells += R"(, { "at": "C1", "border": "all" })";
+        const QString path = writeFile(QStringLiteral("label.vts"), R"({
+            "page": { "size": "A4", "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+            "columns": [20, 20, 20, 20, 20],
+            "rows": { "count": 1, "height": 10 },
+            "cells": [ )" + cells + " ] }");
+        Workbook wb;
+        wb.LoadTemplate(path);
+        if (written)
+            wb.setSheetCell(1, 3, label);
+        const QVector<Workbook::PrintedText> placed = wb.printedTexts();
+        const auto it = std::find_if(placed.cbegin(), placed.cend(), [](const Workbook::PrintedText &t) { return t.col == 3; });
+        QVERIFY(it != placed.cend());
+        const double mm = 72 / 25.4;
+        QVERIFY2(qAbs(it->cell.left() - (10 + 20 * (first - 1)) * mm) < 0.5 && qAbs(it->cell.right() - (10 + 20 * last) * mm) < 0.5,
+                 qPrintable(QStringLiteral("%1 to %2").arg(it->cell.left() / mm).arg(it->cell.right() / mm)));
+        QCOMPARE(it->lines, 1);
+        if (first == last)
+            QVERIFY2(it->points < 10, qPrintable(QString::number(it->points)));
+        else
+            QCOMPARE(it->points, 10.5);
+        wb.PrintSheet();
+        QVERIFY(pdfText(wb.lastOutputFile()).contains(label));
+    }
+
+    // Rows that grow take the height of the empty rows below the last one
+    // written first: the sheet keeps its scale and its page. Where there is
+    // none to take, the sheet shrinks as a whole, its text no smaller than
+    // 6 pt.
+    void grownRowsTakeEmptyRowsFirst_data()
+    {
+        QTest::addColumn<int>("rooms");
+        QTest::addColumn<bool>("shrinks");
+        QTest::newRow("3 rooms") << 3 << false;
+        QTest::newRow("29 rooms") << 29 << true;
+    }
+    void grownRowsTakeEmptyRowsFirst()
+    {
+        QFETCH(int, rooms);
+        QFETCH(bool, shrinks);
+        Workbook wb;
+        wb.LoadTemplate(kRoomList);
+        for (int k = 0; k < rooms; ++k) {
+            wb.setSheetCell(4 + k, 1, QStringLiteral("金融大厦"));
+            wb.setSheetCell(4 + k, 7, QStringLiteral("朝南"));
+        }
+        wb.setSheetCell(33, 1, QStringLiteral("第： 1 页 / 共： 1页"));
+        const auto pointsOf = [&](int row, int col) {
+            for (const Workbook::PrintedText &t : wb.printedTexts())
+                if (t.row == row && t.col == col)
+                    return t.points;
+            return 0.0;
+        };
+        const double before = pointsOf(4, 1);
+        QCOMPARE(before, 10.5);
+        wb.setSheetCell(4 + rooms - 1, 7, QStringLiteral("朝南带阳台，门窗完好，").repeated(10));
+        QCOMPARE(wb.printedPages(), 1);
+        const double after = pointsOf(4, 1);
+        QVERIFY2(shrinks ? after < before && after >= 6 : after == before, qPrintable(QString::number(after)));
+        QVERIFY(pointsOf(4 + rooms - 1, 7) >= 5.99);
+        wb.PrintSheet();
+        const QString text = pdfText(wb.lastOutputFile());
+        QCOMPARE(text.count(QLatin1Char('\f')), 1);
+        QVERIFY(text.contains(QStringLiteral("第： 1 页 / 共： 1页")));
+    }
+
+    // Rows written past the template's last row take its format: its
+    // height, merged cells, alignment and borders; the line that closes the
+    // table moves down to the new last row.
+    void rowsPastTheTemplateTakeItsLastRowsFormat()
+    {
+        const QString path = writeFile(QStringLiteral("table.vts"), R"({
+            "page": { "size": "A4", "margins": { "left": 10, "top": 10, "right": 10, "bottom": 10 } },
+            "columns": [20, 20, 40],
+            "rows": { "count": 2, "height": 10 },
+            "cells": [
+                { "at": "A1:B1", "merge": true, "text": "名称" },
+                { "at": "C1", "text": "金额" },
+                { "at": "A2:B2", "merge": true },
+                { "at": "C2", "align": "right" },
+                { "at": "A1:C2", "border": "all" },
+                { "at": "A2:C2", "border": { "bottom": "thick" } }
+            ]
+        })");
+        QVERIFY(!path.isEmpty());
+        Workbook wb;
+        wb.LoadTemplate(path);
+        const QString longName = QStringLiteral("第二十三号费用名称");
+        for (int r = 2; r <= 4; ++r) {
+            wb.setSheetCell(r, 1, longName.left(r + 5));
+            wb.setSheetCell(r, 3, QString::number(r).repeated(r));
+        }
+        for (const Workbook::PrintedText &t : wb.printedTexts()) {
+            // A row's name has the two merged columns, its amount its own.
+            QCOMPARE(t.cell.width(), 40 * 72 / 25.4);
+            if (t.row == 4)
+                QCOMPARE(t.cell.top(), 40 * 72 / 25.4);
+        }
+        wb.PrintSheet();
+        const QList<Word> words = pdfWords(wb.lastOutputFile());
+        const QRectF two = boxOf(words, QStringLiteral("22")), four = boxOf(words, QStringLiteral("4444"));
+        QVERIFY(!two.isNull() && !four.isNull());
+        QVERIFY2(qAbs(two.right() - four.right()) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(two.right()).arg(four.right())));
+
+        const QString png = m_out->filePath(QStringLiteral("table"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"),
+                                         QStringLiteral("-singlefile"), wb.lastOutputFile(), png});
+        QImage image(png + QStringLiteral(".png"));
+        QVERIFY(!image.isNull());
+        // At 254 dpi a millimetre is 10 pixels: the dark pixels across a
+        // line at `at` mm, at `along` mm.
+        auto thickness = [&](bool horizontal, double at, double along) {
+            int dark = 0;
+            for (int across = qRound(at * 10) - 8; across <= qRound(at * 10) + 8; ++across)
+                dark += qGray(image.pixel(horizontal ? QPoint(qRound(along * 10), across) : QPoint(across, qRound(along * 10)))) < 128;
+            return dark;
+        };
+        for (double y : {31.5, 41.5}) {
+            QVERIFY(thickness(false, 10, y) > 0);  // the table's left edge
+            QVERIFY(thickness(false, 50, y) > 0);  // between name and amount
+            QCOMPARE(thickness(false, 30, y), 0); // none inside the merged name
+        }
+        // Thin between the rows, thick only under the last.
+        QVERIFY2(thickness(true, 30, 60) > 0 && thickness(true, 30, 60) < thickness(true, 50, 60),
+                 qPrintable(QStringLiteral("%1 %2").arg(thickness(true, 30, 60)).arg(thickness(true, 50, 60))));
+        QCOMPARE(thickness(true, 40, 60), thickness(true, 30, 60));
     }
 
     void pdfFolderFromSettings()

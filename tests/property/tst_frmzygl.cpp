@@ -1553,17 +1553,23 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ printout
 
+    // A remark that makes its row grow leaves the page's 29 rooms on it.
     void printout_data()
     {
         QTest::addColumn<int>("rooms");
+        QTest::addColumn<QString>("remark");
         QTest::addColumn<QList<int>>("perPage");
-        QTest::newRow("29 rooms") << 29 << QList<int>{29};
-        QTest::newRow("30 rooms") << 30 << QList<int>{29, 1};
-        QTest::newRow("58 rooms") << 58 << QList<int>{29, 29};
+        const QString remark = QStringLiteral("新备注");
+        QTest::newRow("29 rooms") << 29 << remark << QList<int>{29};
+        QTest::newRow("30 rooms") << 30 << remark << QList<int>{29, 1};
+        QTest::newRow("58 rooms") << 58 << remark << QList<int>{29, 29};
+        QTest::newRow("29 rooms, a remark of 50 characters")
+            << 29 << remark + QStringLiteral("朝南带阳台，门窗完好，").repeated(5).left(47) << QList<int>{29};
     }
     void printout()
     {
         QFETCH(int, rooms);
+        QFETCH(QString, remark);
         QFETCH(QList<int>, perPage);
         QTemporaryDir out;
         qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
@@ -1580,7 +1586,7 @@ private Q_SLOTS:
         d.search(QStringLiteral("打印大厦"), QString());
         QCOMPARE(w->FG2->RowCount(), rooms + 1);
         // The kept query runs again when printing: later changes are printed.
-        d.db.exec(QStringLiteral("update fc_cc set bz=? where id=?"), {QStringLiteral("新备注"), 100 + rooms});
+        d.db.exec(QStringLiteral("update fc_cc set bz=? where id=?"), {remark, 100 + rooms});
         d.press(8);
         qunsetenv("PELORA_PRINT_DIR");
         QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));

@@ -901,19 +901,25 @@ private Q_SLOTS:
 
     // The lists: 29 records a page, one PDF a printout, the print date and
     // the page line on every page; the kept query runs again when printing.
+    // Payment notes at their column's limit make their rows grow: three
+    // agreements still take one page.
     void printout_data()
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("notes");
         QTest::addColumn<QList<int>>("perPage");
-        QTest::newRow("duty, 30") << 0 << 30 << QList<int>{29, 1};
-        QTest::newRow("parking, 29") << 1 << 29 << QList<int>{29};
-        QTest::newRow("fire, 58") << 2 << 58 << QList<int>{29, 29};
+        QTest::newRow("duty, 30") << 0 << 30 << QString() << QList<int>{29, 1};
+        QTest::newRow("parking, 29") << 1 << 29 << QString() << QList<int>{29};
+        QTest::newRow("fire, 58") << 2 << 58 << QString() << QList<int>{29, 29};
+        QTest::newRow("parking, 3 with notes of 500 characters")
+            << 1 << 3 << QStringLiteral("已交一月至三月，四月未交，").repeated(40).left(500) << QList<int>{3};
     }
     void printout()
     {
         QFETCH(int, tab);
         QFETCH(int, records);
+        QFETCH(QString, notes);
         QFETCH(QList<int>, perPage);
         QTemporaryDir out;
         qputenv("PELORA_PRINT_DIR", out.path().toLocal8Bit());
@@ -927,6 +933,8 @@ private Q_SLOTS:
                     addDuty(db, 100 + i, marker(i), QStringLiteral("2024-04-01"));
                 else if (tab == 1)
                     addAgreement(db, 100 + i, marker(i), QStringLiteral("2025-01-%1").arg(i, 2, 10, QLatin1Char('0')));
+                if (!notes.isEmpty())
+                    db.exec(QStringLiteral("update ba_tc set Capture_log=? where id=?"), {notes, 100 + i});
                 else
                     addFire(db, 100 + i, QStringLiteral("2025-02-01"), marker(i));
             }
