@@ -43,23 +43,6 @@ const QString DataWindow::kModifyQuestion = QStringLiteral("您确定要修改�
 const QString DataWindow::kPrintQuestion = QStringLiteral("您确定要打印吗?");
 const QString DataWindow::kRowVanished = QStringLiteral("找不到要更新的行，它可能已被其他用户修改或删除。");
 
-namespace {
-
-QString sheetText(const QVariant &value)
-{
-    // Blanks only, as the office's Trim removes them.
-    QString text = ado::valueText(value);
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ')
-        ++first;
-    while (last > first && text[last - 1] == u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // SearchPicture
 
@@ -765,7 +748,7 @@ void DataWindow::printList(const SqlQuery &query, const ListPrintout &layout)
                 const int field = layout.fields[c];
                 if (field < 0 || field >= rs.fieldCount())
                     continue;
-                QString text = sheetText(rs.cell(record, field));
+                QString text = platform::loadedCellText(rs.cell(record, field));
                 if (layout.dateColumns.contains(c + 1))
                     if (const QDate d = cellDate(text); d.isValid())
                         text = d.toString(kDateFormat);
