@@ -9,7 +9,7 @@
 // record cycle behind the buttons (Toolbar1_ButtonClick), the display cycle
 // (Show_first, Row_selected, Cancel, Remove, tabEnabled, tab change), Esc
 // through the hidden Command1, the OK/Cancel questions and the
-// 29-rows-a-page list printout (printList).
+// list printout of up to 29 rows a page (printList).
 //
 // Writing a window, step by step:
 //
