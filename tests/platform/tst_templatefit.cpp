@@ -217,7 +217,7 @@ private Q_SLOTS:
             QTest::newRow(row) << QString::fromLatin1(name) << records << pages;
         };
 
-        // Ordinary values: the Parts' 29 records a page, 32 on the summary.
+        // Ordinary values: 29 records a page, 32 on the summary.
         list("rooms, 29", "ALL_FC.vts", {"29*金融大厦|F{#4}|88.50|写字间|甲级|已租|朝南"}, 1);
         list("rooms, 31", "ALL_FC.vts", {"31*金融大厦|F{#4}|88.50|写字间|甲级|已租|"}, 2);
         list("rooms, 29, one remark of 50 characters", "ALL_FC.vts",
