@@ -638,14 +638,14 @@ bool frmfygl::readGridRow(int tab, int id, int row)
     if (rs.rowCount() == 0)
         return false;
     if (tab == 0) {
-        FieldTable::fillRow(GD1, row, rs, 0, kItemCells, adjustItemRow);
+        GD1->fillRowFromRecordset(row, rs, 0, kItemCells, true, adjustItemRow);
     } else {
         // Every cell a record row shows is written anew: what another
         // record type left there goes.
         for (int c = 1; c < GD2->Cols(); ++c)
             if (c != cId)
                 GD2->setCellAt(row, c, QString());
-        FieldTable::fillRow(GD2, row, rs, 0, kRecordCells, [](const Recordset &set, int r, QString *cells) {
+        GD2->fillRowFromRecordset(row, rs, 0, kRecordCells, true, [](const Recordset &set, int r, QString *cells) {
             adjustRecordRow(set, r, cells, true);
         });
     }

@@ -378,7 +378,7 @@ bool frmxzrs::readNamingRow(Grid *grid, const QString &sql, int id, int row)
     ado::Recordset staff;
     staff.Open(QStringLiteral("select gh,xm from rs_yg"), cnMain(), ado::adOpenKeyset, ado::adLockReadOnly);
     const QHash<QString, QString> names = staffNames(staff);
-    FieldTable::fillRow(grid, row, rs, 0, kNamingColumns,
+    grid->fillRowFromRecordset(row, rs, 0, kNamingColumns, true,
                         [&](const ado::Recordset &, int, QString *cells) { cells[3] = names.value(cells[2]); });
     return true;
 }

@@ -210,29 +210,52 @@ public:
             endRemoveColumns();
     }
 
+    // The fields of a record set that land in a grid column, with it.
+    QVector<std::pair<int, int>> landing(const ado::Recordset &rs, const QVector<int> &gridColumnOfField) const
+    {
+        QVector<std::pair<int, int>> fieldToColumn;
+        const int fields = std::min<int>(rs.fieldCount(), int(gridColumnOfField.size()));
+        for (int f = 0; f < fields; ++f)
+            if (gridColumnOfField[f] >= 0 && gridColumnOfField[f] < cols)
+                fieldToColumn.append({f, gridColumnOfField[f]});
+        return fieldToColumn;
+    }
+
+    static void fillCells(QString *row, const ado::Recordset &rs, int record,
+                          const QVector<std::pair<int, int>> &fieldToColumn, bool trim, const Grid::RowAdjust &adjust)
+    {
+        for (const auto &[field, col] : fieldToColumn)
+            row[col] = cellText(rs.cell(record, field), trim);
+        if (adjust)
+            adjust(rs, record, row);
+    }
+
     void appendRecords(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim,
                        const Grid::RowAdjust &adjust)
     {
         const int n = rs.rowCount();
         if (n == 0)
             return;
-        QVector<std::pair<int, int>> fieldToColumn; // only the fields that land somewhere
-        const int fields = std::min<int>(rs.fieldCount(), int(gridColumnOfField.size()));
-        for (int f = 0; f < fields; ++f)
-            if (gridColumnOfField[f] >= 0 && gridColumnOfField[f] < cols)
-                fieldToColumn.append({f, gridColumnOfField[f]});
-
+        const QVector<std::pair<int, int>> fieldToColumn = landing(rs, gridColumnOfField);
         const int first = rows();
         beginInsertRows({}, first - 1, first + n - 2);
         cells.resize(qsizetype(first + n) * cols);
         QString *row = cells.data() + qsizetype(first) * cols;
-        for (int r = 0; r < n; ++r, row += cols) {
-            for (const auto &[field, col] : fieldToColumn)
-                row[col] = cellText(rs.cell(r, field), trim);
-            if (adjust)
-                adjust(rs, r, row);
-        }
+        for (int r = 0; r < n; ++r, row += cols)
+            fillCells(row, rs, r, fieldToColumn, trim, adjust);
         endInsertRows();
+    }
+
+    // An existing row filled as appendRecords fills a new one; only the
+    // cells whose text changes are written.
+    void refillRow(int row, const ado::Recordset &rs, int record, const QVector<int> &gridColumnOfField, bool trim,
+                   const Grid::RowAdjust &adjust)
+    {
+        QVector<QString> filled(cells.cbegin() + qsizetype(row) * cols, cells.cbegin() + qsizetype(row + 1) * cols);
+        fillCells(filled.data(), rs, record, landing(rs, gridColumnOfField), trim, adjust);
+        for (int c = 0; c < cols; ++c)
+            if (filled[c] != at(row, c))
+                setCell(row, c, filled[c]);
     }
 };
 
@@ -582,6 +605,14 @@ void Grid::fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridC
     commitEdit();
     QScopedValueRollback guard(m_programMove, true);
     m_model->appendRecords(rs, gridColumnOfField, trim, adjust);
+}
+
+void Grid::fillRowFromRecordset(int row, const ado::Recordset &rs, int record, const QVector<int> &gridColumnOfField,
+                                bool trim, const RowAdjust &adjust)
+{
+    if (row < 1 || row >= RowCount() || record < 0 || record >= rs.rowCount())
+        return;
+    m_model->refillRow(row, rs, record, gridColumnOfField, trim, adjust);
 }
 
 void Grid::commitEdit()

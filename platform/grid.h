@@ -95,6 +95,10 @@ public:
     using RowAdjust = std::function<void(const ado::Recordset &rs, int record, QString *rowCells)>;
     void fillFromRecordset(const ado::Recordset &rs, const QVector<int> &gridColumnOfField, bool trim,
                            const RowAdjust &adjust);
+    // Record `record` of rs into the existing row as fillFromRecordset
+    // fills a new one; cells no field or adjustment writes keep their text.
+    void fillRowFromRecordset(int row, const ado::Recordset &rs, int record, const QVector<int> &gridColumnOfField,
+                              bool trim = true, const RowAdjust &adjust = {});
 
 signals:
     // The user made another row current.

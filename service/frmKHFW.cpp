@@ -692,20 +692,20 @@ bool frmKHFW::readGridRow(int tab, int id, int row)
     case 0:
         if (!read(kApplicationRows + QStringLiteral(" where kf_zx.id=?"), rs))
             return false;
-        FieldTable::fillRow(FG_ZXSQ, row, rs, 0, kApplicationCells);
+        FG_ZXSQ->fillRowFromRecordset(row, rs, 0, kApplicationCells);
         return true;
     case 1:
         return readAcceptanceRow(id, row);
     case 2:
         if (!read(kServiceRows + QStringLiteral(" where ID=?"), rs))
             return false;
-        FieldTable::fillRow(FG_WT, row, rs, 0, kServiceCells);
+        FG_WT->fillRowFromRecordset(row, rs, 0, kServiceCells);
         return true;
     case 3: {
         if (!read(kDispatchRows + QStringLiteral(" where kf_pg.id=?"), rs))
             return false;
         QList<QString> messages;
-        FieldTable::fillRow(FG_FWPG, row, rs, 0, kDispatchCells, [&](const Recordset &set, int record, QString *cells) {
+        FG_FWPG->fillRowFromRecordset(row, rs, 0, kDispatchCells, true, [&](const Recordset &set, int record, QString *cells) {
             adjustDispatchRow(set, record, cells, messages);
         });
         for (const QString &m : messages)
@@ -716,7 +716,7 @@ bool frmKHFW::readGridRow(int tab, int id, int row)
         if (!read(kComplaintRows + QStringLiteral(" where kf_wz.id=?"), rs))
             return false;
         int missing = 0;
-        FieldTable::fillRow(FG_TSDJ, row, rs, 0, kComplaintCells, [&](const Recordset &set, int record, QString *cells) {
+        FG_TSDJ->fillRowFromRecordset(row, rs, 0, kComplaintCells, true, [&](const Recordset &set, int record, QString *cells) {
             adjustComplaintRow(set, record, cells, missing);
         });
         for (int i = 0; i < missing; ++i)

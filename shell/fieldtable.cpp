@@ -349,36 +349,16 @@ FieldTable::StoredRow FieldTable::storedRow(ado::Connection &cn, int id) const
     return readStoredRow(cn, table, idColumn, id, columns);
 }
 
-void FieldTable::fillRow(Grid *grid, int row, const ado::Recordset &rs, int record,
-                         const QVector<int> &gridColumnOfField, const RowAdjust &adjust)
-{
-    if (!grid || row < 1 || row >= grid->RowCount() || record < 0 || record >= rs.rowCount())
-        return;
-    const int cols = grid->Cols();
-    QVector<QString> cells(cols);
-    for (int c = 0; c < cols; ++c)
-        cells[c] = grid->CellAt(row, c);
-    const QVector<QString> before = cells;
-    const int n = std::min<int>(rs.fieldCount(), int(gridColumnOfField.size()));
-    for (int f = 0; f < n; ++f)
-        if (gridColumnOfField[f] >= 0 && gridColumnOfField[f] < cols)
-            cells[gridColumnOfField[f]] = platform::loadedCellText(rs.cell(record, f));
-    if (adjust)
-        adjust(rs, record, cells.data());
-    for (int c = 0; c < cols; ++c)
-        if (cells[c] != before[c])
-            grid->setCellAt(row, c, cells[c]);
-}
-
 std::function<bool(int, int)> FieldTable::rowFromQuery(Grid *grid, const QString &sql,
-                                                       const QVector<int> &gridColumnOfField, const RowAdjust &adjust)
+                                                       const QVector<int> &gridColumnOfField,
+                                                       const RowAdjust &adjust)
 {
     return [grid, sql, gridColumnOfField, adjust](int id, int row) {
         ado::Recordset rs;
         rs.Open(sql, cnMain(), ado::adOpenKeyset, ado::adLockReadOnly, -1, {id});
         if (rs.rowCount() == 0)
             return false;
-        fillRow(grid, row, rs, 0, gridColumnOfField, adjust);
+        grid->fillRowFromRecordset(row, rs, 0, gridColumnOfField, true, adjust);
         return true;
     };
 }

@@ -203,16 +203,11 @@ public:
     // a stored record into a grid row as its load does: the record of the
     // id into row `row`; false when no row has the id. Throws
     // platform::ado::Error. Most such loads fill their grid through
-    // Grid::fillFromRecordset; fillRow does the same for one row.
+    // Grid::fillFromRecordset; Grid::fillRowFromRecordset does the same for
+    // one row.
     std::function<bool(int id, int row)> readRow;
-    // Record `record` of a record set into an existing grid row as
-    // Grid::fillFromRecordset fills a new one: field i to grid column
-    // `gridColumnOfField[i]` (-1: none), Null as empty text, blanks at both
-    // ends dropped, then `adjust` on the row's cells. Cells no field or
-    // adjustment writes keep their text.
+    // The same type as Grid::RowAdjust, without the grid's header.
     using RowAdjust = std::function<void(const platform::ado::Recordset &, int, QString *)>;
-    static void fillRow(platform::Grid *grid, int row, const platform::ado::Recordset &rs, int record,
-                        const QVector<int> &gridColumnOfField, const RowAdjust &adjust = {});
     // A readRow for a grid whose load is a query filled in through
     // Grid::fillFromRecordset: the same query narrowed to the one record
     // (its id bound to the query's one '?'), its fields to the same grid
