@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -657,69 +658,224 @@ QString layoutText(const QString &text)
     return t;
 }
 
-// A number, a date or a time: digits with their separators, a sign, a
-// currency sign before them or a percent sign after. Broken over two lines
-// its first line would read as the whole value.
+// A single number, date or time, as the windows write them: a number with
+// its sign, thousands separators, decimals, a currency sign before it or a
+// percent sign after it; a date (2024-03-09, 2024/3/9, 2024.03.09), a time
+// (12:30, 12:30:05) or a date with its time. Broken over two lines its first
+// line would read as the whole value. Several values in one text (phone
+// numbers, a payment log) are text and wrap between them like any other.
 bool isNumber(QStringView text)
 {
-    text = text.trimmed();
-    auto digit = [](QChar ch) { return ch >= u'0' && ch <= u'9'; };
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'￥' || text[i] == u'¥' || text[i] == u'$'))
-        ++i;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        ++i;
-    if (i >= text.size() || !digit(text[i]))
-        return false;
-    for (; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (digit(ch) || ch == u'.' || ch == u',' || ch == u':' || ch == u'/' || ch == u'-' || ch == u' ')
-            continue;
-        if (ch == u'%' && i == text.size() - 1)
-            continue;
-        return false;
-    }
-    return true;
+    static const QRegularExpression single(QStringLiteral(
+        R"(^(?:[￥¥$]\s*)?[-+]?(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d+)?%?$)"
+        R"(|^(?:\d{4}[-/.]\d{1,2}[-/.]\d{1,2}(?:\s+\d{1,2}:\d{2}(?::\d{2})?)?|\d{1,2}:\d{2}(?::\d{2})?)$)"));
+    return single.match(text.trimmed().toString()).hasMatch();
 }
 
 // How a text may give way when its cell is too small.
 enum class Kind {
     Value,  // written by the program: shrinks, then wraps, anywhere it must
-    Label,  // the template's own: runs on into empty cells beside it, shrinks, wraps only between words
-    Number, // a number, a date or a time: shrinks on its one line, never wraps
+    Label,  // the template's own: runs on into empty cells beside it, shrinks, wraps only at its blanks
+    Number, // a number, a date or a time: shrinks on its one line
 };
 
-// A text laid out at one size: its lines, their height, the widest of them.
+// Where a text's lines may break.
+enum class Breaks : quint8 {
+    None,     // its own line breaks only
+    Blanks,   // and at its blanks: a label's words stay whole
+    Anywhere, // between words, or inside one that is wider than its room
+};
+
+// A text's lines broken only at its blanks, each line as many words as
+// `width` holds: the breaks go in as line separators, so that the text is
+// then laid out without wrapping. A word wider than `width` keeps a line of
+// its own, wider than the room.
+QString brokenAtBlanks(const QString &text, const QFont &font, double width)
+{
+    if (!text.contains(u' '))
+        return text;
+    const QFontMetricsF metrics(font);
+    const double blank = metrics.horizontalAdvance(u' ');
+    QString out;
+    out.reserve(text.size());
+    double used = 0;   // the width of the line so far
+    qsizetype pending = 0; // blanks between the line and the next word
+    bool lineEmpty = true;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar ch = text.at(i);
+        if (ch == QChar::LineSeparator) {
+            out += ch;
+            used = 0;
+            pending = 0;
+            lineEmpty = true;
+            ++i;
+            continue;
+        }
+        if (ch == u' ') {
+            ++pending;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text.at(end) != u' ' && text.at(end) != QChar::LineSeparator)
+            ++end;
+        const QString word = text.mid(i, end - i);
+        const double wordWidth = metrics.horizontalAdvance(word);
+        if (!lineEmpty && used + pending * blank + wordWidth > width) {
+            out += QChar::LineSeparator;
+            used = 0;
+        } else {
+            // Blanks before a paragraph's first word are its indent.
+            out += QString(pending, u' ');
+            used += pending * blank;
+        }
+        out += word;
+        used += wordWidth;
+        pending = 0;
+        lineEmpty = false;
+        i = end;
+    }
+    return out;
+}
+
+// A text laid out at one size in one width: its lines, their height, the
+// widest of them.
 struct Measured {
-    std::shared_ptr<QTextLayout> text;
     double height = 0, widest = 0;
     int lines = 0;
     bool fitsWidth = true;
 };
 
-Measured measure(const QString &text, const Format &f, double pixels, QTextOption::WrapMode wrap, double width)
+std::shared_ptr<QTextLayout> layOut(const QString &text, const Format &f, double pixels, Breaks breaks, double width,
+                                    bool keepGlyphs, Measured *measured)
 {
-    Measured m;
-    m.text = std::make_shared<QTextLayout>(text);
-    QTextLayout &layout = *m.text;
-    layout.setFont(fontOf(f, pixels));
+    const QFont font = fontOf(f, pixels);
+    auto layout = std::make_shared<QTextLayout>(breaks == Breaks::Blanks ? brokenAtBlanks(text, font, width) : text);
+    layout->setFont(font);
     QTextOption option(f.halign);
-    option.setWrapMode(wrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    option.setWrapMode(breaks == Breaks::Anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout->setTextOption(option);
+    // Without its glyphs kept a layout is only its lines: a text of many
+    // megabytes is measured without holding its glyphs after.
+    layout->setCacheEnabled(keepGlyphs);
+    Measured m;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, m.height));
         m.height += line.height();
         m.widest = std::max(m.widest, line.naturalTextWidth());
         ++m.lines;
     }
-    layout.endLayout();
+    layout->endLayout();
     m.fitsWidth = m.widest <= width + 0.5;
-    return m;
+    if (measured)
+        *measured = m;
+    return layout;
+}
+
+// The texts laid out so far, by text, face, size, alignment, breaks and
+// width: a sheet is laid out again for every scale its fit tries and every
+// count of rows a list tries on a sheet, and its template's texts stand on
+// every sheet of a list, so each of them is laid out once, however often
+// it is fitted and drawn. A text longer than a page holds keeps only its
+// measure, and the glyphs of one such text at a time for drawing, so that
+// a damaged template's huge cell costs no more memory than one layout.
+class LaidOutTexts {
+public:
+    Measured measure(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    {
+        const Key key = keyOf(text, f, pixels, breaks, width);
+        if (auto it = m_entries.constFind(key); it != m_entries.cend())
+            return it->measured;
+        Entry e;
+        const bool big = text.size() > kBigText;
+        if (big)
+            dropBig();
+        auto layout = layOut(text, f, pixels, breaks, width, !big, &e.measured);
+        if (!big)
+            e.layout = std::move(layout);
+        store(key, e);
+        return e.measured;
+    }
+
+    std::shared_ptr<QTextLayout> layout(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    {
+        const Key key = keyOf(text, f, pixels, breaks, width);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end() && it->layout)
+            return it->layout;
+        const bool big = text.size() > kBigText;
+        if (big)
+            dropBig();
+        Entry e;
+        e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
+        if (big)
+            m_big = key;
+        store(key, e);
+        return e.layout;
+    }
+
+private:
+    static constexpr qsizetype kBigText = 100000;
+    static constexpr qsizetype kMostEntries = 8192;
+
+    struct Key {
+        QString text, family;
+        int pixels = 0;
+        bool bold = false;
+        int halign = 0;
+        Breaks breaks = Breaks::None;
+        double width = 0;
+        bool operator==(const Key &o) const
+        {
+            return pixels == o.pixels && bold == o.bold && halign == o.halign && breaks == o.breaks
+                && width == o.width && family == o.family && text == o.text;
+        }
+        friend size_t qHash(const Key &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.family, k.pixels, k.bold, k.halign, int(k.breaks), k.width);
+        }
+    };
+    struct Entry {
+        Measured measured;
+        std::shared_ptr<QTextLayout> layout;
+    };
+
+    static Key keyOf(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    {
+        // The font takes whole units, so sizes that round alike lay out alike.
+        return Key{text, f.family, std::max(1, qRound(pixels)), f.bold, int(f.halign), breaks, width};
+    }
+
+    void store(const Key &key, const Entry &e)
+    {
+        if (m_entries.size() >= kMostEntries) {
+            m_entries.clear();
+            m_big.reset();
+        }
+        m_entries.insert(key, e);
+    }
+
+    // Lets go of the glyphs of the one huge text kept for drawing before
+    // another is laid out.
+    void dropBig()
+    {
+        if (!m_big)
+            return;
+        if (auto it = m_entries.find(*m_big); it != m_entries.end())
+            it->layout.reset();
+        m_big.reset();
+    }
+
+    QHash<Key, Entry> m_entries;
+    std::optional<Key> m_big;
+};
+
+LaidOutTexts &laidOut()
+{
+    thread_local LaidOutTexts texts;
+    return texts;
 }
 
 } // namespace
@@ -736,11 +892,15 @@ struct Workbook::Layout {
         double left = 0, right = 0; // the room it is set in, padding off, units
         Qt::Alignment valign = Qt::AlignVCenter;
         bool written = false;
+        QString content;   // its text, as laid out
+        const Format *format = nullptr;
+        Breaks breaks = Breaks::None;
         double pixels = 0; // font size, units
         double height = 0; // of all its lines, units
         int lines = 0;
-        bool fits = false; // within its cell's height
-        std::shared_ptr<QTextLayout> text; // laid out at `pixels` in its room
+        bool fits = false;  // within its cell's height
+        bool whole = true;  // a number on its line, a label's words unbroken
+        bool placed = false;
     };
     // A page: runs of rows one under the other (the rows the template
     // repeats, then the page's own), drawn at one scale.
@@ -772,80 +932,85 @@ using Layout = Workbook::Layout;
 
 // The largest size from `hi` down to `lo` at which the text fits `box`
 // whole, set as its kind allows; a text that fits at `hi`, its template's
-// size, is measured once. When nothing fits, the text set at `lo` (a number
-// on one line at the size its width needs) tells by its height how much
-// room it needs.
-Layout::Text fit(const QString &text, const Format &f, QSizeF box, double lo, double hi, Kind kind)
+// size, is measured once. When nothing fits, the text set at `lo` tells by
+// its height how much room it needs. Nothing is set smaller than `lo`: a
+// number too wide for its cell even so, or a label's word, breaks over
+// lines instead (`whole` false), which a layout avoids by a wider column.
+struct Fitted {
+    double pixels = 0;
+    Breaks breaks = Breaks::None;
+    Measured measured;
+    bool fits = false;
+    bool whole = true;
+};
+
+Fitted fit(const QString &text, const Format &f, QSizeF box, double lo, double hi, Kind kind)
 {
+    LaidOutTexts &texts = laidOut();
+    const double width = box.width();
     auto fits = [&](const Measured &m) { return m.fitsWidth && m.height <= box.height() + 0.5; };
-    auto result = [&](double pixels, Measured &&m) {
-        Layout::Text t;
-        t.pixels = pixels;
-        t.height = m.height;
-        t.lines = m.lines;
-        t.fits = fits(m);
-        t.text = std::move(m.text);
-        return t;
+    auto result = [&](double pixels, Breaks breaks, const Measured &m, bool whole = true) {
+        return Fitted{pixels, breaks, m, fits(m), whole};
     };
-    const QTextOption::WrapMode wrap =
-        kind == Kind::Label ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    auto measure = [&](double pixels, Breaks breaks) { return texts.measure(text, f, pixels, breaks, width); };
+    const Breaks wrap = kind == Kind::Value ? Breaks::Anywhere : Breaks::Blanks;
     const bool oneLineFirst = kind == Kind::Number || !f.wrap;
-    Measured atHi = measure(text, f, hi, oneLineFirst ? QTextOption::NoWrap : wrap, box.width());
+    const Measured atHi = measure(hi, oneLineFirst ? Breaks::None : wrap);
     if (fits(atHi))
-        return result(hi, std::move(atHi));
+        return result(hi, oneLineFirst ? Breaks::None : wrap, atHi);
 
     if (oneLineFirst) {
         // On one line the width and height go with the size: the size that
         // fits follows from the size that does not, a little less for the
         // rounding of glyph widths.
-        const double widthNeeds = atHi.widest > 0 ? box.width() / atHi.widest : 1.0;
+        const double widthNeeds = atHi.widest > 0 ? width / atHi.widest : 1.0;
         const double heightNeeds = atHi.height > 0 ? (box.height() + 0.5) / atHi.height : 1.0;
         double p = std::min(hi, hi * std::min(widthNeeds, heightNeeds));
         for (int i = 0; i < 6 && p >= lo - 1e-9; ++i) {
-            Measured m = measure(text, f, p, QTextOption::NoWrap, box.width());
+            const Measured m = measure(p, Breaks::None);
             if (fits(m))
-                return result(p, std::move(m));
+                return result(p, Breaks::None, m);
             if (p <= lo)
                 break;
             p = std::max(lo, p * 0.98);
         }
         if (kind == Kind::Number) {
-            // Whole on one line however small its cell: at the smallest size
-            // its row grows to its height; narrower than its width needs only
-            // in a column too narrow for it.
-            p = std::min(lo, hi * widthNeeds);
-            for (int i = 0; i < 20; ++i, p *= 0.98) {
-                Measured m = measure(text, f, p, QTextOption::NoWrap, box.width());
-                if (m.fitsWidth || i == 19)
-                    return result(p, std::move(m));
-            }
+            // Whole on one line at the smallest size, its row grown to its
+            // height; broken only where its column is too narrow for it.
+            const Measured m = measure(lo, Breaks::None);
+            if (m.fitsWidth)
+                return result(lo, Breaks::None, m);
+            return result(lo, Breaks::Anywhere, measure(lo, Breaks::Anywhere), false);
         }
     }
 
     // Wrapped: the size steps down by about a twentieth, so a text loses no
     // more of its size than it must.
     if (oneLineFirst) {
-        Measured m = measure(text, f, hi, wrap, box.width());
+        const Measured m = measure(hi, wrap);
         if (fits(m))
-            return result(hi, std::move(m));
+            return result(hi, wrap, m);
     }
-    Measured best = measure(text, f, lo, wrap, box.width());
-    if (!fits(best))
-        return result(lo, std::move(best));
+    Measured best = measure(lo, wrap);
+    if (!fits(best)) {
+        // A label's word wider than its cell even at the smallest size.
+        if (!best.fitsWidth && wrap == Breaks::Blanks)
+            return result(lo, Breaks::Anywhere, measure(lo, Breaks::Anywhere), false);
+        return result(lo, wrap, best);
+    }
     double good = lo, bad = hi;
     while (bad - good > std::max(1.0, good * 0.05)) {
         const double mid = (good + bad) / 2;
-        Measured m = measure(text, f, mid, wrap, box.width());
+        const Measured m = measure(mid, wrap);
         if (fits(m)) {
             good = mid;
-            best = std::move(m);
+            best = m;
         } else {
             bad = mid;
         }
     }
-    return result(good, std::move(best));
+    return result(good, wrap, best);
 }
-
 // Whether a merged cell goes on below row `r`.
 bool spansBreak(const Sheet &sheet, int r)
 {
@@ -879,8 +1044,6 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
     // The texts shown, each in its cell or in the merged cell it begins; a
     // text under a merged cell is hidden, as in any spreadsheet.
     struct Item {
-        QString text;
-        const Format *format;
         Kind kind;
         double boxHeight; // of its cell before any row grows, padding off
         double hi = -1;   // the largest size it was last fitted with
@@ -906,24 +1069,29 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
         t.right = x[block.right] - padX;
         t.valign = cell.format.valign;
         t.written = cell.written;
+        t.content = layoutText(cell.text);
+        t.format = &cell.format;
         texts.append(t);
         const Kind kind = isNumber(cell.text) ? Kind::Number : cell.written ? Kind::Value : Kind::Label;
-        items.append(Item{layoutText(cell.text), &cell.format, kind, y[block.bottom] - y[block.top - 1] - 2 * padY});
+        items.append(Item{kind, y[block.bottom] - y[block.top - 1] - 2 * padY});
         for (int row = block.top; row <= block.bottom; ++row) {
             hasText[row] = 1;
             hasWritten[row] = hasWritten[row] || cell.written;
         }
     }
 
-    // The empty rows below a written row: room the program left for more
-    // records, the first to give their height up when rows grow.
+    // The empty rows below the last rows written: room the program left for
+    // more records, the first to give their height up when rows grow. Empty
+    // rows between written ones are part of the card's layout and keep it.
     QVector<char> slack(rowCount + 1, 0);
     double slackHeight = 0;
-    for (int r = 2; r <= rowCount; ++r) {
-        if (!hasText[r] && (hasWritten[r - 1] || slack[r - 1])) {
-            slack[r] = 1;
-            slackHeight += heights[r - 1];
-        }
+    int roomFrom = 0;
+    for (int r = rowCount; r >= 2 && roomFrom == 0; --r)
+        if (!hasText[r] && hasWritten[r - 1])
+            roomFrom = r;
+    for (int r = roomFrom; r >= 2 && r <= rowCount && !hasText[r]; ++r) {
+        slack[r] = 1;
+        slackHeight += heights[r - 1];
     }
 
     // A template's label wider than its cell runs on into the empty cells
@@ -974,25 +1142,27 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
         for (qsizetype i = 0; i < texts.size(); ++i) {
             Text &t = texts[i];
             Item &item = items[i];
-            const Format &f = *item.format;
+            const Format &f = *t.format;
             const double hi = std::max(ptToUnits(f.size), lo);
             // A text fitted before keeps its size while the sizes it may
             // take still reach it: a smaller scale only takes the smallest
             // sizes away.
-            const bool kept = t.text && t.fits && t.pixels >= lo - 1e-9 && item.hi == hi;
+            const bool kept = t.placed && t.fits && t.pixels >= lo - 1e-9 && item.hi == hi;
             if (!kept) {
-                Text fitted = fit(item.text, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
+                Fitted fitted = fit(t.content, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
                 if (item.kind == Kind::Label && !f.wrap && fitted.pixels < hi) {
                     const double before = t.right - t.left;
-                    runOn(t, f.halign, measure(item.text, f, hi, QTextOption::NoWrap, before).widest);
+                    runOn(t, f.halign, laidOut().measure(t.content, f, hi, Breaks::None, before).widest);
                     if (t.right - t.left > before)
-                        fitted = fit(item.text, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
+                        fitted = fit(t.content, f, QSizeF(t.right - t.left, item.boxHeight), lo, hi, item.kind);
                 }
                 t.pixels = fitted.pixels;
-                t.height = fitted.height;
-                t.lines = fitted.lines;
+                t.breaks = fitted.breaks;
+                t.height = fitted.measured.height;
+                t.lines = fitted.measured.lines;
                 t.fits = fitted.fits;
-                t.text = std::move(fitted.text);
+                t.whole = fitted.whole;
+                t.placed = true;
                 item.hi = hi;
             }
             // The text makes the last row of its cell taller, as a
@@ -1014,15 +1184,37 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
     // grow, the empty rows give their height up first, then the sheet
     // shrinks further as a whole, as a spreadsheet fits its sheet to one
     // page, its texts set anew at each scale so that none prints smaller
-    // than the smallest size. A smaller scale only makes texts need more
-    // room, so each step down is no further than the page needs.
+    // than the smallest size, as far as its labels' words and its numbers
+    // stay whole. A smaller scale only makes texts need more room, so each
+    // step down is no further than the page needs.
     const double templateScale = std::min({1.0, area.width() / width, area.height() / templateHeight});
+    // The scale of the template's own rows: what a sheet that goes on over
+    // pages prints at.
+    const int own = std::clamp(sheet.templateRows, 1, rowCount);
+    const double ownScale = std::min({1.0, area.width() / width, area.height() / y[own]});
+    // Whether a number or a label's word is broken at the current scale
+    // that stays whole at the template's own: the sheet goes on over pages
+    // rather than shrink that far.
+    auto brokenAnew = [&] {
+        const double lo = ptToUnits(kSmallestPrintedPt) / ownScale;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const Text &t = texts[i];
+            if (t.whole || items[i].kind == Kind::Value)
+                continue;
+            const double hi = std::max(ptToUnits(t.format->size), lo);
+            if (fit(t.content, *t.format, QSizeF(t.right - t.left, items[i].boxHeight), lo, hi, items[i].kind).whole)
+                return true;
+        }
+        return false;
+    };
     double scale = templateScale;
     QVector<double> growth = place(scale);
     bool onePage = false;
     QVector<Text> atTemplateScale;
     QVector<double> growthAtTemplateScale;
     for (int round = 0; round < 40; ++round) {
+        if (brokenAnew())
+            break;
         const double least = tallness(growth) - slackHeight;
         if (scale * least <= area.height() * (1 + 1e-6)) {
             onePage = true;
@@ -1041,8 +1233,7 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
     if (!onePage) {
         // Too long for one page even at the smallest size: the scale of the
         // template's own rows, over as many pages as it takes.
-        const int own = std::clamp(sheet.templateRows, 1, rowCount);
-        scale = std::min({1.0, area.width() / width, area.height() / y[own]});
+        scale = ownScale;
         if (scale == templateScale && !atTemplateScale.isEmpty()) {
             texts = atTemplateScale;
             growth = growthAtTemplateScale;
@@ -1133,8 +1324,9 @@ std::shared_ptr<const Layout> layoutOf(const Sheet &sheet, QSizeF area)
 
 void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
 {
-    if (!t.text)
+    if (!t.placed)
         return;
+    const std::shared_ptr<QTextLayout> text = laidOut().layout(t.content, *t.format, t.pixels, t.breaks, t.right - t.left);
     const double boxTop = layout.top(t), boxBottom = layout.bottom(t);
     double top = boxTop;
     if (t.valign & Qt::AlignVCenter)
@@ -1142,8 +1334,8 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
     else if (t.valign & Qt::AlignBottom)
         top += boxBottom - boxTop - t.height;
     top = std::max(top, boxTop);
-    for (int i = 0; i < t.text->lineCount(); ++i) {
-        const QTextLine line = t.text->lineAt(i);
+    for (int i = 0; i < text->lineCount(); ++i) {
+        const QTextLine line = text->lineAt(i);
         // A line that the cell cannot show whole is left out, never drawn
         // cut through its characters.
         if (top + line.y() + line.height() > boxBottom + 0.5)

@@ -226,6 +226,18 @@ private Q_SLOTS:
              1);
         list("summary, 33", "HZ.vts", {"33*{20}|200403|物业管理费|电表一|1234.50|2345.60|未交|88.00|1|" + d}, 2);
 
+        // Several numbers in one text are text: they wrap between the
+        // numbers, never below the smallest size.
+        const QString phones = QStringLiteral("021-66881234, 021-66885678, 13912345678, 13812345678");
+        QString payments; // 200 bytes: ten payments
+        for (int month = 1; month <= 10; ++month)
+            payments += QStringLiteral("2024-%1-05 1200.00").arg(month, 2, 10, QLatin1Char('0'))
+                        + (month < 10 ? QStringLiteral(", ") : QStringLiteral("  "));
+        list("rooms, 29, phone numbers in every remark", "ALL_FC.vts", {"29*金融大厦|F{#4}|88.50|写字间|甲级|已租|" + phones}, 0);
+        list("rooms, 29, a payment log in every remark", "ALL_FC.vts", {"29*金融大厦|F{#4}|88.50|写字间|甲级|已租|" + payments}, 0);
+        list("car park, 29, a payment log in every 缴费情况", "ALL_TC.vts",
+             {"29*{50}|{10}|{#10}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d + "|" + d + "|" + payments + "|{#8}|{10}|" + d}, 0);
+
         // Every value at its limit.
         list("rooms at the limits", "ALL_FC.vts", {"29*{40}|{10}|{#8}.99|{20}|{20}|{10}|{200}"}, 0);
         list("leases at the limits", "ALL_KH.vts", {"29*{40}|{40}|{10}|" + d + "|{#9}.9|{#8}.99|{100}"}, 0);
@@ -279,6 +291,15 @@ private Q_SLOTS:
         card("renovation card at the limits", "Book_ZX.vts", renovation + QStringList{"A27:A40={20}", "C27:C40={#8}.99"}, 1);
         card("renovation card, 50 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A76={20}", "C27:C76={#8}.99"}, 1);
         card("renovation card, 150 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A176={20}", "C27:C176={#8}.99"}, 5);
+        // Past the scale at which its labels' words stay whole at the
+        // smallest size, a card goes on over a further page instead.
+        card("renovation card, 65 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A91={20}", "C27:C91={#8}.99"}, 3);
+        card("renovation card, 74 fee lines", "Book_ZX.vts", renovation + QStringList{"A27:A100={20}", "C27:C100={#8}.99"}, 3);
+        card("checklist, a note at its limit", "Yan_list.vts", {
+            "A3=业户名称：金融大厦商贸公司", "B5=东区", "D5=F1201", "F5=整租", "A9=1.墙面（完好）", "E9=（完好）",
+            "A11=3.天花（完好）", "E11=（完好）", "A15=1.电气插座（2-3眼插座 12 ）只", "A23=8.射灯（  12    ）只",
+            "A25=三、地毯（    灰    ）色", "A39=七、水表度数：（  1234.5    ）", "C39=度、电表度数：（  2345.6  ）度",
+            "A44={5000}"}, 1);
         card("complaint card at the limits", "Book_ts.vts", {
             "B4={9}", "B6={40}", "D6={10}", "B8={#20}", "D8=" + d, "B10={20}", "D10={20}", "B12={40}",
             "D12={10}", "B14={50}", "B19={50}", "D19={10}", "B21=" + d, "B23={50}", "B25={10}",
@@ -295,6 +316,16 @@ private Q_SLOTS:
             "A10:I11=物业管理费||||||1250.00||" + d, "G47=3833.32"}, 1);
         card("notice at the limits", "JFTZ.vts", notice.split(u'|') + QStringList{
             "A9:I46={20}|{20}|{#8}.99|{#8}.99|{#8}.99|￥{#8}.99|{#12}.99|{#8}.123456|" + d, "G47={#14}.99"}, 1);
+        // The batch notices' built-in sheet, every cell its window writes.
+        const QStringList batch = {
+            "A1=交   款   通   知   单", "A3=(2024年03月)", "A4={40}：", "H4={20}",
+            "A5=请贵单位在交费限期内到物业管理处交纳下列费用：", "A23=本月应交费用(￥)：", "G23={#14}.99",
+            "G24={#14}.99", "A25=逾期未交者按日加收滞纳金，滞纳金比例：", "G25={#8}.123456",
+            "A27=交款地点：物业管理处财务室", "A28=如有疑问，请与物业管理处联系。", "H28=" + d};
+        card("batch notice, ordinary", "../feeprint/NoticeReport.vts", batch + QStringList{
+            "A8:I9=物业管理费||||||1250.00|1|" + d, "A10:I10=电费|电表一|1234.50|2345.60|1.00|￥1.20|1333.32|1|" + d}, 1);
+        card("batch notice at the limits", "../feeprint/NoticeReport.vts", batch + QStringList{
+            "A8:I22={20}|{20}|{#8}.99|{#8}.99|{#8}.99|￥{#8}.99|{#12}.99|{#8}.123456|" + d}, 1);
     }
 
     void printoutsFitTheirPages()
@@ -477,6 +508,44 @@ private Q_SLOTS:
                 for (const QString &line : head.split(u'\n'))
                     QVERIFY2(text.contains(withoutBlanks(line)),
                              qPrintable(QStringLiteral("page %1 lacks “%2”").arg(p + 1).arg(line)));
+        }
+    }
+
+    // Empty rows between a card's texts are part of its layout: rows grown
+    // by a long text take no height from them, so every gap prints at the
+    // template's proportions, the lower ones as the upper.
+    void emptyRowsInsideACardKeepTheirHeight()
+    {
+        Workbook wb;
+        wb.LoadTemplate(templatePath(QStringLiteral("Yan_list.vts")));
+        int seed = 0;
+        const QStringList cells = {
+            "A3=业户名称：金融大厦商贸公司", "B5=东区", "D5=F1201", "F5=整租", "A9=1.墙面（完好）", "E9=（完好）",
+            "A11=3.天花（完好）", "E11=（完好）", "A15=1.电气插座（2-3眼插座 12 ）只", "A23=8.射灯（  12    ）只",
+            "A25=三、地毯（    灰    ）色", "A39=七、水表度数：（  1234.5    ）", "A44={5000}"};
+        for (const QString &entry : cells) {
+            int row, col;
+            QVERIFY(cellRef(entry.section(u'=', 0, 0), row, col));
+            wb.setSheetCell(row, col, expand(entry.section(u'=', 1), seed));
+        }
+        QCOMPARE(wb.printedPages(), 1);
+        QMap<int, QRectF> byRow; // the texts of column A
+        for (const Workbook::PrintedText &t : wb.printedTexts())
+            if (t.col == 1)
+                byRow[t.row] = t.cell;
+        // Each pair: the text rows around a gap of empty rows 2.5 mm high
+        // each, and how many there are.
+        const struct { int above, below, rows; } gaps[] = {
+            {7, 9, 1}, {9, 11, 1}, {11, 13, 1}, {13, 15, 1}, {23, 25, 1}, {25, 27, 1}, {39, 43, 3}};
+        double first = 0;
+        for (const auto &g : gaps) {
+            QVERIFY2(byRow.contains(g.above) && byRow.contains(g.below), qPrintable(QString::number(g.above)));
+            const double each = (byRow[g.below].top() - byRow[g.above].bottom()) / g.rows;
+            if (first == 0)
+                first = each;
+            QVERIFY2(first > 2 && std::abs(each - first) < 0.05,
+                     qPrintable(QStringLiteral("the gap between rows %1 and %2 prints %3 pt a row, the first %4 pt")
+                                    .arg(g.above).arg(g.below).arg(each).arg(first)));
         }
     }
 };
