@@ -643,6 +643,9 @@ QFont fontOf(const Format &f, double pixels)
 // longer read with ease.
 constexpr double kSmallestPrintedPt = 6.0;
 
+// The longest text of a template that is set as a label.
+constexpr qsizetype kLongestLabel = 10000;
+
 // A sheet is shrunk to fit one page no further than this; a sheet that
 // would need more goes on over further pages at the template's own scale.
 constexpr double kSmallestScale = 0.1;
@@ -779,8 +782,9 @@ std::shared_ptr<QTextLayout> layOut(const QString &text, const Format &f, double
 // count of rows a list tries on a sheet, and its template's texts stand on
 // every sheet of a list, so each of them is laid out once, however often
 // it is fitted and drawn. A text longer than a page holds keeps only its
-// measure, and the glyphs of one such text at a time for drawing, so that
-// a damaged template's huge cell costs no more memory than one layout.
+// measure, and is laid out anew where it is drawn and let go after, so
+// that a damaged template's huge cell costs no more memory than one
+// layout, and none once printed.
 class LaidOutTexts {
 public:
     Measured measure(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
@@ -790,8 +794,6 @@ public:
             return it->measured;
         Entry e;
         const bool big = text.size() > kBigText;
-        if (big)
-            dropBig();
         auto layout = layOut(text, f, pixels, breaks, width, !big, &e.measured);
         if (!big)
             e.layout = std::move(layout);
@@ -801,17 +803,14 @@ public:
 
     std::shared_ptr<QTextLayout> layout(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
+        if (text.size() > kBigText)
+            return layOut(text, f, pixels, breaks, width, false, nullptr);
         const Key key = keyOf(text, f, pixels, breaks, width);
         auto it = m_entries.find(key);
         if (it != m_entries.end() && it->layout)
             return it->layout;
-        const bool big = text.size() > kBigText;
-        if (big)
-            dropBig();
         Entry e;
         e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
-        if (big)
-            m_big = key;
         store(key, e);
         return e.layout;
     }
@@ -850,26 +849,12 @@ private:
 
     void store(const Key &key, const Entry &e)
     {
-        if (m_entries.size() >= kMostEntries) {
+        if (m_entries.size() >= kMostEntries)
             m_entries.clear();
-            m_big.reset();
-        }
         m_entries.insert(key, e);
     }
 
-    // Lets go of the glyphs of the one huge text kept for drawing before
-    // another is laid out.
-    void dropBig()
-    {
-        if (!m_big)
-            return;
-        if (auto it = m_entries.find(*m_big); it != m_entries.end())
-            it->layout.reset();
-        m_big.reset();
-    }
-
     QHash<Key, Entry> m_entries;
-    std::optional<Key> m_big;
 };
 
 LaidOutTexts &laidOut()
@@ -1072,7 +1057,12 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
         t.content = layoutText(cell.text);
         t.format = &cell.format;
         texts.append(t);
-        const Kind kind = isNumber(cell.text) ? Kind::Number : cell.written ? Kind::Value : Kind::Label;
+        // A template's text longer than a page could ever hold (a damaged
+        // file) is set as a written value is: its words cannot stay whole
+        // anyway, and breaking it only at blanks costs far more.
+        const Kind kind = isNumber(cell.text)                                ? Kind::Number
+                          : cell.written || cell.text.size() > kLongestLabel ? Kind::Value
+                                                                             : Kind::Label;
         items.append(Item{kind, y[block.bottom] - y[block.top - 1] - 2 * padY});
         for (int row = block.top; row <= block.bottom; ++row) {
             hasText[row] = 1;
@@ -1273,8 +1263,11 @@ Workbook::Layout::Layout(const Sheet &sheet, QSizeF area) : area(area)
     if (lastWritten == 0)
         lastWritten = rowCount;
     auto breakable = [&](int r) { return r == rowCount || (r < lastWritten && !spansBreak(sheet, r)); };
-    const bool repeat = sheet.repeatFirst > 0 && sheet.repeatLast <= rowCount;
     const double pageHeight = area.height() / scale;
+    // Rows that would take more than half of every page are not repeated:
+    // only a damaged template has a heading that tall.
+    const bool repeat = sheet.repeatFirst > 0 && sheet.repeatLast <= rowCount
+        && y[sheet.repeatLast] - y[sheet.repeatFirst - 1] <= pageHeight / 2;
     int first = 1;
     while (first <= rowCount) {
         Page page;

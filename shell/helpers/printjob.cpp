@@ -84,7 +84,10 @@ void printListSheets(Workbook &book, const ListSheets &list)
             return book.printedPages() == 1;
         };
         int count = std::min(most, n - record);
-        if (!fits(count)) {
+        // A template too long for a page without any record goes on over
+        // pages whatever the count: fewer records would only make more
+        // sheets.
+        if (!fits(count) && fits(0)) {
             int good = 1, lo = 1, hi = count - 1;
             while (lo <= hi) {
                 const int mid = (lo + hi) / 2;

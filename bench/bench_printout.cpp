@@ -1,0 +1,126 @@
+// A list printout on a damaged template: the guard duty list whose heading
+// cell holds megabytes of text, printed through the list printout every
+// list window uses, to one PDF. Gives the time on the clock, the processor
+// time and the process's peak memory; each text of the sheet is laid out
+// once, however often the printout fits its sheets.
+//
+//   bench_printout [megabytes] [records]      (default 20 and 10)
+//
+// Prints plain "name: value" lines.
+
+#include "platform/workbook.h"
+#include "shell/helpers/printjob.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    std::fprintf(stderr, "bench_printout: %s\n", what);
+    std::exit(1);
+}
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// About `bytes` of UTF-8: Chinese words with a blank after every ten
+// characters, as a damaged file may hold.
+QString damagedText(qint64 bytes)
+{
+    const QString pool = QStringLiteral("当班记录表损坏的模板文字保安消防巡逻");
+    QString text;
+    text.reserve(bytes / 3 + bytes / 30);
+    for (qint64 i = 0; i * 3 < bytes; ++i) {
+        text += pool.at(i % pool.size());
+        if (i % 10 == 9)
+            text += u' ';
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int records = argc > 2 ? std::atoi(argv[2]) : 10;
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        fail("no temporary folder");
+    QFile source(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/ALL_BA.vts"));
+    if (!source.open(QIODevice::ReadOnly))
+        fail("cannot read ALL_BA.vts");
+    QJsonObject layout = QJsonDocument::fromJson(source.readAll()).object();
+    QJsonArray cells = layout.value(QStringLiteral("cells")).toArray();
+    cells.append(QJsonObject{{QStringLiteral("at"), QStringLiteral("G3")},
+                             {QStringLiteral("text"), damagedText(qint64(megabytes) << 20)}});
+    layout.insert(QStringLiteral("cells"), cells);
+    const QString damaged = dir.filePath(QStringLiteral("ALL_BA.vts"));
+    QFile out(damaged);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(layout).toJson(QJsonDocument::Compact)) < 0)
+        fail("cannot write the damaged template");
+    out.close();
+    const QString printDir = dir.filePath(QStringLiteral("print"));
+    QDir().mkpath(printDir);
+    qputenv("PELORA_PRINT_DIR", QFile::encodeName(printDir));
+
+    const long before = peakKilobytes();
+    QElapsedTimer t;
+    t.start();
+    const std::clock_t cpuBefore = std::clock();
+    platform::Workbook book;
+    pelora::ListSheets list;
+    list.templatePath = damaged;
+    list.records = records;
+    list.writeSheet = [](platform::Workbook &b, int sheet, int sheets) {
+        b.setSheetCell(2, 4, QStringLiteral("打印日期：2024-03-09"));
+        b.setSheetCell(33, 1, QStringLiteral("第： %1 页 / 共： %2页").arg(sheet).arg(sheets));
+    };
+    list.writeRecord = [](platform::Workbook &b, int record, int row) {
+        const QStringList values = {QStringLiteral("张三%1").arg(record), QStringLiteral("东门岗亭"),
+                                    QStringLiteral("2024-03-09"), QStringLiteral("08:00"), QStringLiteral("16:00"),
+                                    QStringLiteral("10:30"), QStringLiteral("巡逻时发现消防通道堆放杂物，已清理。")};
+        for (int c = 0; c < values.size(); ++c)
+            b.setSheetCell(row, c + 1, values[c]);
+    };
+    try {
+        platform::PrintJob job(book);
+        pelora::printListSheets(book, list);
+        job.finish();
+    } catch (const platform::WorkbookError &e) {
+        fail(qPrintable(e.description()));
+    }
+    const qint64 ms = t.elapsed();
+    const double cpu = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
+    std::printf("text in the damaged cell (MB): %d\n", megabytes);
+    std::printf("records: %d\n", records);
+    std::printf("print (ms): %lld\n", static_cast<long long>(ms));
+    std::printf("print, processor time (ms): %.0f\n", cpu);
+    std::printf("peak memory before the print (MB): %ld\n", before / 1024);
+    std::printf("peak memory (MB): %ld\n", peakKilobytes() / 1024);
+    std::printf("PDF size (MB): %.1f\n", double(QFileInfo(book.lastOutputFile()).size()) / (1 << 20));
+    return 0;
+}
