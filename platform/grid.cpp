@@ -446,6 +446,14 @@ Grid::Grid(QWidget *parent)
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setFixedWidth(twipsToPixelsX(fixedColumnTwips));
+    // A press on a row's fixed cell makes the row current (the view's own
+    // handling, connected first); the row current before tells whether it
+    // was a click on the current row.
+    verticalHeader()->viewport()->installEventFilter(this);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this](int section) {
+        if (section + 1 == m_rowAtHeaderPress && CurrentRow() == m_rowAtHeaderPress)
+            emit CurrentRowClicked();
+    });
     gridaccessible::dropEarlierInterface(this);
 }
 
@@ -694,9 +702,20 @@ void Grid::selectionChanged(const QItemSelection &selected, const QItemSelection
     gridaccessible::announceSelection(this, selected, deselected);
 }
 
+bool Grid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == verticalHeader()->viewport())
+        m_rowAtHeaderPress = CurrentRow();
+    return QTableView::eventFilter(watched, event);
+}
+
 void Grid::mousePressEvent(QMouseEvent *event)
 {
+    const int rowBefore = CurrentRow();
     QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && rowBefore > 0 && CurrentRow() == rowBefore
+        && indexAt(event->position().toPoint()).row() + 1 == rowBefore)
+        emit CurrentRowClicked();
     int button = 0;
     switch (event->button()) {
     case Qt::LeftButton: button = 1; break;

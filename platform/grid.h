@@ -103,6 +103,10 @@ public:
 signals:
     // The user made another row current.
     void SelectionChanged();
+    // The user clicked (left button) the row that was current already, on
+    // one of its cells or on its fixed cell in column 0. A click on another
+    // row makes that row current and raises SelectionChanged instead.
+    void CurrentRowClicked();
     // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt;
     // x, y in twips from the grid's top left corner. The keyboard's menu
     // request comes as the right button at the current cell (the top left
@@ -121,6 +125,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -140,6 +145,7 @@ private:
     int m_col = 1;                   // cursor column kept while no row is current
     bool m_programMove = false;      // the program, not the user, moves the cursor
     bool m_menuKeyPressed = false;   // the menu key's own menu event is still to come
+    int m_rowAtHeaderPress = -1;     // the current row as a press on column 0 began
 };
 
 } // namespace platform

@@ -174,6 +174,17 @@ void DataWindow::setTabGrid(int tab, Grid *grid, bool listPrintout)
     m_tabInfo[tab].listPrintout = listPrintout;
     if (!m_tabInfo[tab].fields.grid)
         m_tabInfo[tab].fields.grid = grid;
+    // A click on the row already current chooses it as a click on another
+    // row does: the window's own handling of a chosen row runs, so a tab
+    // showing its one record with edit and delete off (an empty tab
+    // displayed after it at the load) offers them once the record is
+    // clicked. While a record is added or edited such a click leaves the
+    // input alone.
+    if (grid)
+        connect(grid, &Grid::CurrentRowClicked, this, [this, grid] {
+            if (Toolbar1 && !Toolbar1->Buttons(kSave).Enabled())
+                emit grid->SelectionChanged();
+        });
 }
 
 Grid *DataWindow::tabGrid(int tab) const

@@ -63,7 +63,9 @@
 //    (shell/helpers/levels.h), locks the fields, calls Show_first per tab
 //    and applyLevels() in the order the window needs. In the constructor:
 //    createToolbar(), createCancelButton(), setTabControl(), setTabGrid()
-//    for each tab, and each grid's SelectionChanged to Row_selected(tab).
+//    for each tab, and each grid's SelectionChanged to Row_selected(tab)
+//    (setTabGrid makes a click on the row already current raise it too,
+//    outside add and edit).
 //
 // 5. The files, one class: <window>.cpp the layout, the field tables and
 //    the load; <window>_records.cpp the checks and the record quirks;

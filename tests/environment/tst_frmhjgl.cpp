@@ -361,6 +361,78 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
+    // A tab holding one record while another is empty: its edit and delete
+    // are off until the user clicks the record, the current row since the
+    // load, which then offers them at the tab's level; they work on it.
+    // Clicked while it is edited, the record keeps what was typed.
+    void clickOnTheOnlyRecord_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QList<int>>("levels");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("sql"); // the edited column of the record
+        QTest::newRow("cleaning area") << 0 << QList<int>{2, 2, 2} << "txtBJZQ" << "select bjzq from bh_bj where id=1";
+        QTest::newRow("greening") << 1 << QList<int>{2, 2, 2} << "txtZZDD" << "select zzdd from bh_lh where id=1";
+        QTest::newRow("agreement") << 2 << QList<int>{2, 2, 2} << "capture_log"
+                                   << "select Capture_log from qj_fw where Q_ID=1";
+        QTest::newRow("read-only greening") << 1 << QList<int>{2, 1, 2} << "" << "";
+    }
+    void clickOnTheOnlyRecord()
+    {
+        QFETCH(int, tab);
+        QFETCH(QList<int>, levels);
+        QFETCH(QString, box);
+        QFETCH(QString, sql);
+        Desk d(levels, [tab](const TestDatabase &db) {
+            leases(db);
+            if (tab == 0)
+                addArea(db, 1, QStringLiteral("一楼大堂"));
+            else if (tab == 1)
+                addGreening(db, 1, QStringLiteral("松树"), QStringLiteral("东区"));
+            else
+                addAgreement(db, 1, QStringLiteral("远东贸易"), QStringLiteral("B201"), QStringLiteral("2003-02-01"));
+        });
+        // As a user comes to it: by way of another tab.
+        d.clickTab((tab + 1) % 3);
+        d.clickTab(tab);
+        platform::Grid *g = d.grid(tab);
+        QCOMPARE(g->RowCount(), 2);
+        QCOMPARE(g->CurrentRow(), 1);
+        QCOMPARE(d.buttons(), levels[tab] == 1 ? kReadOnly : kViewNoRows);
+
+        d.clickRow(tab, 1);
+        if (levels[tab] == 1) {
+            QCOMPARE(d.buttons(), kReadOnly);
+            return;
+        }
+        QCOMPARE(d.buttons(), kViewRows);
+        const int keyColumn = g->Cols() - 1;
+        const QString key = g->CellAt(1, keyColumn);
+
+        d.press(2);
+        retype(d.field(box), QStringLiteral("改过"));
+        d.clickRow(tab, 1);
+        QCOMPARE(d.buttons(), kEditing);
+        QCOMPARE(qobject_cast<QLineEdit *>(d.field(box))->text(), QStringLiteral("改过"));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.text(sql), QStringLiteral("改过"));
+        QCOMPARE(g->RowCount(), 2);
+        QCOMPARE(g->CellAt(1, keyColumn), key);
+        bool shown = false;
+        for (int c = 1; c < keyColumn; ++c)
+            shown = shown || g->CellAt(1, c) == QStringLiteral("改过");
+        QVERIFY(shown);
+        QCOMPARE(d.buttons(), kViewRows);
+
+        d.boxes.clear();
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{kDeleteQuestion});
+        QCOMPARE(d.count(tab == 0 ? "bh_bj" : tab == 1 ? "bh_lh" : "qj_fw"), 0);
+        QCOMPARE(g->RowCount(), 1);
+        QCOMPARE(d.buttons(), kViewNoRows);
+    }
+
     // ------------------------------------------------------------- records
 
     void addsEachKind_data()

@@ -194,6 +194,8 @@ private slots:
     void menuFromTheKeyboard_data();
     void menuFromTheKeyboard();
     void selectionChangedOnlyForTheUser();
+    void clickOnTheCurrentRow_data();
+    void clickOnTheCurrentRow();
     void fillFromRecordset_data();
     void fillFromRecordset();
     void fillFromRecordsetAdjustsEachRow();
@@ -589,6 +591,56 @@ void TestGrid::selectionChangedOnlyForTheUser()
     grid->setRowCount(2);
     QCOMPARE(spy.count(), 2);
     QCOMPARE(grid->CurrentRow(), 1);
+}
+
+// A left click on the row current before it, on a cell or on the row's
+// fixed cell, is told apart from a click that makes another row current.
+void TestGrid::clickOnTheCurrentRow_data()
+{
+    QTest::addColumn<bool>("fixedCell");
+    QTest::newRow("on a cell") << false;
+    QTest::newRow("on the fixed column") << true;
+}
+
+void TestGrid::clickOnTheCurrentRow()
+{
+    QFETCH(bool, fixedCell);
+    auto grid = makeGrid(3, 3);
+    QSignalSpy chosen(grid.get(), &Grid::SelectionChanged);
+    QSignalSpy again(grid.get(), &Grid::CurrentRowClicked);
+    const auto click = [&](int row, Qt::MouseButton button = Qt::LeftButton) {
+        if (!fixedCell) {
+            clickCell(*grid, row, 2, button);
+            return;
+        }
+        QHeaderView *fixed = grid->verticalHeader();
+        const int y = fixed->sectionViewportPosition(row - 1) + fixed->sectionSize(row - 1) / 2;
+        QTest::mouseClick(fixed->viewport(), button, {}, QPoint(fixed->width() / 2, y));
+    };
+
+    // The row the program made current, clicked: once, and no row change.
+    grid->setCurrentRow(1);
+    click(1);
+    QCOMPARE(grid->CurrentRow(), 1);
+    QCOMPARE(again.count(), 1);
+    QCOMPARE(chosen.count(), 0);
+
+    // Another row: a row change only.
+    click(3);
+    QCOMPARE(grid->CurrentRow(), 3);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(again.count(), 1);
+
+    click(3);
+    QCOMPARE(again.count(), 2);
+    QCOMPARE(chosen.count(), 1);
+
+    // The right button, and a click below the last row, choose nothing.
+    click(3, Qt::RightButton);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(5, grid->viewport()->height() - 2));
+    QCOMPARE(grid->CurrentRow(), 3);
+    QCOMPARE(again.count(), 2);
+    QCOMPARE(chosen.count(), 1);
 }
 
 void TestGrid::fillFromRecordset_data()

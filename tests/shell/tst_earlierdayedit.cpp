@@ -6,7 +6,8 @@
 // at 修改; after a refused save, 取消 shows the record as stored. A save
 // writes every box as the window shows it, for a
 // record entered on an earlier day with blank or Null dates and times too,
-// and a change another desk saved after 修改 is still refused.
+// and a change another desk saved after 修改 is still refused. A record
+// alone on its tab is offered for editing and deleting once clicked.
 
 #include "shell/datawindow.h"
 #include "shell/helpers/levels.h"
@@ -319,10 +320,6 @@ struct Desk : testsupport::WindowDesk<DataWindow> {
                         row = r;
                 QVERIFY2(row > 0, qPrintable(marker));
             }
-            // Another row first, where there is one: choosing the row the
-            // load left current changes nothing.
-            if (g->RowCount() > 2)
-                testsupport::clickGridRow(g, row == 1 ? 2 : 1);
             testsupport::clickGridRow(g, row);
         }
     }
@@ -485,6 +482,62 @@ private slots:
         QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
         QCOMPARE(storedRow(d.db, c).value(c.otherColumn.toLower()), other);
         QCOMPARE(storedRow(d.db, c).value(c.column.toLower()), QStringLiteral("改过"));
+    }
+
+    // Every tab of every window: its record alone in its table, another tab
+    // empty where the window has one. Reached as a user reaches it from the
+    // tab the window opens on, the record, the row current since it was
+    // shown, is clicked: that offers edit and delete, whatever an empty
+    // tab's first display did to them. The edit is saved, and the delete
+    // takes the record from the table and the grid.
+    void clickOnTheOnlyRecord_data()
+    {
+        QTest::addColumn<Case>("c");
+        for (const Case &c : cases())
+            QTest::addRow("%s %s", qPrintable(c.item), qPrintable(c.table)) << c;
+    }
+    void clickOnTheOnlyRecord()
+    {
+        QFETCH(Case, c);
+        Desk d(c, {QStringLiteral("delete from %1 where %2<>1").arg(c.table, c.idColumn)});
+        auto *tabs = d.w->findChild<platform::TabControl *>();
+        for (const Step &s : c.path) {
+            if (tabs && tabs->Tab() != s.tab)
+                testsupport::clickTab(tabs, s.tab);
+            if (s.grid.isEmpty())
+                continue;
+            auto *g = d.child<platform::Grid>(s.grid);
+            QCOMPARE(g->RowCount(), 2);
+            testsupport::clickGridRow(g, 1);
+        }
+        // The handling of a complaint lives in the complaint's own row: its
+        // tab offers edit only, never delete.
+        const bool deletable = c.path.last().grid != u"FG_TSCL";
+        const QList<int> offered = d.buttons();
+        QString shown;
+        for (int b : offered)
+            shown += QString::number(b) + u' ';
+        QVERIFY2(offered.contains(2) && offered.contains(3) == deletable && !offered.contains(5), qPrintable(shown));
+
+        d.press(2);
+        testsupport::retype(d.child<QWidget>(c.box), QStringLiteral("改过"));
+        d.boxes.clear();
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(storedRow(d.db, c).value(c.column.toLower()), QStringLiteral("改过"));
+        QVERIFY(d.currentRow(c).contains(QStringLiteral("改过")));
+
+        if (!deletable)
+            return;
+        d.boxes.clear();
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{testsupport::kDeleteQuestion});
+        QVERIFY(storedRow(d.db, c).isEmpty());
+        for (int r = 1; r < d.grid(c)->RowCount(); ++r)
+            QVERIFY(!rowCells(d.grid(c), r).contains(QStringLiteral("改过")));
+        // A dependent tab's grid keeps the row of the record its parent tab shows.
+        if (c.path.size() == 1)
+            QCOMPARE(d.grid(c)->RowCount(), 1);
     }
 
     // The handling of a complaint stores both dates as its pickers show
