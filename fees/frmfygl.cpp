@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QStyle>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace platform;
@@ -52,14 +53,85 @@ enum RecordField {
 // The fee window's fields stand a little taller than other windows' (twips).
 constexpr int kRowHeight = 315;
 
-QSpinBox *spinButtons(QWidget *parent, const char *name, int left, int top, int minimum, int maximum, int value)
+// The spin buttons of a month box (its year or its month). The box shows
+// the spin's value (a month with two digits), and a text the program puts
+// into the box becomes the spin's value. The arrows step from what the box
+// shows, also when a stored record put a year there that the arrows' range
+// does not hold: a step toward the range lands in it, one away from it
+// changes nothing, so new values stay in the range and the stored one is
+// kept until the user steps.
+class MonthSpin : public QSpinBox {
+public:
+    MonthSpin(QWidget *parent, QLineEdit *box, bool month) : QSpinBox(parent), m_box(box), m_month(month) {}
+
+    void pair()
+    {
+        connect(this, &QSpinBox::valueChanged, m_box, [this](int value) { show(value); });
+        connect(m_box, &QLineEdit::textChanged, this, [this] {
+            int value = 0;
+            if (shown(&value) && value >= minimum() && value <= maximum() && value != this->value()) {
+                const QSignalBlocker quiet(this);
+                setValue(value);
+            }
+            update(); // the arrows' look follows the shown value
+        });
+    }
+
+    void stepBy(int steps) override
+    {
+        int from = 0;
+        if (!shown(&from)) {
+            QSpinBox::stepBy(steps);
+            return;
+        }
+        const int to = std::clamp(from + steps, minimum(), maximum());
+        if (steps > 0 ? to <= from : to >= from)
+            return;
+        setValue(to);
+        show(to); // the spin may hold that value already, the box not
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        int from = 0;
+        if (isReadOnly() || !shown(&from))
+            return QSpinBox::stepEnabled();
+        StepEnabled enabled = StepNone;
+        if (from < maximum())
+            enabled |= StepUpEnabled;
+        if (from > minimum())
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+
+private:
+    bool shown(int *value) const
+    {
+        bool ok = false;
+        *value = m_box->text().trimmed().toInt(&ok);
+        return ok;
+    }
+    void show(int value)
+    {
+        m_box->setText(m_month ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value));
+    }
+
+    QLineEdit *m_box;
+    bool m_month;
+};
+
+// The arrows of the month box `box`, paired with it.
+QSpinBox *spinButtons(QWidget *parent, const char *name, QLineEdit *box, bool month, int left, int top, int minimum,
+                      int maximum, int value)
 {
-    auto *s = new QSpinBox(parent);
+    auto *s = new MonthSpin(parent, box, month);
     s->setObjectName(QLatin1String(name));
     s->setGeometry(twipsRect(left, top, 255, kRowHeight));
     s->setRange(minimum, maximum);
     s->setWrapping(false);
     s->setValue(value);
+    s->pair();
     // Only the arrows are used: the box beside them shows the value. Tab
     // reaches them and Up and Down (Page Up and Page Down) step them, so the
     // month is set without the mouse; nothing is typed into them, pasted
@@ -84,24 +156,6 @@ QLabel *plainLabel(QWidget *parent, const QString &text, int left, int top)
     l->adjustSize();
     l->move(twipsToPixelsX(left), twipsToPixelsY(top + 30));
     return l;
-}
-
-// The spin buttons of a month box: the box shows the spin's value (a month
-// with two digits), and a text the program puts into the box becomes the
-// spin's value, so the arrows always step from what the box shows.
-void pairSpin(QSpinBox *spin, QLineEdit *box, bool month)
-{
-    QObject::connect(spin, &QSpinBox::valueChanged, box, [box, month](int value) {
-        box->setText(month ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')) : QString::number(value));
-    });
-    QObject::connect(box, &QLineEdit::textChanged, spin, [spin](const QString &text) {
-        bool ok = false;
-        const int value = text.trimmed().toInt(&ok);
-        if (ok && value >= spin->minimum() && value <= spin->maximum() && value != spin->value()) {
-            const QSignalBlocker quiet(spin);
-            spin->setValue(value);
-        }
-    });
 }
 
 // Every typed key is dropped (a box the program alone fills).
@@ -256,9 +310,9 @@ void frmfygl::buildRecordTab(QWidget *page)
 {
     // Month, rate and fee type.
     txtYYYY = textBox(page, "txtYYYY", 900, 100, 600, kRowHeight);
-    UpDown1 = spinButtons(page, "UpDown1", 1500, 100, 2001, 2050, 2003);
+    UpDown1 = spinButtons(page, "UpDown1", txtYYYY, false, 1500, 100, 2001, 2050, 2003);
     txtMM = textBox(page, "txtMM", 2010, 100, 400, kRowHeight);
-    UpDown2 = spinButtons(page, "UpDown2", 2410, 100, 1, 12, 7);
+    UpDown2 = spinButtons(page, "UpDown2", txtMM, true, 2410, 100, 1, 12, 7);
     txtHL = numberBox(page, "txtHL", 3450, 100, 1000, kRowHeight);
     OptCG = option(page, "OptCG", fees::kRegularFee, 4750, 100, 1700);
     OptZB = option(page, "OptZB", fees::kMeteredFee, 6550, 100, 1700);
@@ -268,8 +322,6 @@ void frmfygl::buildRecordTab(QWidget *page)
         e->setAlignment(Qt::AlignCenter);
         e->setEnabled(false); // only the arrows change the month
     }
-    pairSpin(UpDown1, txtYYYY, false);
-    pairSpin(UpDown2, txtMM, true);
     for (auto [box, spin, name] : {std::tuple{txtYYYY, UpDown1, u"所属月份 年"}, std::tuple{txtMM, UpDown2, u"所属月份 月"}}) {
         box->setAccessibleName(QString::fromUtf16(name));
         spin->setAccessibleName(QString::fromUtf16(name));
@@ -524,13 +576,13 @@ void frmfygl::buildQueryFrame(QWidget *page)
     // The month range stands clear of its caption "所属月份 从", which is
     // wider in the installed font than the range's place leaves it.
     CyyyyF = textBox(Frame1, "CyyyyF", 1690, 600, 600, kRowHeight);
-    UpDown4 = spinButtons(Frame1, "UpDown4", 2290, 600, 2001, 2050, 2003);
+    UpDown4 = spinButtons(Frame1, "UpDown4", CyyyyF, false, 2290, 600, 2001, 2050, 2003);
     CmmF = textBox(Frame1, "CmmF", 2800, 600, 400, kRowHeight);
-    UpDown3 = spinButtons(Frame1, "UpDown3", 3200, 600, 1, 12, 1);
+    UpDown3 = spinButtons(Frame1, "UpDown3", CmmF, true, 3200, 600, 1, 12, 1);
     CyyyyT = textBox(Frame1, "CyyyyT", 4040, 600, 600, kRowHeight);
-    UpDown6 = spinButtons(Frame1, "UpDown6", 4640, 600, 2001, 2050, 2003);
+    UpDown6 = spinButtons(Frame1, "UpDown6", CyyyyT, false, 4640, 600, 2001, 2050, 2003);
     CmmT = textBox(Frame1, "CmmT", 5150, 600, 400, kRowHeight);
-    UpDown5 = spinButtons(Frame1, "UpDown5", 5550, 600, 1, 12, 10);
+    UpDown5 = spinButtons(Frame1, "UpDown5", CmmT, true, 5550, 600, 1, 12, 10);
     caption(Frame1, QStringLiteral("所属月份 从"), 400, 630, CyyyyF);
     plainLabel(Frame1, QStringLiteral("年"), 2570, 600);
     plainLabel(Frame1, QStringLiteral("月"), 3480, 600);
@@ -541,10 +593,6 @@ void frmfygl::buildQueryFrame(QWidget *page)
         e->setAlignment(Qt::AlignCenter);
         e->setEnabled(false);
     }
-    pairSpin(UpDown4, CyyyyF, false);
-    pairSpin(UpDown3, CmmF, true);
-    pairSpin(UpDown6, CyyyyT, false);
-    pairSpin(UpDown5, CmmT, true);
     // The month boxes share one caption; each box and its arrows get the part they set.
     chkssyf->setAccessibleName(QStringLiteral("所属月份"));
     for (auto [box, spin, name] : {std::tuple{CyyyyF, UpDown4, u"所属月份 从 年"}, std::tuple{CmmF, UpDown3, u"所属月份 从 月"},

@@ -177,8 +177,9 @@ void frmxzrs::buildEmployeeTab(QWidget *page)
     // A new employee is a man until chosen otherwise.
     employees.field(CMBXB).initial = QStringLiteral("男");
     // The identity card, the postcode and the contract term are digits the
-    // office keeps as typed (an identity card's leading zeros, a term of
-    // 2.5 years), so their columns hold text behind a numeric key filter.
+    // office keeps as typed (an identity card's leading zeros and final X,
+    // a term of 2.5 years), so their columns hold text behind key filters
+    // of their own.
     for (QWidget *w : {static_cast<QWidget *>(TXTSFZ), static_cast<QWidget *>(TXTYZBM), static_cast<QWidget *>(years)})
         employees.field(w).ownKeys = true;
     employees.uniqueColumn = QStringLiteral("gh");
@@ -202,7 +203,8 @@ void frmxzrs::buildEmployeeTab(QWidget *page)
         caption(page, employees.field(p.field).caption, left, rowY(p.row) + 30, p.field);
     }
     setFieldTable(0, std::move(employees));
-    useKeyNum(TXTSFZ, QStringLiteral("INT"), 0);
+    // An identity number is 18 digits, or 17 and the check character X.
+    useKeySfz(TXTSFZ);
     useKeyNum(TXTYZBM, QStringLiteral("INT"), 0);
     useKeyNum(years, QStringLiteral("DBL"), 2);
     auto *yearUnit = new QLabel(QStringLiteral("年"), page);

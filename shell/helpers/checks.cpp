@@ -127,6 +127,34 @@ int Key_Num(int &key, const QString &kind, const QString &text, int decimals, in
     return key;
 }
 
+namespace {
+
+// What an identity-card box makes of a digit or an x going in between
+// `before` and `after`: the character kept (x as X), or 0. One number in
+// eleven ends in X, its check digit 10, which nothing may follow.
+int idCardCharacter(int key, const QString &before, const QString &after)
+{
+    if (key == 'x' || key == 'X')
+        return before.size() == 17 && after.isEmpty() ? 'X' : 0;
+    if (key >= '0' && key <= '9')
+        return before.contains(u'X', Qt::CaseInsensitive) ? 0 : key;
+    return 0;
+}
+
+} // namespace
+
+int Key_Sfz(int &key, const QString &before, const QString &after, QWidget *from)
+{
+    if (key != 'x' && key != 'X' && (key < '0' || key > '9')) {
+        const QString text = (before + after).trimmed();
+        return Key_Num(key, QStringLiteral("INT"), text, 0, int(text.size()), from);
+    }
+    key = idCardCharacter(key, before, after);
+    if (key == 0)
+        Beep();
+    return key;
+}
+
 bool Len_Test(QWidget *control, int max, const QString &label)
 {
     if (gbkByteLength(controlText(control).trimmed()) > max) {
@@ -199,6 +227,9 @@ bool Num_Test(QWidget *control, const QString &label)
 
 namespace {
 
+// The kind of key filter of identity-card boxes (Key_Sfz).
+const QString kSfzKind = QStringLiteral("SFZ");
+
 // The box a filter watches, as the text goes in: a line edit (a list's own
 // included) or a multi-line box, whose mouse and drops arrive at its
 // viewport.
@@ -238,20 +269,34 @@ QTextCursor textCursorOf(const QWidget *box)
     return static_cast<const QTextEdit *>(box)->textCursor();
 }
 
-// The box's text as it will stand around what goes in: without the
-// selection, which the insertion replaces.
-QString textAroundInsertion(const QWidget *box)
+// The box's text as it will stand before and after what goes in: split
+// where the mouse lets it go (`at`, in the coordinates of the widget the
+// event came to), else at the caret and without the selection, which the
+// insertion replaces.
+std::pair<QString, QString> textAroundInsertion(QWidget *box, const QPoint *at = nullptr)
 {
-    if (auto *edit = qobject_cast<const QLineEdit *>(box)) {
-        QString text = edit->text();
-        if (edit->hasSelectedText())
-            text.remove(edit->selectionStart(), edit->selectedText().size());
-        return text;
-    }
-    const QTextCursor cursor = textCursorOf(box);
     QString text = controlText(box);
-    text.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
-    return text;
+    int point = 0;
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        if (at) {
+            point = edit->cursorPositionAt(*at);
+        } else if (edit->hasSelectedText()) {
+            point = edit->selectionStart();
+            text.remove(point, edit->selectedText().size());
+        } else {
+            point = edit->cursorPosition();
+        }
+    } else if (at) {
+        auto *plain = qobject_cast<QPlainTextEdit *>(box);
+        const QTextCursor cursor =
+            plain ? plain->cursorForPosition(*at) : static_cast<QTextEdit *>(box)->cursorForPosition(*at);
+        point = cursor.position();
+    } else {
+        const QTextCursor cursor = textCursorOf(box);
+        point = cursor.selectionStart();
+        text.remove(point, cursor.selectionEnd() - point);
+    }
+    return {text.left(point), text.mid(point)};
 }
 
 void insertInto(QWidget *box, const QString &text)
@@ -330,11 +375,19 @@ protected:
             const int key = keyCodeOf(ke);
             if (key == 0)
                 return false;
-            if (filter(key) == 0)
+            int kept = key;
+            if (filter(kept, boxOf(watched)) == 0)
                 return true;
             if (key != 8)
                 giveUpWindowZero(boxOf(watched));
-            return false;
+            if (kept == key)
+                return false;
+            // The filter kept another character (an identity card's x as X).
+            if (QWidget *box = boxOf(watched)) {
+                markEdited(box);
+                insertInto(box, QString(QChar(char16_t(kept))));
+            }
+            return true;
         }
         case QEvent::MouseButtonRelease: {
             auto *me = static_cast<QMouseEvent *>(event);
@@ -439,7 +492,8 @@ private:
         if (!box || isReadOnly(box))
             return;
         const bool replacesZero = holdsWindowZero(box);
-        QString grown = replacesZero ? QString() : at ? controlText(box) : textAroundInsertion(box);
+        const auto [before, after] = replacesZero ? std::pair<QString, QString>() : textAroundInsertion(box, at);
+        QString grown = before + after;
         const int limit = box->property(kTypingLimitProperty).toInt();
         QString kept;
         bool refused = false;
@@ -452,7 +506,9 @@ private:
             }
             int key = c.unicode();
             int result = 0;
-            if (m_numeric) {
+            if (m_kind == kSfzKind) {
+                result = key = idCardCharacter(key, before + kept, after);
+            } else if (m_numeric) {
                 const QString now = grown.trimmed();
                 const bool digitOrPoint = (c >= u'0' && c <= u'9') || c == u'.';
                 result = digitOrPoint ? Key_Num(key, m_kind, now, m_decimals, int(now.size()), box) : 0;
@@ -463,8 +519,8 @@ private:
                 refused = true;
                 continue;
             }
-            kept += c;
-            grown += c;
+            kept += QChar(char16_t(key));
+            grown += QChar(char16_t(key));
         }
         if (refused)
             Beep();
@@ -478,8 +534,12 @@ private:
         insertInto(box, kept);
     }
 
-    int filter(int key)
+    int filter(int &key, QWidget *box)
     {
+        if (m_kind == kSfzKind) {
+            const auto [before, after] = textAroundInsertion(box ? box : m_field);
+            return Key_Sfz(key, before, after, m_field);
+        }
         if (!m_numeric)
             return Key_Text(key, m_field);
         const QString text = controlText(m_field).trimmed();
@@ -537,6 +597,11 @@ void useKeyText(QWidget *field)
 void useKeyNum(QWidget *field, const QString &kind, int decimals)
 {
     install(field, true, kind, decimals);
+}
+
+void useKeySfz(QWidget *field)
+{
+    install(field, true, kSfzKind, 0);
 }
 
 namespace {

@@ -24,6 +24,13 @@ int Key_Text(int key, QWidget *from = nullptr);
 // the field's trimmed text before the key, `length` its length.
 int Key_Num(int &key, const QString &kind, const QString &text, int decimals, int length, QWidget *from = nullptr);
 
+// Identity-card boxes: digits, backspace and Enter as `Key_Num` "INT"
+// takes them; an X (typed x or X, kept as X) only as the 18th and last
+// character, and no digit after an X; any other key is refused with a
+// beep. `before` and `after` are the box's text on either side of where
+// the key goes.
+int Key_Sfz(int &key, const QString &before, const QString &after, QWidget *from = nullptr);
+
 bool Len_Test(QWidget *control, int max, const QString &label);
 bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg);
 bool Empty_Test(QWidget *control, const QString &label);
@@ -56,6 +63,7 @@ bool isNumericText(const QString &text);
 // edit): every typed key goes through it first.
 void useKeyText(QWidget *field);
 void useKeyNum(QWidget *field, const QString &kind, int decimals = 0);
+void useKeySfz(QWidget *field);
 
 // Enter in the box (or in a list's text) goes to the handler instead of the
 // box and its key filter, so one Enter is one action. Installed after the

@@ -1673,6 +1673,56 @@ private Q_SLOTS:
         QVERIFY(!w->UpDown2->isEnabled());
     }
 
+    // A stored month outside the arrows' range (years 2001 to 2050, months
+    // 1 to 12), edited by the keyboard: the arrows step from what the box
+    // shows; a step toward the range lands in it, one away from it keeps
+    // the stored value, which a save then keeps too.
+    void monthOutsideTheArrowsRange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("year"); // the year's arrows, else the month's
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("2000 up") << "200005" << true << int(Qt::Key_Up) << "2001" << "200105";
+        QTest::newRow("2000 down") << "200005" << true << int(Qt::Key_Down) << "2000" << "200005";
+        QTest::newRow("2000 page up") << "200005" << true << int(Qt::Key_PageUp) << "2010" << "201005";
+        QTest::newRow("2051 down") << "205105" << true << int(Qt::Key_Down) << "2050" << "205005";
+        QTest::newRow("2051 up") << "205105" << true << int(Qt::Key_Up) << "2051" << "205105";
+        QTest::newRow("2051 page down") << "205105" << true << int(Qt::Key_PageDown) << "2041" << "204105";
+        QTest::newRow("month 13 down") << "200313" << false << int(Qt::Key_Down) << "12" << "200312";
+        QTest::newRow("month 13 up") << "200313" << false << int(Qt::Key_Up) << "13" << "200313";
+    }
+    void monthOutsideTheArrowsRange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, year);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        Desk d(2, 2, [&](const TestDatabase &db) {
+            standardData(db);
+            addFee(db, {.id = 5, .ssyf = stored, .gsmc = kBeifang});
+        });
+        frmfygl *w = d.w;
+        d.clickTab(1);
+        // The row shown before leaves its own month in the arrows.
+        d.clickRow(1, d.column(1, 1).indexOf(QStringLiteral("2")) + 1);
+        const int row = d.column(1, 1).indexOf(QStringLiteral("5")) + 1;
+        d.clickRow(1, row);
+        d.press(2);
+        QSpinBox *arrows = year ? w->UpDown1 : w->UpDown2;
+        QLineEdit *box = year ? w->txtYYYY : w->txtMM;
+        arrows->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(arrows, Qt::Key(key));
+        QCOMPARE(box->text(), shown);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.text(QStringLiteral("select SSYF from SF_ST where id=?"), {5}), saved);
+        QCOMPARE(w->GD2->CellAt(row, 2), saved.left(4) + u'/' + saved.right(2));
+        QCOMPARE(box->text(), shown);
+    }
+
     // ---------------------------------------------------------------- keys
 
     void keyFilters_data()

@@ -476,6 +476,10 @@ private Q_SLOTS:
         QTest::newRow("remark past its limit") << "TXTBZ" << QString(201, u'a') << "bz" << ""
                                                << "备注不能超过 200 个字符!";
         QTest::newRow("letters in an identity card") << "TXTSFZ" << "1101x0119" << "sfz" << "11010119" << "";
+        QTest::newRow("identity card ending in x") << "TXTSFZ" << "11010519900307002x" << "sfz"
+                                                   << "11010519900307002X" << "";
+        QTest::newRow("identity card with a letter, ending in x")
+            << "TXTSFZ" << "1101a0519900307002x" << "sfz" << "11010519900307002X" << "";
         QTest::newRow("postcode past its box") << "TXTYZBM" << "1234567" << "yzbm" << "123456" << "";
         QTest::newRow("contract term past its column") << "years" << "12345678901" << "years" << ""
                                                        << "合同时间不能超过 10 个字符!";
@@ -883,6 +887,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("identity card digits only") << "TXTSFZ" << "11010X19'8" << "11010198";
         QTest::newRow("identity card 18 characters") << "TXTSFZ" << "1234567890123456789" << "123456789012345678";
+        QTest::newRow("identity card ending in x") << "TXTSFZ" << "11010519900307002x" << "11010519900307002X";
+        QTest::newRow("identity card ending in X") << "TXTSFZ" << "11010519900307002X" << "11010519900307002X";
+        QTest::newRow("identity card x only as the 18th")
+            << "TXTSFZ" << "11010x519900307002X" << "11010519900307002X";
+        QTest::newRow("identity card other letter as the 18th")
+            << "TXTSFZ" << "11010519900307002Yx" << "11010519900307002X";
         QTest::newRow("postcode 6 digits") << "TXTYZBM" << "1a000011" << "100001";
         QTest::newRow("contract term two decimals") << "years" << "2.5.55" << "2.55";
         QTest::newRow("name without apostrophe") << "TXTXM" << "O'Neil" << "ONeil";
@@ -901,6 +911,55 @@ private Q_SLOTS:
         field->setFocus();
         typeText(field, typed);
         QCOMPARE(pelora::controlText(field), shown);
+    }
+
+    // An identity number's X is its 18th and last character wherever the
+    // caret or a drop puts it: before another character it is refused with
+    // a beep, and no digit goes in after it.
+    void identityCardXStandsLast()
+    {
+        Desk d;
+        d.press(1);
+        enterAll(d.w, {{"txtGH", "H01"}, {"TXTXM", "孙九"}});
+        QLineEdit *box = d.w->TXTSFZ;
+        const int beeps = d.program.beeps;
+        testsupport::enterIntoZeroBox(box, QStringLiteral("drop"), QStringLiteral("11010519900307002x"));
+        QCOMPARE(box->text(), QStringLiteral("11010519900307002X"));
+        QCOMPARE(d.program.beeps, beeps);
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        testsupport::enterIntoZeroBox(box, QStringLiteral("drop"), QStringLiteral("x")); // at the start
+        QCOMPARE(box->text(), QStringLiteral("11010519900307002"));
+        QCOMPARE(d.program.beeps, beeps + 1);
+
+        QTest::keyClick(box, Qt::Key_End);
+        typeText(box, QStringLiteral("8"));
+        QTest::keyClick(box, Qt::Key_Left);
+        typeText(box, QStringLiteral("x")); // 18th, but the 8 would follow it
+        QCOMPARE(box->text(), QStringLiteral("110105199003070028"));
+        QCOMPARE(d.program.beeps, beeps + 2);
+
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        typeText(box, QStringLiteral("x"));
+        QCOMPARE(box->text(), QStringLiteral("11010519900307002X"));
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_End);
+        typeText(box, QStringLiteral("5"));
+        QCOMPARE(box->text(), QStringLiteral("1010519900307002X"));
+        QCOMPARE(d.program.beeps, beeps + 3);
+        QTest::keyClick(box, Qt::Key_Home);
+        typeText(box, QStringLiteral("1"));
+        QCOMPARE(box->text(), QStringLiteral("11010519900307002X"));
+        QCOMPARE(d.program.beeps, beeps + 3);
+
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.text(QStringLiteral("select sfz from rs_yg where gh='H01'")), QStringLiteral("11010519900307002X"));
+        QCOMPARE(d.w->GD1->CellAt(d.w->GD1->CurrentRow(), 7), QStringLiteral("11010519900307002X"));
     }
 
     // A choose-only list takes no key that would type: a character, Enter
