@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -122,5 +124,11 @@ int main(int argc, char **argv)
     std::printf("peak memory before the print (MB): %ld\n", before / 1024);
     std::printf("peak memory (MB): %ld\n", peakKilobytes() / 1024);
     std::printf("PDF size (MB): %.1f\n", double(QFileInfo(book.lastOutputFile()).size()) / (1 << 20));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {book.lastOutputFile()});
+    info.waitForFinished(60000);
+    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+    std::printf("printed pages: %s\n", pages.hasMatch() ? qPrintable(pages.captured(1)) : "?");
     return 0;
 }
