@@ -79,7 +79,9 @@ private:
 
 // A document in a file (a window's working copy), read while it is
 // stored. Throws platform::DocumentError when the file cannot be opened or
-// read, or ends elsewhere than where it ended when it was opened.
+// read, ends elsewhere than where it ended when it was opened, or once
+// read to its end no longer holds what was read from it (written over
+// meanwhile), so a store never takes a mix of two states of the file.
 class DocumentFile final : public DocumentSource {
 public:
     explicit DocumentFile(const QString &path) : m_reader(path) {}
