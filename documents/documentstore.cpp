@@ -265,13 +265,14 @@ void dropStaged(Connection &cn, qlonglong oid)
 // ---------------------------------------------------------------------------
 
 // The record's document as it is now, read under the lock of the update's
-// transaction; nothing when the record is gone.
-std::optional<ShownDocument> storedNow(Connection &cn, const QString &table, int id)
+// transaction when `locked`; nothing when the record is gone.
+std::optional<ShownDocument> storedNow(Connection &cn, const QString &table, int id, bool locked)
 {
     Recordset rs;
     if (cn.isPostgres()) {
         // Only the fingerprint travels, not the document.
-        rs.Open(QStringLiteral("select sha256(nr) from %1 where id=? for update").arg(table), cn, platform::ado::adOpenKeyset,
+        const QString lock = locked ? QStringLiteral(" for update") : QString();
+        rs.Open(QStringLiteral("select sha256(nr) from %1 where id=?%2").arg(table, lock), cn, platform::ado::adOpenKeyset,
                 platform::ado::adLockReadOnly, -1, {id});
         if (rs.rowCount() == 0)
             return std::nullopt;
@@ -285,6 +286,11 @@ std::optional<ShownDocument> storedNow(Connection &cn, const QString &table, int
 }
 
 } // namespace
+
+std::optional<ShownDocument> storedDocument(Connection &cn, const QString &table, int id)
+{
+    return storedNow(cn, table, id, false);
+}
 
 std::optional<DocumentRead> readStoredDocument(Connection &cn, const QString &table, int id,
                                                const std::function<void(QByteArrayView)> &piece)
@@ -370,7 +376,7 @@ bool DocumentStore::update(int id, const Record &record, DocumentSource *documen
     // A document made from the one this desk read is not stored over one
     // another desk has stored since.
     if (document && shown) {
-        const std::optional<ShownDocument> now = storedNow(m_cn, m_table, id);
+        const std::optional<ShownDocument> now = storedNow(m_cn, m_table, id, true);
         if (!now || now->sha256 != shown->sha256)
             return false;
     }

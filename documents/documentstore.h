@@ -49,6 +49,10 @@ std::optional<DocumentRead> readStoredDocument(platform::ado::Connection &cn, co
                                                const std::function<void(QByteArrayView)> &piece);
 // The same document whole, for callers that need the bytes in memory.
 std::optional<QByteArray> readStoredDocument(platform::ado::Connection &cn, const QString &table, int id);
+// What the record with the id holds as its document now, without handing
+// the document out: nothing when no row has the id. Throws
+// platform::ado::Error.
+std::optional<ShownDocument> storedDocument(platform::ado::Connection &cn, const QString &table, int id);
 
 // A document on its way into a record, read piece by piece as it is
 // written, so that no more of it is in memory than the piece in hand.
@@ -79,7 +83,9 @@ private:
 
 // A document in a file (a window's working copy), read while it is
 // stored. Throws platform::DocumentError when the file cannot be opened or
-// read, or ends elsewhere than where it ended when it was opened.
+// read, ends elsewhere than where it ended when it was opened, or once
+// read to its end no longer holds what was read from it (written over
+// meanwhile), so a store never takes a mix of two states of the file.
 class DocumentFile final : public DocumentSource {
 public:
     explicit DocumentFile(const QString &path) : m_reader(path) {}

@@ -267,6 +267,22 @@ void DocumentView::open()
         m_window->setWindowTitle(m_window->windowTitle() + kReadOnlyMark);
 }
 
+void DocumentView::editBegins()
+{
+    if (!m_copy.exists())
+        return;
+    std::optional<ShownDocument> now;
+    try {
+        now = storedDocument(cnMain(), m_host.table, m_host.currentId());
+    } catch (const ado::Error &) {
+        // A database that does not answer now leaves the copy: the save
+        // compares again and refuses a copy made from another document.
+        return;
+    }
+    if (!m_shown || !now || now->sha256 != m_shown->sha256)
+        m_copy.remove();
+}
+
 void DocumentView::show()
 {
     m_opener = QApplication::focusWidget();

@@ -121,6 +121,14 @@ public:
     std::optional<ShownDocument> shownDocument() const { return m_shown; }
     bool isShown() const;
 
+    // 修改 of the current record: the edit starts from the document as
+    // stored, as it starts from the record as stored. A working copy made
+    // from a document that is no longer the stored one (another desk has
+    // stored another since) goes, so the view shows the stored document
+    // and a save does not meet a document its copy was not made from; a
+    // copy made from the stored document stays and serves the edit.
+    void editBegins();
+
     // A click on the picture that opens the view.
     void open();
     // The view toolbar: 1 close, 2 import, 3 export.

@@ -81,6 +81,7 @@ public:
 protected:
     void Row_selected(int tab) override;
     void Toolbar1_ButtonClick(int index) override;
+    void enterEditing(int tab) override;
     void editCancelled(int tab) override;
     void closeEvent(QCloseEvent *event) override;
 

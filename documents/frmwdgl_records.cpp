@@ -117,6 +117,13 @@ void frmwdgl::Toolbar1_ButtonClick(int index)
     }
 }
 
+void frmwdgl::enterEditing(int)
+{
+    // 修改 has read the record as stored; the document follows.
+    if (Add_mode == 0)
+        view->editBegins();
+}
+
 void frmwdgl::editCancelled(int)
 {
     view->workingCopy().remove();

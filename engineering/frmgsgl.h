@@ -201,6 +201,7 @@ protected:
     void tabChanged(int previousTab) override;
     void Toolbar1_ButtonClick(int index) override;
     void Print_list(int tab) override;
+    void enterEditing(int tab) override;
     void editCancelled(int tab) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -45,6 +45,13 @@ bool frmgsgl::takeWorkingCopy()
     return DB_SavePic(view->workingCopy().path(), m_document) == 1;
 }
 
+void frmgsgl::enterEditing(int tab)
+{
+    // 修改 of an item has read it as stored; its document follows.
+    if (tab == 0 && Add_mode == 0)
+        view->editBegins();
+}
+
 void frmgsgl::editCancelled(int tab)
 {
     // The stored document stays as it was.

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -107,6 +108,12 @@ namespace {
 // The piece a file is copied in.
 constexpr qint64 kCopyPiece = 1024 * 1024;
 
+// What tells a file read piece by piece from the same file read again: a
+// fast fingerprint, since it goes over every byte twice while a document
+// is stored. It tells changes apart, not forgeries: whoever can write the
+// file can as well write it before it is read.
+constexpr QCryptographicHash::Algorithm kReadCheck = QCryptographicHash::Md4;
+
 // The file opened for reading, after the checks every read makes.
 void openForReading(QFile &f)
 {
@@ -123,6 +130,27 @@ void openForReading(QFile &f)
 [[noreturn]] void readFailed(const QFile &f)
 {
     throw DocumentError(QStringLiteral("无法读取文件 %1：%2").arg(native(f.fileName()), f.errorString()));
+}
+
+// Reads the file on from where it stands, a piece at a time, handing each
+// piece to `take`, until its end or until it has given more than `size`
+// bytes (a file that grows as it is read ends the reading); the count of
+// bytes read. At least one read is tried, so a file that tells no size and
+// cannot be read is found out.
+qint64 readPieces(QFile &in, qint64 size, const std::function<void(QByteArrayView)> &take)
+{
+    QByteArray piece(qBound<qint64>(4096, size, kCopyPiece), Qt::Uninitialized);
+    qint64 total = 0;
+    while (total <= size) {
+        const qint64 n = in.read(piece.data(), piece.size());
+        if (n < 0)
+            readFailed(in);
+        if (n == 0)
+            break;
+        take(QByteArrayView(piece.constData(), n));
+        total += n;
+    }
+    return total;
 }
 
 } // namespace
@@ -167,7 +195,7 @@ void writeDocumentFile(const QString &path, const QByteArray &bytes)
     out.commit();
 }
 
-DocumentFileReader::DocumentFileReader(const QString &path) : m_file(path)
+DocumentFileReader::DocumentFileReader(const QString &path) : m_file(path), m_read(kReadCheck)
 {
     openForReading(m_file);
     m_size = m_file.size();
@@ -178,6 +206,16 @@ void DocumentFileReader::rewind()
     if (!m_file.seek(0))
         readFailed(m_file);
     m_at = 0;
+    m_read.reset();
+}
+
+bool DocumentFileReader::holdsWhatWasRead()
+{
+    if (!m_file.seek(0))
+        readFailed(m_file);
+    QCryptographicHash now(kReadCheck);
+    const qint64 total = readPieces(m_file, m_size, [&](QByteArrayView piece) { now.addData(piece); });
+    return total == m_size && now.result() == m_read.result();
 }
 
 void DocumentFileReader::read(char *to, qint64 n)
@@ -192,10 +230,15 @@ void DocumentFileReader::read(char *to, qint64 n)
         readFailed(m_file);
     if (got != n)
         throw changed();
+    m_read.addData(QByteArrayView(to, n));
     m_at += n;
-    // The last piece: the file ends where it ended when it was opened.
+    if (m_at < m_size)
+        return;
+    // The last piece: the file ends where it ended when it was opened, and
+    // still holds what was read, so no piece was read before it was
+    // written over and another after.
     char more;
-    if (m_at == m_size && m_file.read(&more, 1) != 0)
+    if (m_file.read(&more, 1) != 0 || !holdsWhatWasRead())
         throw changed();
 }
 
@@ -205,20 +248,7 @@ void copyDocumentFile(const QString &from, const QString &to)
     openForReading(in);
     DocumentFileWriter out(to);
     const qint64 size = in.size();
-    // At least one read is tried, so a file that tells no size and cannot
-    // be read is found out.
-    QByteArray piece(qBound<qint64>(4096, size, kCopyPiece), Qt::Uninitialized);
-    qint64 copied = 0;
-    for (;;) {
-        const qint64 n = in.read(piece.data(), piece.size());
-        if (n < 0)
-            readFailed(in);
-        if (n == 0)
-            break;
-        out.write(QByteArrayView(piece.constData(), n));
-        copied += n;
-    }
-    if (copied != size)
+    if (readPieces(in, size, [&](QByteArrayView piece) { out.write(piece); }) != size)
         readFailed(in);
     out.commit();
 }

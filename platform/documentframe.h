@@ -11,6 +11,7 @@
 // shows broken into lines of a bounded length).
 
 #include <QByteArrayView>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
@@ -60,8 +61,10 @@ private:
 // The bytes of a file read piece by piece, for a document that is never
 // whole in memory. size() is the file's size when it was opened, and a
 // read from the start gives exactly so many bytes: a file that ends early,
-// or goes on past that size, is a failure of its last read, so a file
-// changed while it is read never passes for the one that was opened.
+// goes on past that size, or no longer holds the bytes read from it once
+// the last one is read (written over in place meanwhile, at any size) is a
+// failure of its last read, so a file changed while it is read never
+// passes for the one that was opened, nor a mix of two of its states.
 // Throws DocumentError (opening: the errors of readDocumentFile).
 class DocumentFileReader {
 public:
@@ -73,9 +76,14 @@ public:
     void read(char *to, qint64 n);
 
 private:
+    // The file read again from its first byte gives what the reads gave.
+    bool holdsWhatWasRead();
+
     QFile m_file;
     qint64 m_size = 0;
     qint64 m_at = 0;
+    // The fingerprint of the bytes read since the first one.
+    QCryptographicHash m_read;
 };
 // Copies the file piece by piece in the same way. Throws DocumentError
 // (the errors of reading the source first, as readDocumentFile has them).

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace pelora;
 using testsupport::TestDatabase;
 
@@ -46,18 +48,28 @@ class CountedFile final : public DocumentSource {
 public:
     explicit CountedFile(const QString &path) : m_file(path) {}
     qint64 size() const override { return m_file.size(); }
-    void rewind() override { m_file.rewind(); }
+    void rewind() override
+    {
+        m_file.rewind();
+        m_readsSinceStart = 0;
+    }
     void read(char *to, qint64 n) override
     {
         ++reads;
         largest = qMax(largest, n);
         m_file.read(to, n);
+        if (++m_readsSinceStart == 1 && afterFirstPiece)
+            afterFirstPiece();
     }
     int reads = 0;
     qint64 largest = 0;
+    // Runs once the first piece of each read from the start is read: another
+    // program writing the file while it is being stored.
+    std::function<void()> afterFirstPiece;
 
 private:
     DocumentFile m_file;
+    int m_readsSinceStart = 0;
 };
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -124,9 +136,10 @@ private Q_SLOTS:
 
     // A document of several pieces goes from its file into the record
     // while the file is read, a piece at a time, and comes back byte for
-    // byte. A file that fails while it is being stored (it ends early, or
-    // goes on past the size it had when opened) leaves the record as it
-    // was: its columns, its document, and nothing staged on the way.
+    // byte. A file that fails while it is being stored (it ends early, goes
+    // on past the size it had when opened, or is written over in place at
+    // its own size while it is read) leaves the record as it was: its
+    // columns, its document, and nothing staged on the way.
     void storedFromTheFileInPieces()
     {
         TestDatabase db;
@@ -156,11 +169,22 @@ private Q_SLOTS:
         QVERIFY(replaced.largest <= 1024 * 1024);
         QCOMPARE(db.scalar(QStringLiteral("select wdbh from wd_wd where id=1")).toString(), QStringLiteral("W-2"));
 
-        for (const bool shrinks : {true, false}) {
+        enum class Change { Shrinks, Grows, WrittenOver };
+        for (const Change change : {Change::Shrinks, Change::Grows, Change::WrittenOver}) {
+            const bool shrinks = change == Change::Shrinks;
             const qint64 size = 4 * 1024 * 1024;
             writeFile(path, bytes(size, 3));
             CountedFile failing(path);
-            {
+            int seed = 3;
+            if (change == Change::WrittenOver) {
+                // Each read from the start takes its first piece from one
+                // state of the file and the others from the next.
+                failing.afterFirstPiece = [&] {
+                    QFile f(path);
+                    QVERIFY(f.open(QIODevice::ReadWrite));
+                    QCOMPARE(f.write(bytes(size, ++seed)), size);
+                };
+            } else {
                 // Changed on the disk after it was opened for the save.
                 QFile f(path);
                 QVERIFY(f.open(QIODevice::ReadWrite));

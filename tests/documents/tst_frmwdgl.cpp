@@ -846,6 +846,70 @@ private Q_SLOTS:
         QCOMPARE(d.stored(1).toByteArray(), kept ? QByteArray("imported") : kFirstDocument);
     }
 
+    // Another desk stored another document in the record after this desk
+    // showed it: 修改 starts from the stored document as from the stored
+    // record, so the view shows the other desk's document, and the save is
+    // not refused for a document this desk no longer shows; it stores
+    // what the view holds.
+    void editStartsFromTheStoredDocument_data()
+    {
+        QTest::addColumn<QVariant>("theirs"); // what the other desk stored (Null: it took the document away)
+        QTest::addColumn<QString>("then");    // "save" without the view; "view": viewed, then saved; "import"
+        const QVariant text(QStringLiteral("另一台的文档").toUtf8());
+        QTest::newRow("replaced, saved without the view") << text << "save";
+        QTest::newRow("replaced, viewed and saved") << text << "view";
+        QTest::newRow("replaced by several megabytes, viewed and saved")
+            << QVariant(binary(3 * 1024 * 1024 + 5, 9)) << "view";
+        QTest::newRow("replaced, this desk's document imported") << text << "import";
+        QTest::newRow("taken away, viewed and saved") << QVariant(QMetaType::fromType<QByteArray>()) << "view";
+    }
+    void editStartsFromTheStoredDocument()
+    {
+        QFETCH(QVariant, theirs);
+        QFETCH(QString, then);
+        Desk d;
+        d.openView();
+        QCOMPARE(d.w->view->OleSubFrmX1->shownText(), QStringLiteral("第一份文档"));
+        d.viewButton(1);
+        QVERIFY(d.copyExists());
+        d.db.exec(QStringLiteral("update wd_wd set nr=? where id=1"), {theirs});
+        d.press(2);
+        QCOMPARE(d.buttons(), kEditing);
+        QVariant expected = theirs;
+        if (then != "save") {
+            d.openView();
+            const platform::DocumentFrame *frame = d.w->view->OleSubFrmX1;
+            if (theirs.isNull()) {
+                QCOMPARE(frame->documentName(), QStringLiteral("新文档.rtf"));
+                QCOMPARE(frame->shownText(), QString());
+            } else {
+                QCOMPARE(frame->documentName(), QStringLiteral("temp.doc"));
+                QVERIFY2(frame->infoText().contains(QStringLiteral("大小：%1 字节").arg(theirs.toByteArray().size())),
+                         qPrintable(frame->infoText()));
+                if (theirs.toByteArray().size() < 1000)
+                    QCOMPARE(frame->shownText(), QStringLiteral("另一台的文档"));
+            }
+            if (then == "import") {
+                d.import(d.file(QStringLiteral("mine.txt"), "this desk's document"));
+                expected = QByteArray("this desk's document");
+            }
+            d.viewButton(1);
+            // Taken away: the view started an empty document.
+            if (theirs.isNull())
+                expected = d.copy();
+            QVERIFY(d.copy() == expected.toByteArray());
+        }
+        retype(d.w->TXTwjzt, QStringLiteral("本机的主题"));
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.db.scalar(QStringLiteral("select wjzt from wd_wd where id=1")).toString(), QStringLiteral("本机的主题"));
+        QCOMPARE(d.stored(1).isNull(), expected.isNull());
+        QVERIFY(d.stored(1).toByteArray() == expected.toByteArray());
+        QVERIFY(!d.copyExists());
+    }
+
     void emptyWorkingCopyAtSave()
     {
         Desk d;

@@ -646,6 +646,60 @@ private Q_SLOTS:
         QCOMPARE(d.copy(), QByteArray("this desk's manual"));
     }
 
+    // Another desk stored another document for the item after this desk
+    // showed it: 修改 starts from the stored document as from the stored
+    // item, so the view shows the other desk's document, and the save is
+    // not refused for a document this desk no longer shows; it stores what
+    // the view holds.
+    void editStartsFromTheStoredDocument_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("theirs");
+        QTest::addColumn<QString>("then"); // "save" without the view; "view": viewed, then saved; "import"
+        const QByteArray text = QStringLiteral("另一台的说明书").toUtf8();
+        QTest::newRow("replaced, saved without the view") << 1 << text << "save";
+        QTest::newRow("replaced, viewed and saved") << 1 << text << "view";
+        QTest::newRow("a large one replaced, viewed and saved") << 2 << binary(2 * 1024 * 1024 + 3, 5) << "view";
+        QTest::newRow("replaced, this desk's document imported") << 1 << text << "import";
+    }
+    void editStartsFromTheStoredDocument()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QString, then);
+        Desk d;
+        d.selectItem(id);
+        d.openView();
+        d.viewButton(1);
+        QVERIFY(d.copyExists());
+        d.db.exec(QStringLiteral("update gs_sb set nr=? where id=?"), {theirs, id});
+        d.press(2);
+        QCOMPARE(d.buttons(), kEditing);
+        QByteArray expected = theirs;
+        if (then != "save") {
+            d.openView();
+            QCOMPARE(d.shownName(), QStringLiteral("temp.doc"));
+            QVERIFY2(d.view().OleSubFrmX1->infoText().contains(QStringLiteral("大小：%1 字节").arg(theirs.size())),
+                     qPrintable(d.view().OleSubFrmX1->infoText()));
+            if (id == 1)
+                QCOMPARE(d.view().OleSubFrmX1->shownText(), QStringLiteral("另一台的说明书"));
+            if (then == "import") {
+                d.import(d.file(QStringLiteral("mine.doc"), "this desk's manual"));
+                expected = "this desk's manual";
+            }
+            d.viewButton(1);
+            QVERIFY(d.copy() == expected);
+        }
+        retype(d.w->txtbz, QStringLiteral("本机备注"));
+        d.boxes.answer(platform::vbOK);
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{kModifyQuestion});
+        QCOMPARE(d.buttons(), kViewRows);
+        QCOMPARE(d.column(QStringLiteral("bz"), id), QStringLiteral("本机备注"));
+        QVERIFY(d.stored(id).toByteArray() == expected);
+        QVERIFY(!d.copyExists());
+    }
+
     // The archive window and this one show and edit documents at once,
     // each through its own working copy: neither's save, cancel or close
     // touches the other's.
