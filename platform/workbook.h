@@ -2,9 +2,10 @@
 // The invisible workbook a printing window keeps. The window loads a sheet
 // template from ReportFiles, puts texts into cells by row and column (both
 // from 1) and prints the sheet as one page to a printer or to a new PDF
-// file: grown rows take the height of the empty rows below the last one
+// file: grown rows take the height of the empty rows below the last ones
 // written, then the sheet shrinks as a whole, as far as its texts stay at
-// 6 pt; only a sheet too long for that goes on over further pages. The sheets printed within a print job (BeginJob ... EndJob, or a
+// 6 pt with its labels' words and its numbers whole; only a sheet too long
+// for that goes on over further pages. The sheets printed within a print job (BeginJob ... EndJob, or a
 // PrintJob object) are the pages of one document: one PDF file, one printer
 // job. The template format is described in ReportFiles/README.md.
 //
@@ -82,9 +83,10 @@ public:
     // merged cell, with the empty cells a template's label runs on into) in
     // points from the paper's top-left corner, the size it is printed at, in
     // points, and the lines it is broken into. A text is shrunk to fit its
-    // cell down to a smallest legible size, then wrapped (a number, a date
-    // or a time never: it only shrinks); a text that still needs more room
-    // makes its row taller.
+    // cell down to a smallest legible size, then wrapped (a single number,
+    // date or time only where its column is too narrow for it at that size;
+    // a template's label only at its blanks); a text that still needs more
+    // room makes its row taller.
     struct PrintedText {
         int row = 0, col = 0, page = 0;
         QRectF cell;

@@ -1,4 +1,5 @@
-// Every template of ReportFiles printed as its window prints it (a list
+// Every template of ReportFiles, and the batch notices' built-in sheet,
+// printed as its window prints it (a list
 // through the shared list printout, a card or a notice cell by cell), with
 // ordinary values, with every value at the longest its column holds and
 // with the long values that make rows grow: the pages the printout takes,
