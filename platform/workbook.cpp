@@ -646,6 +646,10 @@ constexpr double kSmallestPrintedPt = 6.0;
 // The longest text of a template that is set as a label.
 constexpr qsizetype kLongestLabel = 10000;
 
+// A text longer than a page could ever hold: only a damaged template has
+// one. Its glyphs are never kept.
+constexpr qsizetype kLongText = 100000;
+
 // A sheet is shrunk to fit one page no further than this; a sheet that
 // would need more goes on over further pages at the template's own scale.
 constexpr double kSmallestScale = 0.1;
@@ -793,7 +797,7 @@ public:
         if (auto it = m_entries.constFind(key); it != m_entries.cend())
             return it->measured;
         Entry e;
-        const bool big = text.size() > kBigText;
+        const bool big = text.size() > kLongText;
         auto layout = layOut(text, f, pixels, breaks, width, !big, &e.measured);
         if (!big)
             e.layout = std::move(layout);
@@ -803,7 +807,7 @@ public:
 
     std::shared_ptr<QTextLayout> layout(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
-        if (text.size() > kBigText)
+        if (text.size() > kLongText)
             return layOut(text, f, pixels, breaks, width, false, nullptr);
         const Key key = keyOf(text, f, pixels, breaks, width);
         auto it = m_entries.find(key);
@@ -816,7 +820,6 @@ public:
     }
 
 private:
-    static constexpr qsizetype kBigText = 100000;
     static constexpr qsizetype kMostEntries = 8192;
 
     struct Key {
@@ -1327,6 +1330,27 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
     else if (t.valign & Qt::AlignBottom)
         top += boxBottom - boxTop - t.height;
     top = std::max(top, boxTop);
+    if (t.content.size() > kLongText) {
+        // A thousand lines at a time, each run laid out on its own and let
+        // go once drawn: the glyphs of millions of characters never stand
+        // in memory together, and each line stands where its run's own
+        // positions put it.
+        const double width = t.right - t.left;
+        for (int first = 0, count = text->lineCount(); first < count; first += 1000) {
+            const QTextLine from = text->lineAt(first), to = text->lineAt(std::min(count, first + 1000) - 1);
+            Measured height;
+            const auto run = layOut(t.content.mid(from.textStart(), to.textStart() + to.textLength() - from.textStart()),
+                                    *t.format, t.pixels, t.breaks, width, true, &height);
+            for (int i = 0; i < run->lineCount(); ++i) {
+                const QTextLine line = run->lineAt(i);
+                if (top + line.y() + line.height() > boxBottom + 0.5)
+                    return;
+                line.draw(&p, QPointF(t.left, top));
+            }
+            top += height.height;
+        }
+        return;
+    }
     for (int i = 0; i < text->lineCount(); ++i) {
         const QTextLine line = text->lineAt(i);
         // A line that the cell cannot show whole is left out, never drawn
