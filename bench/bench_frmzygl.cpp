@@ -28,8 +28,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +42,7 @@ namespace {
 
 using bench::bareRead;
 using bench::fail;
+using bench::pdfPages;
 using bench::Filler;
 
 void fill(const QString &file, int buildings, int rooms)
@@ -71,18 +70,6 @@ void fill(const QString &file, int buildings, int rooms)
         f.run(values);
     }
     f.commit();
-}
-
-// The page count pdfinfo gives; 0 when it cannot read the file.
-int pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(60000))
-        return 0;
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 //
 // Prints plain "name: value" lines.
 
+#include "benchsupport.h"
 #include "platform/workbook.h"
 #include "shell/helpers/printjob.h"
 
@@ -19,8 +20,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -30,12 +29,6 @@
 #include <ctime>
 
 namespace {
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "bench_printout: %s\n", what);
-    std::exit(1);
-}
 
 long peakKilobytes()
 {
@@ -71,10 +64,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     if (!dir.isValid())
-        fail("no temporary folder");
+        bench::fail(QStringLiteral("no temporary folder"));
     QFile source(QStringLiteral(PELORA_REPORT_SOURCE_DIR "/ALL_BA.vts"));
     if (!source.open(QIODevice::ReadOnly))
-        fail("cannot read ALL_BA.vts");
+        bench::fail(QStringLiteral("cannot read ALL_BA.vts"));
     QJsonObject layout = QJsonDocument::fromJson(source.readAll()).object();
     QJsonArray cells = layout.value(QStringLiteral("cells")).toArray();
     cells.append(QJsonObject{{QStringLiteral("at"), QStringLiteral("G3")},
@@ -83,7 +76,7 @@ int main(int argc, char **argv)
     const QString damaged = dir.filePath(QStringLiteral("ALL_BA.vts"));
     QFile out(damaged);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(layout).toJson(QJsonDocument::Compact)) < 0)
-        fail("cannot write the damaged template");
+        bench::fail(QStringLiteral("cannot write the damaged template"));
     out.close();
     const QString printDir = dir.filePath(QStringLiteral("print"));
     QDir().mkpath(printDir);
@@ -113,7 +106,7 @@ int main(int argc, char **argv)
         pelora::printListSheets(book, list);
         job.finish();
     } catch (const platform::WorkbookError &e) {
-        fail(qPrintable(e.description()));
+        bench::fail(e.description());
     }
     const qint64 ms = t.elapsed();
     const double cpu = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
@@ -124,11 +117,6 @@ int main(int argc, char **argv)
     std::printf("peak memory before the print (MB): %ld\n", before / 1024);
     std::printf("peak memory (MB): %ld\n", peakKilobytes() / 1024);
     std::printf("PDF size (MB): %.1f\n", double(QFileInfo(book.lastOutputFile()).size()) / (1 << 20));
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {book.lastOutputFile()});
-    info.waitForFinished(60000);
-    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-                           .match(QString::fromUtf8(info.readAllStandardOutput()));
-    std::printf("printed pages: %s\n", pages.hasMatch() ? qPrintable(pages.captured(1)) : "?");
+    std::printf("printed pages: %d\n", bench::pdfPages(book.lastOutputFile()));
     return 0;
 }

@@ -44,4 +44,7 @@ int readEveryValue(QSqlDatabase &db, const QString &sql);
 // the milliseconds taken, and the rows read in `rows`.
 qint64 bareRead(const QString &file, const QString &sql, int *rows);
 
+// The page count pdfinfo gives; 0 when it cannot read the file.
+int pdfPages(const QString &pdf);
+
 } // namespace bench
