@@ -34,7 +34,7 @@ const QString kNotTheTenant = QStringLiteral("该房间号与委托业主不对�
 
 bool frmKHGL::IsEmpty(const QWidget *control)
 {
-    return controlText(control).trimmed().isEmpty();
+    return trimmed(control).isEmpty();
 }
 
 // ---------------------------------------------------------------------------

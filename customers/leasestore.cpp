@@ -85,7 +85,7 @@ void LeaseStore::writeItems(int id, const QList<LeaseItem> &items)
 {
     for (const LeaseItem &item : items)
         m_cn.Execute(QStringLiteral("insert into kf_wp (khid,wpmc,wpsl) values (?,?,?)"),
-                     {id, textValue(item.name), item.quantity});
+                     {id, textValue(storableText(item.name, Blanks::Trimmed)), item.quantity});
 }
 
 } // namespace pelora

@@ -102,7 +102,7 @@ int frmgsgl::Check_input(int tab)
             if (!asTyped) {
                 if (Len_Test(l.field, l.max, QString::fromUtf16(l.label)))
                     return true;
-            } else if (gbkByteLength(storableText(typedText(l.field))) > l.max) {
+            } else if (gbkByteLength(typedText(l.field)) > l.max) {
                 MsgBox(QString::fromUtf16(l.label) + QStringLiteral("不能超过 ") + QString::number(l.max)
                            + QStringLiteral(" 个字符!"),
                        vbInformation);

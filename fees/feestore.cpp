@@ -53,7 +53,7 @@ void put(FeeRecord &r, const char16_t *name, const QVariant &value)
 QString textOf(const FeeRecord &r, const char16_t *name)
 {
     const QVariant v = valueOf(r, name);
-    return v.isNull() ? QString() : v.toString().trimmed();
+    return v.isNull() ? QString() : storableText(v.toString(), Blanks::Trimmed);
 }
 
 bool isMetered(const FeeRecord &r)

@@ -112,7 +112,7 @@ void ServiceStore::writeLines(int id, const QList<FeeLine> &lines)
     int line = 0;
     for (const FeeLine &l : lines)
         m_cn.Execute(QStringLiteral("insert into kf_sf (id,xzid,fymc,je,bz) values (?,?,?,?,?)"),
-                     {++line, id, textValue(l.name.trimmed()), amountValue(l.amount), QVariant()});
+                     {++line, id, textValue(storableText(l.name, Blanks::Trimmed)), amountValue(l.amount), QVariant()});
 }
 
 } // namespace pelora

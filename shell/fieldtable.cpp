@@ -153,11 +153,13 @@ std::optional<QVariant> FieldTable::value(const Field &f, Refusal &refusal, cons
         }
     }
     // The column's own limits hold for every value, a field's exception
-    // included: the database must never be the one to refuse it.
+    // included: the database must never be the one to refuse it. A box's
+    // text comes prepared (trimmed, typedText); a text a field makes its
+    // own way is prepared here, its blanks kept as made.
     if (v.isNull())
         return v;
     if (fact.kind == ColumnFact::Text && v.typeId() == QMetaType::QString) {
-        const QString clean = storableText(v.toString());
+        const QString clean = storableText(v.toString(), Blanks::Kept);
         if (fact.length > 0 && gbkByteLength(clean) > fact.length)
             return refuse(QStringLiteral("的内容太长，最多只能填写 %1 个字节（一个汉字占 2 个字节）！").arg(fact.length));
         return QVariant(clean);

@@ -161,10 +161,11 @@ public:
     // The key filters and typing limits of every field.
     void applyInputRules() const;
 
-    // The trimmed text of a field as the grid shows it.
+    // The text of a field as it is stored and the grid shows it, without
+    // the blanks around it (trimmed, shell/helpers/fields.h).
     static QString text(const Field &f);
     // The value a field's column receives, kept within the column's limits
-    // (a number rounded to its scale, a text without control characters);
+    // (a number rounded to its scale, a text as storableText prepares it);
     // nothing after a refusal.
     // With `asTyped`, the box's text as typed.
     static std::optional<QVariant> value(const Field &f, Refusal &refusal, const ColumnFact &fact = {},

@@ -248,7 +248,9 @@ int frmQXGL::Check_input()
         return 0;
     if (Len_Test(txtQRMM, 8, QStringLiteral("确认密码")))
         return 0;
-    if (trimmed(txtYHMM) != trimmed(txtQRMM)) {
+    // A password is no record text: it is taken as typed, as sign-in
+    // takes it, and hashed without the blanks around it.
+    if (txtYHMM->text().trimmed() != txtQRMM->text().trimmed()) {
         MsgBox(QStringLiteral("用户密码和确认密码不相同，请重输！"), vbInformation);
         txtYHMM->setFocus();
         return 0;
@@ -280,7 +282,7 @@ bool frmQXGL::Add_record()
 {
     qint16 id = 0;
     try {
-        id = UserStore().add(trimmed(txtYHM), trimmed(txtYHMM), chosenLevels());
+        id = UserStore().add(trimmed(txtYHM), txtYHMM->text().trimmed(), chosenLevels());
     } catch (const Error &e) {
         // A name another desk saved a moment ago: the name check says so.
         if (e.failure() == platform::ado::Failure::Duplicate && Check_input() == 0)
@@ -296,7 +298,7 @@ bool frmQXGL::Modify_record()
 {
     std::optional<QString> password;
     if (!passwordsUntouched())
-        password = trimmed(txtYHMM);
+        password = txtYHMM->text().trimmed();
     try {
         // The user row and its 28 rows are deleted and written again in one
         // transaction: a failure leaves the old rows as they were.

@@ -2,6 +2,7 @@
 
 #include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/records.h"
 
 #include "platform/ado.h"
 
@@ -51,10 +52,11 @@ bool ParameterStore::save(int id, const QString &description, const QStringList 
         if (sortedValues(now) != sortedValues(shown->values))
             return false;
     }
-    m_cn.Execute(QStringLiteral("update csm set csms=? where id=?"), {textValue(description.trimmed()), id});
+    m_cn.Execute(QStringLiteral("update csm set csms=? where id=?"),
+                 {textValue(storableText(description, Blanks::Trimmed)), id});
     m_cn.Execute(QStringLiteral("delete from csz where id=?"), {id});
     for (const QString &value : values) {
-        const QString text = value.trimmed();
+        const QString text = storableText(value, Blanks::Trimmed);
         if (!text.isEmpty())
             m_cn.Execute(QStringLiteral("insert into csz (id, csz) values (?, ?)"), {id, text});
     }

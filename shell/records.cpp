@@ -91,19 +91,28 @@ int textWidth(Connection &cn, const QString &table, const QString &column)
     return fact.kind == ColumnFact::Text ? fact.length : 0;
 }
 
-QString storableText(QString text)
+QString storableText(QString text, Blanks blanks)
 {
     // Control characters (a NUL above all) are no part of an office's text
     // and break the statement on some databases; tabs and line breaks stay.
     text.removeIf([](QChar c) { return (c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() == 127; });
-    return text;
+    // A lone half of a pair is no character: SQLite would join it with the
+    // character after it into another one, PostgreSQL's driver would write
+    // '?' for it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return blanks == Blanks::Trimmed ? text.trimmed() : text;
 }
 
 std::optional<QString> RecordStatement::textOf(const QString &column) const
 {
     for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
         if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
-            return values[i].toString().trimmed();
+            return storableText(values[i].toString(), Blanks::Trimmed);
     return std::nullopt;
 }
 
@@ -111,7 +120,7 @@ std::optional<QString> RecordStatement::shownTextOf(const QString &column) const
 {
     for (const auto &[c, v] : shown)
         if (c.compare(column, Qt::CaseInsensitive) == 0)
-            return v.toString().trimmed();
+            return storableText(v.toString(), Blanks::Trimmed);
     return std::nullopt;
 }
 

@@ -51,8 +51,9 @@ struct RecordStatement {
     // window shows in place of a stored value is no other desk's change.
     QList<std::pair<QString, QVariant>> shown;
     // The value the statement gives a column, and the column as the
-    // edit found it, as trimmed text (columns compared without regard
-    // to letter case); nothing when the statement does not hold it.
+    // edit found it, as trimmed text (storableText; columns compared
+    // without regard to letter case); nothing when the statement does not
+    // hold it.
     std::optional<QString> textOf(const QString &column) const;
     std::optional<QString> shownTextOf(const QString &column) const;
 };
@@ -76,8 +77,16 @@ ColumnFact columnFact(platform::ado::Connection &cn, const QString &table, const
 // column of another kind, one without a width, or one the schema does not
 // tell of.
 int textWidth(platform::ado::Connection &cn, const QString &table, const QString &column);
-// The text without the control characters that never belong in a record.
-QString storableText(QString text);
+// Whether a text keeps the blanks around it when it is stored.
+enum class Blanks { Kept, Trimmed };
+// A text as a record stores it; every text a save writes, and every check
+// that judges it first, takes it from here, so both databases store the
+// same sound text. In this order: the control characters that never
+// belong in a record go (tabs and line breaks stay); each lone half of a
+// surrogate pair (a cut paste leaves one) becomes U+FFFD, every other
+// character kept; then, for a text stored trimmed, the blanks around it go,
+// those a dropped control character stood behind included.
+QString storableText(QString text, Blanks blanks);
 
 // The statements every writer of records uses, on a connection: one row
 // of the columns' values, and the row of the id updated (false when no

@@ -2,6 +2,7 @@
 
 #include "shell/helpers/module1.h"
 #include "shell/helpers/passwordhash.h"
+#include "shell/records.h"
 
 #include "platform/ado.h"
 
@@ -117,7 +118,7 @@ void UserStore::insertRows(int id, const QString &name, const QString &storedPas
               platform::ado::adLockOptimistic);
     user.AddNew();
     user.Fields(QStringLiteral("yhid")).setValue(id);
-    user.Fields(QStringLiteral("yhm")).setValue(name.trimmed());
+    user.Fields(QStringLiteral("yhm")).setValue(storableText(name, Blanks::Trimmed));
     user.Fields(QStringLiteral("mm")).setValue(storedPassword.isNull() ? QVariant() : QVariant(storedPassword));
     user.Update();
 

@@ -1,5 +1,7 @@
 #include "shell/helpers/checks.h"
+#include "shell/helpers/fields.h"
 #include "shell/helpers/module1.h"
+#include "shell/records.h"
 
 #include "platform/gbk.h"
 #include "platform/msgbox.h"
@@ -157,7 +159,7 @@ int Key_Sfz(int &key, const QString &before, const QString &after, QWidget *from
 
 bool Len_Test(QWidget *control, int max, const QString &label)
 {
-    if (gbkByteLength(controlText(control).trimmed()) > max) {
+    if (gbkByteLength(trimmed(control)) > max) {
         MsgBox(label + QStringLiteral("不能超过 ") + QString::number(max) + QStringLiteral(" 个字符!"), vbInformation);
         if (control)
             control->setFocus();
@@ -177,7 +179,7 @@ bool anyTooLong(std::initializer_list<ByteLimit> limits)
 bool anyBlank(std::initializer_list<Required> required)
 {
     for (const Required &r : required)
-        if (controlText(r.field).trimmed().isEmpty()) {
+        if (trimmed(r.field).isEmpty()) {
             MsgBox(QString::fromUtf16(r.message), vbInformation);
             if (r.field)
                 r.field->setFocus();
@@ -188,7 +190,7 @@ bool anyBlank(std::initializer_list<Required> required)
 
 bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg)
 {
-    if (gbkByteLength(strTXT.trimmed()) > intMaxLen) {
+    if (gbkByteLength(storableText(strTXT, Blanks::Trimmed)) > intMaxLen) {
         MsgBox(strErrMsg + QStringLiteral("不能超过 ") + QString::number(intMaxLen) + QStringLiteral(" 个字符!"),
                vbInformation);
         return true;
@@ -198,7 +200,7 @@ bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMs
 
 bool Empty_Test(QWidget *control, const QString &label)
 {
-    if (controlText(control).trimmed().isEmpty()) {
+    if (trimmed(control).isEmpty()) {
         MsgBox(label + QStringLiteral("不能为空!"), vbInformation);
         if (control)
             control->setFocus();

@@ -31,6 +31,8 @@ int Key_Num(int &key, const QString &kind, const QString &text, int decimals, in
 // the key goes.
 int Key_Sfz(int &key, const QString &before, const QString &after, QWidget *from = nullptr);
 
+// The checks judge a box's text as a save stores it (trimmed,
+// shell/helpers/fields.h), a given text likewise.
 bool Len_Test(QWidget *control, int max, const QString &label);
 bool Len_Test_Err1(const QString &strTXT, int intMaxLen, const QString &strErrMsg);
 bool Empty_Test(QWidget *control, const QString &label);

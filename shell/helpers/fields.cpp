@@ -5,6 +5,7 @@
 #include "platform/grid.h"
 #include "platform/twips.h"
 #include "shell/helpers/module1.h"
+#include "shell/records.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -204,15 +205,15 @@ QVariant textValue(const QString &text)
 
 QString trimmed(const QWidget *field)
 {
-    return controlText(field).trimmed();
+    return storableText(controlText(field), Blanks::Trimmed);
 }
 
 QString typedText(const QWidget *box)
 {
     if (auto *edit = qobject_cast<const QLineEdit *>(box))
-        return edit->text();
+        return storableText(edit->text(), Blanks::Kept);
     if (auto *list = qobject_cast<const QComboBox *>(box))
-        return list->currentText();
+        return storableText(list->currentText(), Blanks::Kept);
     return trimmed(box);
 }
 

@@ -102,10 +102,12 @@ QVariant numberValue(const QWidget *box, bool signAllowed = false);
 // text (a null string would be bound as NULL).
 QVariant textValue(const QString &text);
 
-// The text of a field without the blanks around it.
+// The text of a field as a save stores it, without the blanks around it
+// (storableText in shell/records.h): what the checks judge and the
+// look-ups before a save seek is what will be stored.
 QString trimmed(const QWidget *field);
 // A box's text with the blanks around it, as a save that writes it as typed
-// takes it (other fields: trimmed).
+// stores it (other fields: trimmed).
 QString typedText(const QWidget *box);
 
 // Every item of the list, the box's text left empty: filling a list must

@@ -1,4 +1,5 @@
 #include "shell/helpers/module1.h"
+#include "shell/helpers/fields.h"
 
 #include "platform/msgbox.h"
 
@@ -209,7 +210,7 @@ bool Existed_Test(QWidget *control, const QString &column, const QString &table,
     try {
         Recordset rs;
         rs.Open(QStringLiteral("select %1 from %2 where %1=?").arg(column.trimmed(), table.trimmed()), cnMain(),
-                ado::adOpenKeyset, ado::adLockOptimistic, -1, {controlText(control).trimmed()});
+                ado::adOpenKeyset, ado::adLockOptimistic, -1, {trimmed(control)});
         if (rs.RecordCount() > 0) {
             MsgBox(QStringLiteral("您输入的") + label + QStringLiteral("已经存在!"), vbInformation);
             if (control)
@@ -235,8 +236,8 @@ RecordsetPtr Get_KhList()
 
 bool IsNotRightRoom(QWidget *objName1, QWidget *objName2, const QString &errStr)
 {
-    const QString room = controlText(objName1).trimmed();
-    const QString customer = controlText(objName2).trimmed();
+    const QString room = trimmed(objName1);
+    const QString customer = trimmed(objName2);
     Recordset rs;
     rs.Open(QStringLiteral("select kg_zl.id from kg_zl, kg_kh, fc_cc "
                            "where kg_zl.khid=kg_kh.id and kg_zl.fjid=fc_cc.id and fc_cc.fjh=? and kg_kh.zwmc=?"),

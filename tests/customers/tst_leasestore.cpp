@@ -128,6 +128,11 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("select khid from kg_zl where id=1")).toInt(), 2);
         QCOMPARE(db.scalar(QStringLiteral("select jbr from kg_zl where id=1")).toString(), QStringLiteral("新经办"));
         QCOMPARE(items(db, 1), (QStringList{"门禁卡=1", "遥控器=2"}));
+        // An item's name is stored as every text is: a control character
+        // goes before the blanks, a lone half of a pair becomes U+FFFD.
+        QVERIFY(store.update(1, lease(0, 2, 1, QStringLiteral("新经办")),
+                             someItems({QStringLiteral("门卡 ") + QChar(0), QStringLiteral("钥") + QChar(0xD800) + u'匙'})));
+        QCOMPARE(items(db, 1), (QStringList{"门卡=1", "钥\uFFFD匙=2"}));
         QVERIFY(store.update(1, lease(0, 2, 1, QStringLiteral("新经办")), {}));
         QCOMPARE(items(db, 1), QStringList{});
         // Another lease's items stay.

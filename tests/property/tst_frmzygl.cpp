@@ -1052,6 +1052,45 @@ private Q_SLOTS:
         QCOMPARE(d.buttons(), kViewRows);
     }
 
+    // A control character pasted behind a blank goes before the blanks are
+    // trimmed: the building is stored under the name its rooms then name,
+    // so its delete finds them.
+    void aBuildingNamedWithAControlCharacterKeepsItsRooms()
+    {
+        Desk d;
+        frmZYGL *w = d.w;
+        const QString name = QStringLiteral("二号楼");
+        d.press(1);
+        w->txtDLMC->setText(name + u' ' + QChar(0));
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.stored(QStringLiteral("select dlmc from fc_zy where id=4")).toString(), name);
+        QCOMPARE(w->FG1->CellAt(w->FG1->CurrentRow(), 1), name);
+        // The name check judges the name as it would be stored.
+        d.press(1);
+        w->txtDLMC->setText(name + u' ' + QChar(0));
+        d.press(5);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("您输入的大楼名称已经存在!")});
+        QCOMPARE(d.count(QStringLiteral("fc_zy")), 4);
+        d.press(6);
+        d.boxes.clear();
+
+        d.clickTab(1);
+        d.press(1);
+        choose(w->cmbDLMC, name);
+        typeText(w->txtFJH, QStringLiteral("201"));
+        d.press(5);
+        QVERIFY2(d.boxes.calls.isEmpty(), qPrintable(d.boxes.texts().join(u'|')));
+        QCOMPARE(d.stored(QStringLiteral("select dlmc from fc_cc where fjh='201'")).toString(), name);
+
+        d.clickTab(0);
+        d.clickRow(0, d.rowOf(0, 1, name));
+        d.press(3);
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("本大楼信息已被房间信息使用，您可先删除其房间信息！")});
+        QCOMPARE(d.count(QStringLiteral("fc_zy")), 4);
+        QVERIFY(d.rowOf(0, 1, name) > 0);
+    }
+
     // -------------------------------------------------------------- search
 
     void roomSearch_data()

@@ -119,6 +119,12 @@ private Q_SLOTS:
                              {{QStringLiteral("垃圾清运"), QStringLiteral("80.5")}, {QStringLiteral("电费"), QStringLiteral("3")}}));
         QCOMPARE(db.scalar(QStringLiteral("select ysxm from kf_ys where id=1")).toString(), QStringLiteral("复验"));
         QCOMPARE(lines(db, 1), (QStringList{"1:垃圾清运=80.5", "2:电费=3"}));
+        // A line's name is stored as every text is: a control character
+        // goes before the blanks, a lone half of a pair becomes U+FFFD.
+        QVERIFY(store.update(1, acceptance(0, 1, QStringLiteral("复验")),
+                             {{QStringLiteral("水费 ") + QChar(0), QStringLiteral("1")},
+                              {QStringLiteral("电") + QChar(0xDC00) + u'费', QStringLiteral("2")}}));
+        QCOMPARE(lines(db, 1), (QStringList{"1:水费=1", "2:电\uFFFD费=2"}));
         QVERIFY(store.update(1, acceptance(0, 1, QStringLiteral("复验")), {}));
         QCOMPARE(lines(db, 1), QStringList{});
         QCOMPARE(lines(db, 9), QStringList{"1:别家的=1"});

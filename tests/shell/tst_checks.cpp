@@ -160,6 +160,8 @@ private Q_SLOTS:
         QTest::newRow("two chinese two letters = 6") << "大楼ab" << true;
         QTest::newRow("two chinese one letter = 5") << "大楼a" << false;
         QTest::newRow("blanks not counted") << "  大楼a  " << false;
+        // Judged as it will be stored: the NUL goes, then the blank before it.
+        QTest::newRow("blank before a NUL not counted") << QStringLiteral("大楼a ") + QChar(0) << false;
         QTest::newRow("empty") << "" << false;
     }
     void lenTest()
@@ -188,6 +190,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("numRefused");
         QTest::newRow("empty") << "" << true << false;
         QTest::newRow("blanks only") << "   " << true << false;
+        // Empty once stored; a NUL is no number.
+        QTest::newRow("blanks around a NUL") << QStringLiteral(" ") + QChar(0) + QStringLiteral(" ") << true << true;
         QTest::newRow("12 with blanks") << " 12 " << false << false;
         QTest::newRow("1.5") << "1.5" << false << false;
         QTest::newRow("sign and groups") << "-1,234.5" << false << false;

@@ -215,7 +215,8 @@ private slots:
 
     // The column's own limits hold for every value, a field's own way of
     // storing included; '~' stands for a NUL, '^' for another control
-    // character.
+    // character, '%' and '&' for the first and the second half of a
+    // surrogate pair standing alone. The grid shows what was stored.
     void theColumnsLimitsHoldForEveryValue_data()
     {
         QTest::addColumn<QString>("type");   // varchar(20), no typing limit
@@ -230,6 +231,10 @@ private slots:
         QTest::newRow("too long, stored its own way") << "x" << QString(201, u'r') << "备注的内容太长，最多只能填写 200 个字节（一个汉字占 2 个字节）！"
                                                    << "" << "";
         QTest::newRow("control characters dropped") << "a~b^c" << "~x\ty~" << "" << "abc" << "X\tY";
+        QTest::newRow("blanks before a control character trimmed") << "~ 甲乙 ^" << "ok" << "" << "甲乙" << "OK";
+        QTest::newRow("20 bytes once trimmed") << ten + " ~" << "" << "" << ten << "";
+        QTest::newRow("a lone half of a pair replaced") << "张%三丰&" << "%x😀" << ""
+                                                       << "张\uFFFD三丰\uFFFD" << "\uFFFDX😀";
     }
     void theColumnsLimitsHoldForEveryValue()
     {
@@ -239,7 +244,8 @@ private slots:
         QFETCH(QString, storedType);
         QFETCH(QString, storedRemark);
         const auto controls = [](QString t) {
-            return t.replace(u'~', QChar(0)).replace(u'^', QChar(7)).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
+            return t.replace(u'~', QChar(0)).replace(u'^', QChar(7)).replace(QStringLiteral("\\t"), QStringLiteral("\t"))
+                .replace(u'%', QChar(0xD800)).replace(u'&', QChar(0xDC00));
         };
         MsgBoxRecorder boxes;
         fill(QStringLiteral("101"), QStringLiteral("12"), controls(remark));
@@ -251,6 +257,7 @@ private slots:
         if (saved) {
             QCOMPARE(db->scalar(QStringLiteral("select fjlx from fc_cc")).toString(), storedType);
             QCOMPARE(db->scalar(QStringLiteral("select bz from fc_cc")).toString(), controls(storedRemark));
+            QCOMPARE(w->grid->CellAt(1, 4), storedType);
         }
     }
 

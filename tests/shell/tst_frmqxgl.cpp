@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -453,6 +454,28 @@ private Q_SLOTS:
         // Opened again, the window lists the new user with its levels.
         d.open();
         QCOMPARE(d.users().last(), name);
+    }
+
+    // A password is no record text: one pasted with a control character is
+    // hashed as sign-in reads it, the character and all.
+    void aPastedPasswordIsHashedAsSignInReadsIt()
+    {
+        Desk d;
+        frmQXGL *w = d.open();
+        d.click(Add);
+        typeText(w->txtYHM, QStringLiteral("赵六"));
+        const QString password = QStringLiteral("pw") + QChar(1);
+        QApplication::clipboard()->setText(password);
+        for (QLineEdit *box : {w->txtYHMM, w->txtQRMM}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text(), password);
+        }
+        d.click(Save);
+        QCOMPARE(d.boxes.texts(), QStringList());
+        const QString mm = d.db.scalar(QStringLiteral("select mm from qx_yh where yhm=?"), {QStringLiteral("赵六")}).toString();
+        QVERIFY(passwordMatches(password, mm));
+        QVERIFY(!passwordMatches(QStringLiteral("pw"), mm));
     }
 
     void addRefusals_data()

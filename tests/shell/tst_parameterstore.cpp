@@ -53,6 +53,21 @@ private Q_SLOTS:
         QCOMPARE(storedValues(db, 13), QStringList{QStringLiteral("写字间")});
     }
 
+    // Texts are stored as every save stores them: a control character goes
+    // before the blanks are trimmed, so a value of nothing else is a blank
+    // line; a lone half of a surrogate pair becomes U+FFFD.
+    void textsAreStoredClean()
+    {
+        TestDatabase db;
+        platform::ado::Connection cn;
+        cn.Open(db.connectionString());
+        const QChar nul(0);
+        ParameterStore(cn).save(1, QStringLiteral("各部门 ") + nul,
+                                {QStringLiteral(" 工程部 ") + nul, nul, QStringLiteral("财") + QChar(0xD800) + u'务'});
+        QCOMPARE(storedDescription(db, 1).toString(), QStringLiteral("各部门"));
+        QCOMPARE(storedValues(db, 1), (QStringList{QStringLiteral("工程部"), QStringLiteral("财\uFFFD务")}));
+    }
+
     // Another desk changed the parameter since this desk showed it: the save
     // writes nothing. Unchanged, it goes through, whatever order the table
     // keeps the values in.

@@ -122,6 +122,11 @@ private Q_SLOTS:
         QVERIFY(passwordMatches(QStringLiteral("口令"), mm));
         QCOMPARE(storedRows(db, 7), rowsOf(levels));
         QCOMPARE(UserStore(cn).levels(7), levels);
+
+        // The name is stored as every text is: a control character goes
+        // before the blanks.
+        UserStore(cn).add(8, QStringLiteral("王五 ") + QChar(0), QStringLiteral("口令"), levels);
+        QCOMPARE(nameOf(db, 8), QStringLiteral("王五"));
     }
 
     // An edit keeps the id, writes the name and exactly 28 rows again, and
