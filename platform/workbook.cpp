@@ -1330,34 +1330,34 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
     else if (t.valign & Qt::AlignBottom)
         top += boxBottom - boxTop - t.height;
     top = std::max(top, boxTop);
-    if (t.content.size() > kLongText) {
-        // A thousand lines at a time, each run laid out on its own and let
-        // go once drawn: the glyphs of millions of characters never stand
-        // in memory together, and each line stands where its run's own
-        // positions put it.
-        const double width = t.right - t.left;
-        for (int first = 0, count = text->lineCount(); first < count; first += 1000) {
-            const QTextLine from = text->lineAt(first), to = text->lineAt(std::min(count, first + 1000) - 1);
-            Measured height;
-            const auto run = layOut(t.content.mid(from.textStart(), to.textStart() + to.textLength() - from.textStart()),
-                                    *t.format, t.pixels, t.breaks, width, true, &height);
-            for (int i = 0; i < run->lineCount(); ++i) {
-                const QTextLine line = run->lineAt(i);
-                if (top + line.y() + line.height() > boxBottom + 0.5)
-                    return;
-                line.draw(&p, QPointF(t.left, top));
-            }
-            top += height.height;
+    // Draws a run's lines from `top` down; false once a line falls outside
+    // the cell: a line that the cell cannot show whole is left out, never
+    // drawn cut through its characters.
+    const auto drawLines = [&](const QTextLayout &run) {
+        for (int i = 0; i < run.lineCount(); ++i) {
+            const QTextLine line = run.lineAt(i);
+            if (top + line.y() + line.height() > boxBottom + 0.5)
+                return false;
+            line.draw(&p, QPointF(t.left, top));
         }
+        return true;
+    };
+    if (t.content.size() <= kLongText) {
+        drawLines(*text);
         return;
     }
-    for (int i = 0; i < text->lineCount(); ++i) {
-        const QTextLine line = text->lineAt(i);
-        // A line that the cell cannot show whole is left out, never drawn
-        // cut through its characters.
-        if (top + line.y() + line.height() > boxBottom + 0.5)
-            break;
-        line.draw(&p, QPointF(t.left, top));
+    // A thousand lines at a time, each run laid out on its own and let go
+    // once drawn: the glyphs of millions of characters never stand in
+    // memory together, and each line stands where its run's own positions
+    // put it.
+    for (int first = 0, count = text->lineCount(); first < count; first += 1000) {
+        const QTextLine from = text->lineAt(first), to = text->lineAt(std::min(count, first + 1000) - 1);
+        Measured run;
+        const auto lines = layOut(t.content.mid(from.textStart(), to.textStart() + to.textLength() - from.textStart()),
+                                  *t.format, t.pixels, t.breaks, t.right - t.left, true, &run);
+        if (!drawLines(*lines))
+            return;
+        top += run.height;
     }
 }
 
