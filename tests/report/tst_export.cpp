@@ -287,6 +287,17 @@ class TstExport : public QObject {
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // What the control's Export says when it refuses; empty when it does not.
+    static QString refusalOf(Bound &f)
+    {
+        try {
+            f.report->Export();
+        } catch (const platform::com::Error &e) {
+            return e.description();
+        }
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -751,12 +762,7 @@ private slots:
         const QByteArray before = fileBytes(file);
         m_chosen = path(QStringLiteral("held.mdb"));
         TableFormAnswers names({QStringLiteral("staff")});
-        QString text;
-        try {
-            f.report->Export();
-        } catch (const platform::com::Error &e) {
-            text = e.description();
-        }
+        const QString text = refusalOf(f);
         QCOMPARE(text, QStringLiteral("文件写入失败：%1（其他程序正在使用这个文件，请稍后再试。）").arg(file));
         QCOMPARE(ExportFileName(), QString());
         QCOMPARE(fileBytes(file), before);
@@ -779,12 +785,7 @@ private slots:
         Boxes boxes;
         m_chosen = path(QStringLiteral("pelora.mdb"));
         TableFormAnswers names({QStringLiteral("staff")});
-        QString text;
-        try {
-            f.report->Export();
-        } catch (const platform::com::Error &e) {
-            text = e.description();
-        }
+        const QString text = refusalOf(f);
         QCOMPARE(text, QStringLiteral("不能导出到程序正在使用的数据库：%1，请另选一个文件名。").arg(file));
         QCOMPARE(names.shown, 0);
         QCOMPARE(ExportFileName(), QString());
