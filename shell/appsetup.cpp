@@ -2,14 +2,43 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTranslator>
 
 namespace pelora {
 
+namespace {
+
+// Qt's own texts (the file dialogs, the edit menu of every text box, the
+// stock buttons) in Chinese like the rest of the interface, whatever the
+// desktop's language. Only the translation is installed: the locale stays
+// the user's, which the report library reads to pick its messages.
+void installQtTranslation(QApplication &app)
+{
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    if (app.findChild<QTranslator *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *qt = new QTranslator(&app);
+    qt->setObjectName(name);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!qt->load(name, folder)) {
+        // The program still works, with those texts in English.
+        qWarning("未找到 Qt 的中文翻译 %s（%s），Qt 自带的对话框和菜单显示英文。", qUtf8Printable(name),
+                 qUtf8Printable(folder));
+        delete qt;
+        return;
+    }
+    QCoreApplication::installTranslator(qt);
+}
+
+} // namespace
+
 void setupApplication(QApplication &app)
 {
+    installQtTranslation(app);
     QApplication::setApplicationName(QStringLiteral("Pelora"));
     // No display name: the window system would append it to every caption.
     QApplication::setOrganizationName(QStringLiteral("Pelora"));

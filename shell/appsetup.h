@@ -5,8 +5,8 @@ class QApplication;
 
 namespace pelora {
 
-// Program name, fonts ("宋体" of the forms maps to an installed Ming face)
-// and the icon, once at start.
+// Program name, Qt's own texts in Chinese, fonts ("宋体" of the forms maps
+// to an installed Ming face) and the icon, once at start.
 void setupApplication(QApplication &app);
 
 // The program icon, drawn rather than shipped as a picture file.
