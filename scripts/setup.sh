@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PELORA_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ ccache pkg-config
-          qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+          qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
           libsodium-dev libsqlite3-dev fonts-arphic-uming fonts-hanazono poppler-utils
           libxlsxwriter-dev libshp-dev libcurl4-openssl-dev unzip)
 # The test run needs a PostgreSQL server of its own.
