@@ -4,7 +4,18 @@
 // time and the process's peak memory; each text of the sheet is laid out
 // once, however often the printout fits its sheets.
 //
-//   bench_printout [megabytes] [records]      (default 20 and 10)
+//   bench_printout [megabytes] [records] [kind]   (default 20, 10 and words)
+//
+// The megabytes may be a fraction (0.05 for 50 000 letters). The kinds of
+// damaged text:
+//   words    Chinese with a blank after every ten characters, in the
+//            heading cell G3
+//   letters  letters without a blank, in the only cell A1 (wrapped) of a
+//            sheet of seven columns of 30 mm: Qt's wrapping scans such a run
+//            again for every line it makes, unless the run is broken
+//            beforehand, so its cost shows the rescanning
+//   spaced   letters with a blank after every ten, in that cell A1
+//   chinese  Chinese without a blank, in that cell A1
 //
 // Prints plain "name: value" lines.
 
@@ -37,16 +48,23 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-// About `bytes` of UTF-8: Chinese words with a blank after every ten
-// characters, as a damaged file may hold.
-QString damagedText(qint64 bytes)
+// About `bytes` of UTF-8 of the kind, as a damaged file may hold.
+QString damagedText(qint64 bytes, const QString &kind)
 {
+    if (kind == QLatin1String("letters") || kind == QLatin1String("spaced")) {
+        const bool blanks = kind == QLatin1String("spaced");
+        QString text(bytes, Qt::Uninitialized);
+        for (qint64 i = 0; i < bytes; ++i)
+            text[i] = blanks && i % 11 == 10 ? QChar(u' ') : QChar(char16_t(u'a' + i % 26));
+        return text;
+    }
+    const bool blanks = kind == QLatin1String("words");
     const QString pool = QStringLiteral("当班记录表损坏的模板文字保安消防巡逻");
     QString text;
     text.reserve(bytes / 3 + bytes / 30);
     for (qint64 i = 0; i * 3 < bytes; ++i) {
         text += pool.at(i % pool.size());
-        if (i % 10 == 9)
+        if (blanks && i % 10 == 9)
             text += u' ';
     }
     return text;
@@ -59,8 +77,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 20;
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 20;
     const int records = argc > 2 ? std::atoi(argv[2]) : 10;
+    const QString kind = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("words");
+    if (!QStringList{QStringLiteral("words"), QStringLiteral("letters"), QStringLiteral("spaced"), QStringLiteral("chinese")}
+             .contains(kind))
+        bench::fail(QStringLiteral("the kind is words, letters, spaced or chinese"));
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -69,10 +91,18 @@ int main(int argc, char **argv)
     if (!source.open(QIODevice::ReadOnly))
         bench::fail(QStringLiteral("cannot read ALL_BA.vts"));
     QJsonObject layout = QJsonDocument::fromJson(source.readAll()).object();
-    QJsonArray cells = layout.value(QStringLiteral("cells")).toArray();
-    cells.append(QJsonObject{{QStringLiteral("at"), QStringLiteral("G3")},
-                             {QStringLiteral("text"), damagedText(qint64(megabytes) << 20)}});
-    layout.insert(QStringLiteral("cells"), cells);
+    const QString text = damagedText(qint64(megabytes * (1 << 20)), kind);
+    if (kind == QLatin1String("words")) {
+        QJsonArray cells = layout.value(QStringLiteral("cells")).toArray();
+        cells.append(QJsonObject{{QStringLiteral("at"), QStringLiteral("G3")}, {QStringLiteral("text"), text}});
+        layout.insert(QStringLiteral("cells"), cells);
+    } else {
+        layout.insert(QStringLiteral("columns"), QJsonArray{30, 30, 30, 30, 30, 30, 30});
+        layout.insert(QStringLiteral("cells"),
+                      QJsonArray{QJsonObject{{QStringLiteral("at"), QStringLiteral("A1")},
+                                             {QStringLiteral("wrap"), true},
+                                             {QStringLiteral("text"), text}}});
+    }
     const QString damaged = dir.filePath(QStringLiteral("ALL_BA.vts"));
     QFile out(damaged);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(layout).toJson(QJsonDocument::Compact)) < 0)
@@ -110,7 +140,8 @@ int main(int argc, char **argv)
     }
     const qint64 ms = t.elapsed();
     const double cpu = double(std::clock() - cpuBefore) * 1000.0 / CLOCKS_PER_SEC;
-    std::printf("text in the damaged cell (MB): %d\n", megabytes);
+    std::printf("text in the damaged cell (MB): %g\n", megabytes);
+    std::printf("kind: %s\n", qPrintable(kind));
     std::printf("records: %d\n", records);
     std::printf("print (ms): %lld\n", static_cast<long long>(ms));
     std::printf("print, processor time (ms): %.0f\n", cpu);

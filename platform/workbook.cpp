@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QVector>
@@ -745,6 +746,87 @@ QString brokenAtBlanks(const QString &text, const QFont &font, double width)
     return out;
 }
 
+// Qt's wrapping between words, or anywhere where a word is wider than its
+// room, measures a run of characters without a break opportunity to its
+// end for every line it makes of it: a run of a hundred thousand letters
+// takes seconds, a few million take hours. The lines of a long run that is
+// wider than its room are broken here beforehand, where Qt would break them
+// (each line as much of the run as the room holds, found by laying the run
+// out on its own, a piece at a time, breaking anywhere); the run begins a
+// line of its own, and its last line goes on with the words after it. A
+// run shorter than this costs Qt no more than a few lines' measure.
+constexpr qsizetype kLongRun = 256;
+// The piece of a long text laid out at a time.
+constexpr qsizetype kPiece = 65536;
+
+// `inserted`, when given, takes where each line break went in, as positions
+// in `text` in rising order.
+QString withLongRunsBroken(const QString &text, const QFont &font, double width, QVector<qsizetype> *inserted = nullptr)
+{
+    if (text.size() <= kLongRun)
+        return text;
+    QTextOption anywhere;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    // Where the run from `from` to `to` breaks into lines: the start of each
+    // line after its first.
+    const auto lineStarts = [&](qsizetype from, qsizetype to) {
+        QVector<qsizetype> starts;
+        for (qsizetype at = from; at < to;) {
+            const qsizetype n = std::min(kPiece, to - at);
+            QTextLayout piece(text.mid(at, n), font);
+            piece.setTextOption(anywhere);
+            piece.setCacheEnabled(false);
+            piece.beginLayout();
+            QVector<qsizetype> ends;
+            for (QTextLine line = piece.createLine(); line.isValid(); line = piece.createLine()) {
+                line.setLineWidth(width);
+                ends.append(at + line.textStart() + line.textLength());
+            }
+            piece.endLayout();
+            // Every line but the last ends where the next begins. The last
+            // line of a piece that stops short of the run's end may go on:
+            // the next piece begins with it.
+            for (qsizetype i = 0; i + 1 < ends.size(); ++i)
+                starts.append(ends[i]);
+            if (at + n >= to)
+                break;
+            at = ends.size() > 1 ? ends[ends.size() - 2] : at + n;
+        }
+        return starts;
+    };
+    QString out;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype copied = 0;
+    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > 0; from = to, to = breaks.toNextBoundary()) {
+        if (to - from <= kLongRun)
+            continue;
+        const QVector<qsizetype> starts = lineStarts(from, to);
+        if (starts.isEmpty())
+            continue; // the run fits its room
+        if (out.isNull())
+            out.reserve(text.size() + text.size() / 16);
+        out.append(QStringView(text).mid(copied, from - copied));
+        if (from > 0 && text.at(from - 1) != QChar::LineSeparator) {
+            out += QChar::LineSeparator;
+            if (inserted)
+                inserted->append(from);
+        }
+        qsizetype at = from;
+        for (qsizetype start : starts) {
+            out.append(QStringView(text).mid(at, start - at));
+            out += QChar::LineSeparator;
+            if (inserted)
+                inserted->append(start);
+            at = start;
+        }
+        copied = at;
+    }
+    if (out.isNull())
+        return text;
+    out.append(QStringView(text).mid(copied));
+    return out;
+}
+
 // A text laid out at one size in one width: its lines, their height, the
 // widest of them.
 struct Measured {
@@ -753,11 +835,23 @@ struct Measured {
     bool fitsWidth = true;
 };
 
-std::shared_ptr<QTextLayout> layOut(const QString &text, const Format &f, double pixels, Breaks breaks, double width,
-                                    bool keepGlyphs, Measured *measured)
+// The text with the line breaks that are put in before Qt lays it out.
+QString preparedText(const QString &text, const QFont &font, Breaks breaks, double width)
+{
+    switch (breaks) {
+    case Breaks::Blanks: return brokenAtBlanks(text, font, width);
+    case Breaks::Anywhere: return withLongRunsBroken(text, font, width);
+    case Breaks::None: break;
+    }
+    return text;
+}
+
+// Lays out a prepared text; a layout's text() is that prepared text.
+std::shared_ptr<QTextLayout> layOutPrepared(const QString &prepared, const Format &f, double pixels, Breaks breaks,
+                                            double width, bool keepGlyphs, Measured *measured)
 {
     const QFont font = fontOf(f, pixels);
-    auto layout = std::make_shared<QTextLayout>(breaks == Breaks::Blanks ? brokenAtBlanks(text, font, width) : text);
+    auto layout = std::make_shared<QTextLayout>(prepared);
     layout->setFont(font);
     QTextOption option(f.halign);
     option.setWrapMode(breaks == Breaks::Anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -781,6 +875,88 @@ std::shared_ptr<QTextLayout> layOut(const QString &text, const Format &f, double
     return layout;
 }
 
+std::shared_ptr<QTextLayout> layOut(const QString &text, const Format &f, double pixels, Breaks breaks, double width,
+                                    bool keepGlyphs, Measured *measured)
+{
+    return layOutPrepared(preparedText(text, fontOf(f, pixels), breaks, width), f, pixels, breaks, width, keepGlyphs,
+                          measured);
+}
+
+// A text longer than a page holds, wrapped anywhere, measured a piece at a
+// time, so that neither its glyphs nor Qt's working data for millions of
+// characters stand in memory together: each piece begins where a line
+// begins, and its last line, which the piece's end may have cut short, is
+// measured again as the first of the next piece. The lines a text breaks
+// into from the start of one of its lines do not depend on the text before
+// it. Gives the start of each line, and each place where a line break went
+// in before a character, both as positions in `text` in rising order.
+struct LongTextLines {
+    QVector<qsizetype> starts, breaks;
+};
+
+LongTextLines measuredInPieces(const QString &text, const Format &f, double pixels, double width, Measured &m)
+{
+    const QFont font = fontOf(f, pixels);
+    LongTextLines lines;
+    QVector<qsizetype> &starts = lines.starts;
+    m = Measured{};
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype n = std::min(kPiece, text.size() - at);
+        if (at + n < text.size() && text.at(at + n - 1).isHighSurrogate())
+            --n;
+        const bool last = at + n >= text.size();
+        QVector<qsizetype> inserted;
+        const QString prepared = withLongRunsBroken(text.mid(at, n), font, width, &inserted);
+        // A position in the prepared piece as a position in `text`.
+        const auto original = [&](qsizetype pos) {
+            qsizetype before = 0;
+            while (before < inserted.size() && inserted[before] + before < pos)
+                ++before;
+            return at + pos - before;
+        };
+        const auto layout = layOutPrepared(prepared, f, pixels, Breaks::Anywhere, width, false, nullptr);
+        const int count = layout->lineCount();
+        const int kept = last ? count : std::max(1, count - 1);
+        qsizetype seen = 0; // separators counted so far, as lines go down
+        for (int i = 0; i < kept; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            while (seen < inserted.size() && inserted[seen] + seen < line.textStart())
+                ++seen;
+            starts.append(at + line.textStart() - seen);
+            m.height += line.height();
+            m.widest = std::max(m.widest, line.naturalTextWidth());
+            ++m.lines;
+        }
+        qsizetype next = at + n;
+        if (!last && count > 1)
+            next = std::max(original(layout->lineAt(count - 1).textStart()), at + 1);
+        // The breaks within the lines kept; the next piece begins a line and
+        // puts none in before its first character.
+        for (qsizetype b : std::as_const(inserted))
+            if (at + b <= next)
+                lines.breaks.append(at + b);
+        at = next;
+    }
+    m.fitsWidth = m.widest <= width + 0.5;
+    return lines;
+}
+
+// The part of a long text from `from` to `to` with the line breaks its
+// measure put in.
+QString withBreaksPut(const QString &text, qsizetype from, qsizetype to, const QVector<qsizetype> &breaks)
+{
+    QString out;
+    out.reserve(to - from + 1024);
+    qsizetype at = from;
+    for (auto it = std::upper_bound(breaks.cbegin(), breaks.cend(), from); it != breaks.cend() && *it < to; ++it) {
+        out.append(QStringView(text).mid(at, *it - at));
+        out += QChar::LineSeparator;
+        at = *it;
+    }
+    out.append(QStringView(text).mid(at, to - at));
+    return out;
+}
+
 // The texts laid out so far, by text, face, size, alignment, breaks and
 // width: a sheet is laid out again for every scale its fit tries and every
 // count of rows a list tries on a sheet, and its template's texts stand on
@@ -793,22 +969,11 @@ class LaidOutTexts {
 public:
     Measured measure(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
-        const Key key = keyOf(text, f, pixels, breaks, width);
-        if (auto it = m_entries.constFind(key); it != m_entries.cend())
-            return it->measured;
-        Entry e;
-        const bool big = text.size() > kLongText;
-        auto layout = layOut(text, f, pixels, breaks, width, !big, &e.measured);
-        if (!big)
-            e.layout = std::move(layout);
-        store(key, e);
-        return e.measured;
+        return entry(text, f, pixels, breaks, width).measured;
     }
 
     std::shared_ptr<QTextLayout> layout(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
-        if (text.size() > kLongText)
-            return layOut(text, f, pixels, breaks, width, false, nullptr);
         const Key key = keyOf(text, f, pixels, breaks, width);
         auto it = m_entries.find(key);
         if (it != m_entries.end() && it->layout)
@@ -817,6 +982,18 @@ public:
         e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
         store(key, e);
         return e.layout;
+    }
+
+    // Lets every layout go: a print job keeps what it laid out only until
+    // it ends, so that a desk that prints all day holds no more than one
+    // printout's texts.
+    void clear() { m_entries = QHash<Key, Entry>(); }
+
+    // Where each line of a text longer than a page holds begins in it, and
+    // the line breaks put in.
+    LongTextLines longTextLines(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    {
+        return entry(text, f, pixels, breaks, width).lines;
     }
 
 private:
@@ -842,7 +1019,27 @@ private:
     struct Entry {
         Measured measured;
         std::shared_ptr<QTextLayout> layout;
+        // Of a text longer than a page holds, in place of its layout.
+        LongTextLines lines;
     };
+
+    Entry entry(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    {
+        const Key key = keyOf(text, f, pixels, breaks, width);
+        if (auto it = m_entries.constFind(key); it != m_entries.cend())
+            return *it;
+        Entry e;
+        if (text.size() > kLongText) {
+            // Only a damaged template holds such a text, and it is only ever
+            // set wrapped anywhere.
+            Q_ASSERT(breaks == Breaks::Anywhere);
+            e.lines = measuredInPieces(text, f, pixels, width, e.measured);
+        } else {
+            e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
+        }
+        store(key, e);
+        return e;
+    }
 
     static Key keyOf(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
@@ -941,6 +1138,11 @@ Fitted fit(const QString &text, const Format &f, QSizeF box, double lo, double h
         return Fitted{pixels, breaks, m, fits(m), whole};
     };
     auto measure = [&](double pixels, Breaks breaks) { return texts.measure(text, f, pixels, breaks, width); };
+    // A text longer than a page could ever hold at the smallest size fits
+    // neither its cell nor one line: it is set at that size straight away,
+    // each of its sizes tried costing a layout of all of it.
+    if (text.size() > kLongText)
+        return result(lo, Breaks::Anywhere, measure(lo, Breaks::Anywhere), kind == Kind::Value);
     const Breaks wrap = kind == Kind::Value ? Breaks::Anywhere : Breaks::Blanks;
     const bool oneLineFirst = kind == Kind::Number || !f.wrap;
     const Measured atHi = measure(hi, oneLineFirst ? Breaks::None : wrap);
@@ -1322,7 +1524,6 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
 {
     if (!t.placed)
         return;
-    const std::shared_ptr<QTextLayout> text = laidOut().layout(t.content, *t.format, t.pixels, t.breaks, t.right - t.left);
     const double boxTop = layout.top(t), boxBottom = layout.bottom(t);
     double top = boxTop;
     if (t.valign & Qt::AlignVCenter)
@@ -1342,19 +1543,22 @@ void drawText(QPainter &p, const Layout &layout, const Layout::Text &t)
         }
         return true;
     };
+    const double width = t.right - t.left;
     if (t.content.size() <= kLongText) {
-        drawLines(*text);
+        drawLines(*laidOut().layout(t.content, *t.format, t.pixels, t.breaks, width));
         return;
     }
-    // A thousand lines at a time, each run laid out on its own and let go
-    // once drawn: the glyphs of millions of characters never stand in
-    // memory together, and each line stands where its run's own positions
-    // put it.
-    for (int first = 0, count = text->lineCount(); first < count; first += 1000) {
-        const QTextLine from = text->lineAt(first), to = text->lineAt(std::min(count, first + 1000) - 1);
+    // A thousand lines at a time, from where its measure found them, each
+    // run laid out on its own and let go once drawn: the glyphs of millions
+    // of characters never stand in memory together, and each line stands
+    // where its run's own positions put it.
+    const LongTextLines text = laidOut().longTextLines(t.content, *t.format, t.pixels, t.breaks, width);
+    for (qsizetype first = 0, count = text.starts.size(); first < count; first += 1000) {
+        const qsizetype from = text.starts[first];
+        const qsizetype to = first + 1000 < count ? text.starts[first + 1000] : t.content.size();
         Measured run;
-        const auto lines = layOut(t.content.mid(from.textStart(), to.textStart() + to.textLength() - from.textStart()),
-                                  *t.format, t.pixels, t.breaks, t.right - t.left, true, &run);
+        const auto lines = layOutPrepared(withBreaksPut(t.content, from, to, text.breaks), *t.format, t.pixels, t.breaks,
+                                          width, true, &run);
         if (!drawLines(*lines))
             return;
         top += run.height;
@@ -1750,6 +1954,7 @@ void Workbook::print()
         return;
     }
     m_lastOutputFile.clear();
+    const auto release = qScopeGuard([] { laidOut().clear(); });
     Document document(m_sheet->name, pdfFolder());
     document.addPage(*m_sheet);
     m_lastOutputFile = document.finish();
@@ -1771,7 +1976,10 @@ void Workbook::EndJob()
 {
     if (m_jobDepth == 0 || --m_jobDepth > 0)
         return;
-    const auto restore = qScopeGuard([] { restoreCursor(); });
+    const auto restore = qScopeGuard([] {
+        laidOut().clear();
+        restoreCursor();
+    });
     std::unique_ptr<Document> job = std::move(m_job);
     if (job)
         m_lastOutputFile = job->finish();
@@ -1789,6 +1997,7 @@ void Workbook::AbortJob()
         return;
     m_jobDepth = 0;
     m_job.reset();
+    laidOut().clear();
     restoreCursor();
 }
 

@@ -100,7 +100,9 @@ public:
     // drops it, with nothing written and the printer job cancelled. Jobs
     // nest: only the outermost EndJob completes the document. EndJob throws
     // WorkbookError when the document cannot be completed. The busy pointer
-    // shows from the outermost BeginJob until the job ends either way.
+    // shows from the outermost BeginJob until the job ends either way. The
+    // texts a job lays out are kept for its sheets until it ends, then let
+    // go (after a print outside a job, at its end).
     void BeginJob();
     void EndJob();
     void AbortJob();

@@ -8,19 +8,26 @@
 // each printed word inside its own cell, no character missing and nothing
 // printed smaller than can be read. pdftotext reads text a clip would hide,
 // so each word's box is checked against the cell the workbook put it in.
+#include "platform/printfonts.h"
 #include "platform/workbook.h"
 #include "shell/helpers/printjob.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <memory>
+
+#include <unistd.h>
 
 using platform::Workbook;
 
@@ -180,6 +187,61 @@ struct Sheet {
     QVector<int> records;       // of a list
     int number = 0, count = 0;  // of a list's sheet: its number, and the sheets it counts
 };
+
+// The memory the process holds now, in megabytes.
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : -1;
+}
+
+// A page that keeps the texts drawn on it, in the order they are drawn.
+class TextRecorder : public QPaintDevice {
+public:
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QString text() const { return m_engine.text; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: case PdmHeight: return 10000;
+        case PdmWidthMM: case PdmHeightMM: return 2540;
+        case PdmNumColors: return 2;
+        case PdmDepth: return 1;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 100;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { text += item.text(); }
+        Type type() const override { return User; }
+        QString text;
+    };
+    mutable Engine m_engine;
+};
+
+// `count` letters without a blank, from `seed` on.
+QString letters(int count, int seed = 0)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QChar(char16_t(u'a' + (seed + i) % 26));
+    return s;
+}
 
 } // namespace
 
@@ -510,6 +572,131 @@ private Q_SLOTS:
                     QVERIFY2(text.contains(withoutBlanks(line)),
                              qPrintable(QStringLiteral("page %1 lacks “%2”").arg(p + 1).arg(line)));
         }
+    }
+
+    // A text with runs of letters without a blank, each far wider than its
+    // cell, wraps into as many lines as Qt's own wrapping (between words,
+    // or anywhere in a word wider than its room) makes of it, and prints
+    // whole; the run's lines are found without Qt measuring the rest of the
+    // run again for each of them. A text longer than a page could hold is
+    // measured a piece at a time, and still wraps alike.
+    void longRunsWrapAsQtWrapsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << letters(3000);
+        QTest::newRow("words around letters")
+            << QStringLiteral("Lorem ipsum dolor ") + letters(2000, 3) + QStringLiteral(" sit amet, consectetur");
+        QTest::newRow("Chinese, then letters and digits")
+            << QString(600, QChar(u'租')) + letters(1500) + QStringLiteral("1234567890").repeated(80);
+        QTest::newRow("two runs a blank apart") << letters(1000) + u' ' + letters(1200, 5);
+        QTest::newRow("a run after a line break") << QStringLiteral("标题\n") + letters(2000);
+        QString pieces;
+        for (int i = 0; pieces.size() <= 150000; ++i)
+            pieces += QStringLiteral("物业管理费 paid on time ") + letters(2500 + i * 37 % 500, i) + u' '
+                      + QString(200, QChar(u'楼'));
+        QTest::newRow("longer than a page holds") << pieces;
+    }
+
+    void longRunsWrapAsQtWrapsThem()
+    {
+        QFETCH(QString, text);
+        // One wrapped cell 380 mm wide: narrower than the page, so the
+        // sheet prints at its own scale.
+        const QString path = m_out.filePath(QStringLiteral("longrun.vts"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"({"page": {"size": "A3", "orientation": "landscape"}, "columns": [380],
+                      "rows": {"count": 3, "height": 8}, "cells": [{"at": "A1", "wrap": true}]})");
+        file.close();
+        Workbook wb;
+        wb.LoadTemplate(path);
+        wb.setSheetCell(1, 1, text);
+        const QVector<Workbook::PrintedText> placed = wb.printedTexts();
+        QCOMPARE(placed.size(), 1);
+        const Workbook::PrintedText &t = placed.first();
+
+        // Qt's own wrapping of the whole text at the size and in the room it
+        // was set in: the cell less a millimetre each side, in the
+        // workbook's units of 1/1200 inch, the page's scale taken off.
+        const double unitsPerPoint = 1200.0 / 72, unitsPerMm = 1200.0 / 25.4;
+        const double pageScale = t.cell.width() * unitsPerPoint / (380 * unitsPerMm);
+        QFont font;
+        font.setFamilies(QStringList{QStringLiteral("宋体")} + platform::printFallbackFaces());
+        font.setPixelSize(qRound(t.points * unitsPerPoint / pageScale));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        QString laidOut = text;
+        laidOut.replace(u'\n', QChar::LineSeparator);
+        QTextLayout reference(laidOut, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        reference.setTextOption(option);
+        reference.setCacheEnabled(false);
+        reference.beginLayout();
+        for (QTextLine line = reference.createLine(); line.isValid(); line = reference.createLine())
+            line.setLineWidth(378 * unitsPerMm);
+        reference.endLayout();
+        QVERIFY(reference.lineCount() > 2);
+        QCOMPARE(t.lines, reference.lineCount());
+
+        // Every character drawn, once, in order.
+        QCOMPARE(wb.printedPages(), 1);
+        TextRecorder page;
+        {
+            QPainter painter(&page);
+            wb.renderSheet(painter, QRectF(0, 0, 10000, 10000));
+        }
+        QCOMPARE(withoutBlanks(page.text()), withoutBlanks(text));
+    }
+
+    // The texts a printout laid out go when its print job ends: a desk that
+    // prints the car-park list all day, its records changing between
+    // prints, holds no more than after the first print.
+    void printingAgainHoldsNoMoreMemory()
+    {
+        int print = 0;
+        auto payments = [&](int record) { // 1000 bytes: fifty payments
+            QString log;
+            for (int i = 1; i <= 50; ++i)
+                log += QStringLiteral("%1-%2-05 %3.00, ")
+                           .arg(2000 + print)
+                           .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                           .arg(1000 + record);
+            log.chop(2);
+            return log;
+        };
+        QCOMPARE(payments(0).size(), 998);
+        const QString d = QStringLiteral("2024-03-09");
+        pelora::ListSheets list;
+        list.templatePath = templatePath(QStringLiteral("ALL_TC.vts"));
+        list.records = 60;
+        list.writeSheet = [](Workbook &book, int sheet, int sheets) {
+            book.setSheetCell(2, 4, kDate);
+            book.setSheetCell(33, 1, QStringLiteral("第： %1 页 / 共： %2页").arg(sheet).arg(sheets));
+        };
+        list.writeRecord = [&](Workbook &book, int record, int row) {
+            const QStringList values = {QStringLiteral("金融大厦商贸公司%1").arg(record), QStringLiteral("B-%1").arg(record),
+                                        QStringLiteral("沪A%1").arg(10000 + record), d, d, QStringLiteral("12"),
+                                        QStringLiteral("300.00"), QStringLiteral("3600.00"), d, d, payments(record),
+                                        QStringLiteral("0.00"), QStringLiteral("已交"), d};
+            for (int c = 0; c < values.size(); ++c)
+                book.setSheetCell(row, c + 1, values[c]);
+        };
+        auto printList = [&] {
+            ++print;
+            Workbook wb;
+            platform::PrintJob job(wb);
+            pelora::printListSheets(wb, list);
+            job.finish();
+            return !wb.lastOutputFile().isEmpty();
+        };
+        QVERIFY(printList());
+        const double afterFirst = residentMegabytes();
+        QVERIFY(afterFirst > 0);
+        while (print < 12)
+            QVERIFY(printList());
+        const double afterTwelfth = residentMegabytes();
+        QVERIFY2(afterTwelfth - afterFirst <= 25,
+                 qPrintable(QStringLiteral("%1 MB after the first print, %2 MB after the twelfth").arg(afterFirst).arg(afterTwelfth)));
     }
 
     // Empty rows between a card's texts are part of its layout: rows grown
