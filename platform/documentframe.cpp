@@ -568,7 +568,7 @@ void DocumentFrame::CloseDocument()
 void DocumentFrame::EditDocument()
 {
     if (!m_file.isEmpty())
-        openUrl(QUrl::fromLocalFile(m_file));
+        openUrlOrTell(QUrl::fromLocalFile(m_file));
 }
 
 void DocumentFrame::refresh()

@@ -117,8 +117,9 @@ public:
     QString shownText() const;
 
     // Hands the frame's copy to the desktop's word processor through
-    // platform::openUrl (whose hook tests replace). What the user saves
-    // there is what SaveDocument writes.
+    // platform::openUrl (whose hook tests replace); where there is none, a
+    // message names the copy. What the user saves there is what
+    // SaveDocument writes.
     void EditDocument();
     // Reads the frame's copy again to show it (after the word processor
     // saved it).

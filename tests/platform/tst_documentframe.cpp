@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 #include "platform/documentframe.h"
+#include "platform/msgbox.h"
 #include "platform/program.h"
 
 #include <QApplication>
@@ -96,7 +97,11 @@ Run startRun(QProcess &process, const QByteArray &how)
 class TstDocumentFrame : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { setOpenUrlHook({}); }
+    void cleanup()
+    {
+        setOpenUrlHook({});
+        setMsgBoxHook({});
+    }
 
     void roundTripAndShow_data()
     {
@@ -171,7 +176,10 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QList<QUrl> handed;
-        setOpenUrlHook([&](const QUrl &url) { handed << url; });
+        setOpenUrlHook([&](const QUrl &url) {
+            handed << url;
+            return true;
+        });
         QTest::mouseClick(frame.findChild<QWidget *>(QStringLiteral("documentEdit")), Qt::LeftButton);
         QCOMPARE(handed.size(), 1);
         QVERIFY(handed[0].isLocalFile());
@@ -189,6 +197,44 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(copy));
         QVERIFY_THROWS_EXCEPTION(DocumentError, frame.SaveDocument(dir.filePath(QStringLiteral("none.txt"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.txt"))));
+    }
+
+    // Where the desktop has no program for the document, the user learns
+    // where the frame's copy is, to open it by hand.
+    void noProgramToOpenTheDocument_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program") << false;
+    }
+    void noProgramToOpenTheDocument()
+    {
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("合同.doc"));
+        put(source, "contract");
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QList<QUrl> handed;
+        setOpenUrlHook([&](const QUrl &url) {
+            handed << url;
+            return opens;
+        });
+        QList<MsgBoxCall> boxes;
+        setMsgBoxHook([&](const MsgBoxCall &call) {
+            boxes << call;
+            return int(vbOK);
+        });
+        QTest::mouseClick(frame.findChild<QWidget *>(QStringLiteral("documentEdit")), Qt::LeftButton);
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(frame.documentFile())});
+        if (opens) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, QStringLiteral("没有找到能打开此文档的程序。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。")
+                                        .arg(QDir::toNativeSeparators(frame.documentFile())));
+            QCOMPARE(boxes[0].icon(), int(vbExclamation));
+        }
     }
 
     // A plain text written on one line shows at once: whole, in lines the
