@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
@@ -18,6 +17,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -59,24 +60,223 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The words of an RTF text: groups of destinations that hold no text
-// (fonts, colours, styles, pictures) and control words dropped.
-QString rtfWords(const QString &rtf)
+// The decoder of a Windows code page as an RTF file names it
+// (\ansicpgN); the Western one for a page the system has no decoder for.
+QStringDecoder codePage(int page)
 {
-    static const QRegularExpression hidden(
-        QStringLiteral(R"(\{\\(\*|fonttbl|colortbl|stylesheet|info|pict)[^{}]*(\{[^{}]*\}[^{}]*)*\})"));
-    static const QRegularExpression paragraph(QStringLiteral(R"(\\(par|line)\b ?)"));
-    static const QRegularExpression control(QStringLiteral(R"(\\[a-zA-Z]+-?\d* ?|\\[^a-zA-Z])"));
-    QString text = rtf;
-    text.remove(hidden);
-    text.replace(paragraph, QStringLiteral("\n"));
-    text.remove(control);
-    text.remove(u'{');
-    text.remove(u'}');
-    return text.trimmed();
+    for (const char *form : {"windows-", "cp"}) {
+        QStringDecoder d((form + QByteArray::number(page)).constData(), QStringDecoder::Flag::Stateless);
+        if (d.isValid())
+            return d;
+    }
+    QStringDecoder western("windows-1252", QStringDecoder::Flag::Stateless);
+    return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
 }
 
-// The text of a file that is plain text (UTF-8 without NULs), or none.
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Groups that hold no text of the document.
+bool isHiddenDestination(QByteArrayView word)
+{
+    return word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict";
+}
+
+// The words of an RTF text: groups of destinations that hold no text
+// (fonts, colours, styles, pictures, and the ones marked \*) and control
+// words dropped. A character outside the code page comes as \uN followed
+// by \ucN stand-ins for older readers, which are skipped; one inside it
+// comes as \'hh bytes of the code page, a Chinese one in two escapes, so
+// a run of escapes is decoded at once. Bytes of 128 and over, which RTF
+// writers escape, are read as UTF-8 where the file is UTF-8 throughout (a
+// file written by hand) and in the code page otherwise. One pass, so a
+// long file costs no more than its length.
+QString rtfWords(QByteArrayView rtf, bool utf8Throughout)
+{
+    struct Group {
+        int uc = 1;          // stand-ins after each \uN
+        bool hidden = false; // no text of the document
+    };
+    std::vector<Group> groups(1);
+    bool groupStart = false; // the next token may name the group's destination
+    int skip = 0;            // stand-ins still to skip
+
+    QStringDecoder page = codePage(1252);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString out;
+    QByteArray run;
+    QStringDecoder *runDecoder = nullptr;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            out += runDecoder->decode(run);
+        run.clear();
+    };
+    const auto addByte = [&](char b, QStringDecoder *by) {
+        if (by != runDecoder)
+            flush();
+        runDecoder = by;
+        run += b;
+    };
+    const auto add = [&](QChar c) {
+        flush();
+        out += c;
+    };
+
+    const qsizetype n = rtf.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}') {
+            ++i;
+            skip = 0;
+            groupStart = c == '{';
+            if (c == '{')
+                groups.push_back(groups.back());
+            else if (groups.size() > 1)
+                groups.pop_back();
+            continue;
+        }
+        // Line ends only lay out the file.
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        const bool first = std::exchange(groupStart, false);
+        Group &group = groups.back();
+
+        if (c != '\\') {
+            ++i;
+            if (skip > 0)
+                --skip;
+            else if (group.hidden)
+                continue;
+            else if (uchar(c) < 0x80)
+                add(QLatin1Char(c));
+            else
+                addByte(c, utf8Throughout ? &utf8 : &page);
+            continue;
+        }
+        if (i + 1 >= n)
+            break;
+
+        // A control symbol: a backslash and one character.
+        const char symbol = rtf[i + 1];
+        if (!isLetter(symbol)) {
+            i += 2;
+            int value = 0;
+            if (symbol == '\'') {
+                for (int k = 0; k < 2 && i < n && hexValue(rtf[i]) >= 0; ++k, ++i)
+                    value = value * 16 + hexValue(rtf[i]);
+            }
+            if (symbol == '*' && first) {
+                group.hidden = true;
+                continue;
+            }
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            if (group.hidden)
+                continue;
+            switch (symbol) {
+            case '\'':
+                addByte(char(value), &page);
+                break;
+            case '\\':
+            case '{':
+            case '}':
+                add(QLatin1Char(symbol));
+                break;
+            case '~':
+                add(u' ');
+                break;
+            case '\r':
+            case '\n':
+                add(u'\n');
+                break;
+            default: // optional hyphens and the like
+                break;
+            }
+            continue;
+        }
+
+        // A control word: letters, a number perhaps, and a blank that
+        // belongs to it.
+        qsizetype end = i + 1;
+        while (end < n && isLetter(rtf[end]))
+            ++end;
+        const QByteArrayView word = rtf.sliced(i + 1, end - i - 1);
+        const bool negative = end + 1 < n && rtf[end] == '-' && isDigit(rtf[end + 1]);
+        if (negative)
+            ++end;
+        qint64 param = 0;
+        while (end < n && isDigit(rtf[end])) {
+            param = qMin<qint64>(param * 10 + (rtf[end] - '0'), 1'000'000'000);
+            ++end;
+        }
+        if (negative)
+            param = -param;
+        if (end < n && rtf[end] == ' ')
+            ++end;
+        i = end;
+
+        if (word == "bin") {
+            // Raw bytes that may hold anything, braces too.
+            i += qBound<qint64>(0, param, n - i);
+            skip = qMax(0, skip - 1);
+            continue;
+        }
+        if (first && isHiddenDestination(word)) {
+            group.hidden = true;
+            continue;
+        }
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        if (word == "ansicpg") {
+            flush();
+            page = codePage(int(param));
+        } else if (word == "uc") {
+            group.uc = int(qMax<qint64>(0, param));
+        } else if (group.hidden) {
+            continue;
+        } else if (word == "u") {
+            // A number over 32767 is written as its negative 16-bit twin.
+            const qint64 unit = param < 0 ? param + 65536 : param;
+            if (unit > 0 && unit <= 0xFFFF)
+                add(QChar(char16_t(unit)));
+            skip = group.uc;
+        } else if (word == "par" || word == "line") {
+            add(u'\n');
+        } else if (word == "tab") {
+            add(u'\t');
+        }
+    }
+    flush();
+    return out.trimmed();
+}
+
+// The text of a file that is plain text (UTF-8, else GBK/GB18030, without
+// NULs) or RTF, or none.
 std::optional<QString> readableText(const QString &file, const QString &name)
 {
     QFile f(file);
@@ -85,14 +285,23 @@ std::optional<QString> readableText(const QString &file, const QString &name)
     const QByteArray head = f.read(kShownBytes);
     if (head.contains('\0'))
         return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(head);
     // A cut in the middle of a character at the end of the shown part is
-    // no sign of a binary file.
-    if (utf8.hasError() && f.size() <= kShownBytes)
-        return std::nullopt;
+    // no sign of a binary file: there the decoders hold such a tail back
+    // rather than call it an error.
+    const QStringDecoder::Flags flags = f.size() > head.size() ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    QString text = utf8.decode(head);
     if (name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || head.startsWith("{\\rtf"))
-        text = rtfWords(text);
+        return withShortLines(rtfWords(head, !utf8.hasError()));
+    if (utf8.hasError()) {
+        // A Chinese desktop writes its text files in GBK.
+        QStringDecoder gb("GB18030", flags);
+        if (!gb.isValid())
+            return std::nullopt;
+        text = gb.decode(head);
+        if (gb.hasError())
+            return std::nullopt;
+    }
     return withShortLines(text);
 }
 
@@ -359,7 +568,7 @@ void DocumentFrame::CloseDocument()
 void DocumentFrame::EditDocument()
 {
     if (!m_file.isEmpty())
-        openUrl(QUrl::fromLocalFile(m_file));
+        openUrlOrTell(QUrl::fromLocalFile(m_file));
 }
 
 void DocumentFrame::refresh()

@@ -6,9 +6,11 @@
 // edits that copy, and saving copies it out again. So the file the frame
 // was opened from is never changed behind the user's back, and closing the
 // frame drops whatever was edited without a question. The frame shows the
-// document's name and size, and its text where the file is plain text (an
-// RTF file shows its words without the control words; a very long line
-// shows broken into lines of a bounded length).
+// document's name and size, and its text where the file is plain text
+// (UTF-8, or GBK as a Chinese desktop writes it) or RTF (its words without
+// the control words, characters in the file's code page or as Unicode
+// numbers alike); a very long line shows broken into lines of a bounded
+// length.
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
@@ -115,8 +117,9 @@ public:
     QString shownText() const;
 
     // Hands the frame's copy to the desktop's word processor through
-    // platform::openUrl (whose hook tests replace). What the user saves
-    // there is what SaveDocument writes.
+    // platform::openUrl (whose hook tests replace); where there is none, a
+    // message names the copy. What the user saves there is what
+    // SaveDocument writes.
     void EditDocument();
     // Reads the frame's copy again to show it (after the word processor
     // saved it).

@@ -89,9 +89,9 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == Label7)
-            openUrl(QUrl(webAddress()));
+            openUrlOrTell(QUrl(webAddress()));
         else if (watched == Label4)
-            openUrl(QUrl(QStringLiteral("mailto:") + mailAddress()));
+            openUrlOrTell(QUrl(QStringLiteral("mailto:") + mailAddress()));
     }
     return QWidget::eventFilter(watched, event);
 }

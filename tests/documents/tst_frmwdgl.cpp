@@ -119,7 +119,10 @@ struct Desk : testsupport::WindowDesk<frmwdgl> {
             files.pop_front();
             return f;
         });
-        platform::setOpenUrlHook([this](const QUrl &url) { handed << url; });
+        platform::setOpenUrlHook([this](const QUrl &url) {
+            handed << url;
+            return true;
+        });
     }
     ~Desk()
     {

@@ -109,7 +109,7 @@ struct Desk : testsupport::WindowDesk<frmgsgl> {
             files.pop_front();
             return f;
         });
-        platform::setOpenUrlHook([](const QUrl &) {});
+        platform::setOpenUrlHook([](const QUrl &) { return true; });
     }
     ~Desk()
     {

@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 #include "platform/documentframe.h"
+#include "platform/msgbox.h"
 #include "platform/program.h"
 
 #include <QApplication>
@@ -96,7 +97,11 @@ Run startRun(QProcess &process, const QByteArray &how)
 class TstDocumentFrame : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { setOpenUrlHook({}); }
+    void cleanup()
+    {
+        setOpenUrlHook({});
+        setMsgBoxHook({});
+    }
 
     void roundTripAndShow_data()
     {
@@ -108,7 +113,32 @@ private Q_SLOTS:
                                     << "关于年终检查的通知\n第二行";
         QTest::newRow("rtf") << "函.rtf" << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear tenant\\par Thanks}")
                              << "Dear tenant\nThanks";
+        // Chinese as a Chinese desktop writes it: bytes of its code page.
+        QTest::newRow("rtf in code page 936")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                          "{\\colortbl ;\\red0\\green0\\blue0;}{\\*\\generator Riched20 10.0;}{\\info{\\author \\'d5\\'c5}}\r\n"
+                          "\\f0\\'b9\\'d8\\'d3\\'da\\'ce\\'ef\\'d2\\'b5 GBK test\\par\r\n}")
+            << "关于物业 GBK test";
+        // Characters as numbers, each followed by as many stand-ins as \uc
+        // says, for readers that know no such numbers.
+        QTest::newRow("rtf unicode, one stand-in")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi\\uc1 \\u20851?\\u20110? Notice one}") << "关于 Notice one";
+        QTest::newRow("rtf unicode above 32767")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi\\uc1 \\u-24679?\\u-255? end}") << "龙！ end";
+        QTest::newRow("rtf unicode, stand-ins in the code page")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi\\ansicpg936\\uc2 \\u20851\\'b9\\'d8\\u20110\\'d3\\'da Notice two}")
+            << "关于 Notice two";
+        QTest::newRow("rtf unicode, no stand-in")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi\\uc0 \\u20851\\u20110  three}") << "关于 three";
+        QTest::newRow("rtf stand-in count ends with its group")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi\\uc1{\\uc2 \\u20851??}\\u20110? four}") << "关于 four";
+        QTest::newRow("rtf escaped characters")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi a\\\\b\\{c\\}d\\~e\\tab f\\line g}") << "a\\b{c}d e\tf\ng";
+        QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
+                                  << "关于物业 GBK test\n第二行";
         QTest::newRow("binary") << "合同.doc" << binaryBytes(70000) << "";
+        QTest::newRow("neither utf-8 nor gbk") << "乱码.txt" << QByteArray("\x80\x80\xff text") << "";
         QTest::newRow("several megabytes") << "图纸.doc" << binaryBytes(5 * 1024 * 1024 + 3) << "";
     }
     void roundTripAndShow()
@@ -146,7 +176,10 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QList<QUrl> handed;
-        setOpenUrlHook([&](const QUrl &url) { handed << url; });
+        setOpenUrlHook([&](const QUrl &url) {
+            handed << url;
+            return true;
+        });
         QTest::mouseClick(frame.findChild<QWidget *>(QStringLiteral("documentEdit")), Qt::LeftButton);
         QCOMPARE(handed.size(), 1);
         QVERIFY(handed[0].isLocalFile());
@@ -164,6 +197,44 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(copy));
         QVERIFY_THROWS_EXCEPTION(DocumentError, frame.SaveDocument(dir.filePath(QStringLiteral("none.txt"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.txt"))));
+    }
+
+    // Where the desktop has no program for the document, the user learns
+    // where the frame's copy is, to open it by hand.
+    void noProgramToOpenTheDocument_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program") << false;
+    }
+    void noProgramToOpenTheDocument()
+    {
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("合同.doc"));
+        put(source, "contract");
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QList<QUrl> handed;
+        setOpenUrlHook([&](const QUrl &url) {
+            handed << url;
+            return opens;
+        });
+        QList<MsgBoxCall> boxes;
+        setMsgBoxHook([&](const MsgBoxCall &call) {
+            boxes << call;
+            return int(vbOK);
+        });
+        QTest::mouseClick(frame.findChild<QWidget *>(QStringLiteral("documentEdit")), Qt::LeftButton);
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(frame.documentFile())});
+        if (opens) {
+            QVERIFY(boxes.isEmpty());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, QStringLiteral("没有找到能打开此文档的程序。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。")
+                                        .arg(QDir::toNativeSeparators(frame.documentFile())));
+            QCOMPARE(boxes[0].icon(), int(vbExclamation));
+        }
     }
 
     // A plain text written on one line shows at once: whole, in lines the
@@ -191,6 +262,30 @@ private Q_SLOTS:
         // No character is cut in two.
         QVERIFY(shown.toUtf8().contains("𠮷"));
         QCOMPARE(shown.count(QStringLiteral("𠮷")), text.count(QStringLiteral("𠮷")));
+    }
+
+    // Only the start of a long text shows, and the character the cut falls
+    // in is left out whole rather than making the text look binary.
+    void longTextCutInACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("lead");
+        QTest::addColumn<QByteArray>("unit"); // one character's bytes
+        QTest::newRow("utf-8") << QByteArray("ab") << QByteArray("\xe5\x85\xb3");
+        QTest::newRow("gbk") << QByteArray("a") << QByteArray("\xb9\xd8");
+    }
+    void longTextCutInACharacter()
+    {
+        QFETCH(QByteArray, lead);
+        QFETCH(QByteArray, unit);
+        const qsizetype shownBytes = 256 * 1024;
+        const qsizetype whole = (shownBytes - lead.size()) / unit.size();
+        QVERIFY((shownBytes - lead.size()) % unit.size() != 0);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("长.txt"));
+        put(source, lead + unit.repeated(whole + 100));
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QCOMPARE(QString(frame.shownText()).remove(u'\n'), QString::fromLatin1(lead) + QStringLiteral("关").repeated(whole));
     }
 
     // A run that ends abnormally leaves its working copies behind; the next

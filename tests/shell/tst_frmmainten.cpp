@@ -276,7 +276,10 @@ private Q_SLOTS:
     {
         Desk d(QStringLiteral("操作员"));
         QList<QUrl> opened;
-        platform::setOpenUrlHook([&](const QUrl &u) { opened << u; });
+        platform::setOpenUrlHook([&](const QUrl &u) {
+            opened << u;
+            return true;
+        });
         d.trigger(QStringLiteral("gy"));
         frmAbout *about = frmAbout::instance();
         QVERIFY(about && about->isVisible());
@@ -291,6 +294,7 @@ private Q_SLOTS:
         QTest::mouseClick(about->Label4, Qt::LeftButton);
         platform::setOpenUrlHook({});
         QCOMPARE(opened, (QList<QUrl>{QUrl(frmAbout::webAddress()), QUrl(QStringLiteral("mailto:") + frmAbout::mailAddress())}));
+        QVERIFY(d.boxes.calls.isEmpty());
         QCOMPARE(about->Label4->text(), frmAbout::mailAddress());
 
         // It outlives the main window and closes on its own button.
@@ -299,6 +303,35 @@ private Q_SLOTS:
         QVERIFY(about->isVisible());
         QTest::mouseClick(about->cmdok, Qt::LeftButton);
         QVERIFY(!frmAbout::instance() || !frmAbout::instance()->isVisible());
+    }
+
+    // Where the desktop has no program for a link, a box names the address
+    // for the user to open it by hand, and the About box stays.
+    void aboutLinkWithoutProgram_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("web page") << false;
+        QTest::newRow("mail") << true;
+    }
+    void aboutLinkWithoutProgram()
+    {
+        QFETCH(bool, mail);
+        Desk d(QStringLiteral("操作员"));
+        QList<QUrl> opened;
+        platform::setOpenUrlHook([&](const QUrl &u) {
+            opened << u;
+            return false;
+        });
+        d.trigger(QStringLiteral("gy"));
+        frmAbout *about = frmAbout::instance();
+        QVERIFY(about);
+        QTest::mouseClick(mail ? about->Label4 : about->Label7, Qt::LeftButton);
+        platform::setOpenUrlHook({});
+        QCOMPARE(opened.size(), 1);
+        const QString address = mail ? frmAbout::mailAddress() : frmAbout::webAddress();
+        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有找到能打开此地址的程序：\n%1").arg(address)});
+        QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbExclamation));
+        QVERIFY(about->isVisible());
     }
 };
 
