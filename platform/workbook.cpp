@@ -1023,7 +1023,8 @@ private:
         LongTextLines lines;
     };
 
-    Entry entry(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
+    // The entry stays valid until the next one is stored.
+    const Entry &entry(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
         const Key key = keyOf(text, f, pixels, breaks, width);
         if (auto it = m_entries.constFind(key); it != m_entries.cend())
@@ -1037,8 +1038,7 @@ private:
         } else {
             e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
         }
-        store(key, e);
-        return e;
+        return store(key, std::move(e));
     }
 
     static Key keyOf(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
@@ -1047,11 +1047,11 @@ private:
         return Key{text, f.family, std::max(1, qRound(pixels)), f.bold, int(f.halign), breaks, width};
     }
 
-    void store(const Key &key, const Entry &e)
+    const Entry &store(const Key &key, Entry e)
     {
         if (m_entries.size() >= kMostEntries)
             m_entries.clear();
-        m_entries.insert(key, e);
+        return *m_entries.insert(key, std::move(e));
     }
 
     QHash<Key, Entry> m_entries;
