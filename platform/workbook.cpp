@@ -907,29 +907,25 @@ LongTextLines measuredInPieces(const QString &text, const Format &f, double pixe
         const bool last = at + n >= text.size();
         QVector<qsizetype> inserted;
         const QString prepared = withLongRunsBroken(text.mid(at, n), font, width, &inserted);
-        // A position in the prepared piece as a position in `text`.
-        const auto original = [&](qsizetype pos) {
-            qsizetype before = 0;
-            while (before < inserted.size() && inserted[before] + before < pos)
-                ++before;
-            return at + pos - before;
-        };
         const auto layout = layOutPrepared(prepared, f, pixels, Breaks::Anywhere, width, false, nullptr);
         const int count = layout->lineCount();
         const int kept = last ? count : std::max(1, count - 1);
-        qsizetype seen = 0; // separators counted so far, as lines go down
-        for (int i = 0; i < kept; ++i) {
+        qsizetype next = at + n;
+        qsizetype seen = 0; // the breaks put in before the line, as lines go down
+        for (int i = 0; i < count; ++i) {
             const QTextLine line = layout->lineAt(i);
             while (seen < inserted.size() && inserted[seen] + seen < line.textStart())
                 ++seen;
-            starts.append(at + line.textStart() - seen);
+            const qsizetype start = at + line.textStart() - seen; // in `text`
+            if (i >= kept) {
+                next = start;
+                break;
+            }
+            starts.append(start);
             m.height += line.height();
             m.widest = std::max(m.widest, line.naturalTextWidth());
             ++m.lines;
         }
-        qsizetype next = at + n;
-        if (!last && count > 1)
-            next = std::max(original(layout->lineAt(count - 1).textStart()), at + 1);
         // The breaks within the lines kept; the next piece begins a line and
         // puts none in before its first character.
         for (qsizetype b : std::as_const(inserted))
@@ -972,16 +968,10 @@ public:
         return entry(text, f, pixels, breaks, width).measured;
     }
 
+    // The layout of a text no longer than a page holds.
     std::shared_ptr<QTextLayout> layout(const QString &text, const Format &f, double pixels, Breaks breaks, double width)
     {
-        const Key key = keyOf(text, f, pixels, breaks, width);
-        auto it = m_entries.find(key);
-        if (it != m_entries.end() && it->layout)
-            return it->layout;
-        Entry e;
-        e.layout = layOut(text, f, pixels, breaks, width, true, &e.measured);
-        store(key, e);
-        return e.layout;
+        return entry(text, f, pixels, breaks, width).layout;
     }
 
     // Lets every layout go: a print job keeps what it laid out only until
