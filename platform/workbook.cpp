@@ -795,14 +795,12 @@ QString withLongRunsBroken(const QString &text, const QFont &font, double width,
         return starts;
     };
     QString out;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
     qsizetype copied = 0;
-    for (qsizetype from = 0, to = breaks.toNextBoundary(); to > 0; from = to, to = breaks.toNextBoundary()) {
-        if (to - from <= kLongRun)
-            continue;
+    // Breaks the lines of the run from `from` to `to` where they end.
+    const auto breakRun = [&](qsizetype from, qsizetype to) {
         const QVector<qsizetype> starts = lineStarts(from, to);
         if (starts.isEmpty())
-            continue; // the run fits its room
+            return; // the run fits its room
         if (out.isNull())
             out.reserve(text.size() + text.size() / 16);
         out.append(QStringView(text).mid(copied, from - copied));
@@ -820,6 +818,25 @@ QString withLongRunsBroken(const QString &text, const QFont &font, double width,
             at = start;
         }
         copied = at;
+    };
+    // Qt's layout ends a line after any blank as well as at the boundary
+    // finder's opportunities, and the finder offers none between numbers
+    // with blanks between them ("2024-04-05 1200.00, 2024-05-05"): such a
+    // payment log would be broken inside its dates and amounts. A run ends
+    // after its blanks too, so only a stretch with neither is broken here.
+    const auto breakable = [](QChar c) { return c.isSpace() && c.decompositionTag() != QChar::NoBreak; };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype segment = 0, end = finder.toNextBoundary(); end > 0; segment = end, end = finder.toNextBoundary()) {
+        if (end - segment <= kLongRun)
+            continue;
+        for (qsizetype from = segment, to = segment; from < end; from = to) {
+            while (to < end && !breakable(text.at(to)))
+                ++to;
+            while (to < end && breakable(text.at(to)))
+                ++to;
+            if (to - from > kLongRun)
+                breakRun(from, to);
+        }
     }
     if (out.isNull())
         return text;

@@ -85,6 +85,14 @@ bool isNumber(const QString &text)
     return re.match(text).hasMatch();
 }
 
+// Several numbers, dates or times with blanks between, as a payment log or
+// a list of phone numbers.
+bool areNumbers(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[￥$]?-?\d[\d.,:-]*(?: +[￥$]?-?\d[\d.,:-]*)+$)"));
+    return re.match(text).hasMatch();
+}
+
 struct Word {
     int page; // from 0
     QString text;
@@ -300,6 +308,18 @@ private Q_SLOTS:
         list("rooms, 29, a payment log in every remark", "ALL_FC.vts", {"29*金融大厦|F{#4}|88.50|写字间|甲级|已租|" + payments}, 0);
         list("car park, 29, a payment log in every 缴费情况", "ALL_TC.vts",
              {"29*{50}|{10}|{#10}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d + "|" + d + "|" + payments + "|{#8}|{10}|" + d}, 0);
+        // Logs long enough for the workbook to look for runs it breaks
+        // itself before Qt lays them out: still broken at their blanks only.
+        for (int length : {300, 1000}) {
+            QString log;
+            for (int i = 0; log.size() < length; ++i)
+                log += QStringLiteral("%1-%2-05 %3.00, ").arg(2024 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(1200 + i * 37 % 800);
+            log = log.left(length).trimmed();
+            QTest::newRow(qPrintable(QStringLiteral("car park, 29, payment logs of %1 characters").arg(length)))
+                << QStringLiteral("ALL_TC.vts")
+                << QStringList{"29*{50}|{10}|{#10}|" + d + "|" + d + "|{#10}|{#8}|{#8}|" + d + "|" + d + "|" + log + "|{#8}|{10}|" + d}
+                << 0;
+        }
 
         // Every value at its limit.
         list("rooms at the limits", "ALL_FC.vts", {"29*{40}|{10}|{#8}.99|{20}|{20}|{10}|{200}"}, 0);
@@ -542,6 +562,19 @@ private Q_SLOTS:
                 if (isNumber(text) || (!written && !text.contains(u' ')))
                     QVERIFY2(t.lines == own && lines.size() == own,
                              qPrintable(QStringLiteral("%1: “%2” broken over lines").arg(where, lines.join(u'/'))));
+                // Numbers with blanks between (phone numbers, a payment log)
+                // break at their blanks only: each line whole numbers.
+                if (areNumbers(text)) {
+                    const QStringList numbers = text.split(u' ', Qt::SkipEmptyParts);
+                    qsizetype next = 0;
+                    for (const QString &line : lines) {
+                        QString whole;
+                        while (whole.size() < line.size() && next < numbers.size())
+                            whole += numbers[next++];
+                        QVERIFY2(whole == line, qPrintable(QStringLiteral("%1: “%2” broken inside a number")
+                                                               .arg(where, lines.join(u'/'))));
+                    }
+                }
                 // A page holds more than the template, its page label and
                 // the print date.
                 if (written && text != kDate && !text.startsWith(QStringLiteral("第：")))
