@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -28,7 +29,8 @@ namespace {
 // text whatever its name says.
 const QByteArray kEmptyRtf = QByteArrayLiteral("{\\rtf1\\ansi\\deff0\n}\n");
 
-// Only the start of a long file is shown; the rest stays in the file.
+// Only the start of a long text is shown, so many bytes of it in UTF-8 (of
+// a plain text, so many of the file); the rest stays in the file.
 constexpr qint64 kShownBytes = 256 * 1024;
 
 // A line is laid out whole before any of it shows, and a text saved without
@@ -62,15 +64,16 @@ QString native(const QString &path)
 
 // The decoder of a Windows code page as an RTF file names it
 // (\ansicpgN); the Western one for a page the system has no decoder for.
+// It keeps a character's first bytes until the rest comes.
 QStringDecoder codePage(int page)
 {
     for (const char *form : {"windows-", "cp"}) {
-        QStringDecoder d((form + QByteArray::number(page)).constData(), QStringDecoder::Flag::Stateless);
+        QStringDecoder d((form + QByteArray::number(page)).constData());
         if (d.isValid())
             return d;
     }
-    QStringDecoder western("windows-1252", QStringDecoder::Flag::Stateless);
-    return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
+    QStringDecoder western("windows-1252");
+    return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1);
 }
 
 bool isLetter(char c)
@@ -94,186 +97,415 @@ int hexValue(char c)
     return -1;
 }
 
-// Groups that hold no text of the document.
+// Groups that hold no text of the document: fonts, colours, styles,
+// pictures, page headers and footers (which a plain-text save leaves out
+// too), and the text written for readers that know no nested tables.
 bool isHiddenDestination(QByteArrayView word)
 {
-    return word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict";
+    static const char *const hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",    "pict",
+                                         "header",  "headerl",  "headerr",    "headerf", "footer",
+                                         "footerl", "footerr",  "footerf",    "nonesttables"};
+    return std::find(std::begin(hidden), std::end(hidden), word) != std::end(hidden);
 }
 
-// The words of an RTF text: groups of destinations that hold no text
-// (fonts, colours, styles, pictures, and the ones marked \*) and control
-// words dropped. A character outside the code page comes as \uN followed
-// by \ucN stand-ins for older readers, which are skipped; one inside it
-// comes as \'hh bytes of the code page, a Chinese one in two escapes, so
-// a run of escapes is decoded at once. Bytes of 128 and over, which RTF
-// writers escape, are read as UTF-8 where the file is UTF-8 throughout (a
-// file written by hand) and in the code page otherwise. One pass, so a
-// long file costs no more than its length.
-QString rtfWords(QByteArrayView rtf, bool utf8Throughout)
+// The character a control word stands for, or 0.
+char16_t characterOf(QByteArrayView word)
 {
+    static const std::pair<const char *, char16_t> characters[] = {
+        {"line", u'\n'},       {"sect", u'\n'},        {"page", u'\n'},       {"tab", u'\t'},
+        {"ldblquote", u'“'},    {"rdblquote", u'”'},     {"lquote", u'‘'},       {"rquote", u'’'},
+        {"emdash", u'—'},       {"endash", u'–'},        {"bullet", u'•'},       {"emspace", u'\u2003'},
+        {"enspace", u'\u2002'}, {"qmspace", u'\u2005'},
+    };
+    for (const auto &[name, c] : characters) {
+        if (word == name)
+            return c;
+    }
+    return 0;
+}
+
+// The words of an RTF text, read a piece of the file at a time: groups of
+// destinations that hold no text (above, and the ones marked \*) and
+// control words dropped. A character outside the code page comes as \uN
+// followed by \ucN stand-ins for older readers, which are skipped; one
+// inside it comes as \'hh bytes of the code page, a Chinese one in two
+// escapes, so a run of escapes is decoded at once. Bytes of 128 and over,
+// which RTF writers escape, are read as UTF-8 where the file's head is
+// UTF-8 (a file written by hand) and in the code page otherwise.
+//
+// Whatever was begun when a piece ends (a control word, an escape, a
+// character's first bytes, \bin data) goes on in the next one, so the
+// file never needs to be in memory, and the reading stops once the text
+// holds as much as is shown: a file whose pictures come first still shows
+// its text.
+class RtfText {
+public:
+    explicit RtfText(bool utf8Throughout) : m_raw(utf8Throughout ? &m_utf8 : &m_page) {}
+    Q_DISABLE_COPY_MOVE(RtfText)
+
+    // Reads the next piece of the file; false once no more is wanted.
+    bool read(QByteArrayView piece)
+    {
+        for (const char c : piece) {
+            byte(c);
+            if (m_full || m_binary)
+                return false;
+        }
+        // A character whose bytes go on in the next piece waits in its
+        // decoder.
+        flush(false);
+        return !m_full;
+    }
+
+    // The text read, or none where the file is binary.
+    std::optional<QString> text()
+    {
+        if (m_binary)
+            return std::nullopt;
+        if (!m_full) {
+            if (m_lex == Lex::Word)
+                endWord();
+            settle();
+        }
+        return m_out.trimmed();
+    }
+
+private:
+    enum class Lex { Text, Backslash, Escape, Word, Bin };
+    // Where a token stands: first in its group, it may name the group's
+    // destination; after \* there, the destination is one that older
+    // readers skip.
+    enum class At { Inside, GroupStart, Starred };
     struct Group {
         int uc = 1;          // stand-ins after each \uN
         bool hidden = false; // no text of the document
     };
-    std::vector<Group> groups(1);
-    bool groupStart = false; // the next token may name the group's destination
-    int skip = 0;            // stand-ins still to skip
+    // Braces nested deeper than this share the deepest group, so a file of
+    // braces costs no memory.
+    static constexpr qsizetype kDeepest = 1000;
+    // Control words are at most 32 letters long.
+    static constexpr qsizetype kLongestWord = 32;
 
-    QStringDecoder page = codePage(1252);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString out;
-    QByteArray run;
-    QStringDecoder *runDecoder = nullptr;
-    const auto flush = [&] {
-        if (!run.isEmpty())
-            out += runDecoder->decode(run);
-        run.clear();
-    };
-    const auto addByte = [&](char b, QStringDecoder *by) {
-        if (by != runDecoder)
-            flush();
-        runDecoder = by;
-        run += b;
-    };
-    const auto add = [&](QChar c) {
-        flush();
-        out += c;
-    };
+    void byte(char c)
+    {
+        if (m_lex == Lex::Bin) {
+            // Raw bytes that may hold anything, braces and NULs too.
+            if (--m_binLeft == 0)
+                m_lex = Lex::Text;
+            return;
+        }
+        if (c == '\0') {
+            m_binary = true;
+            return;
+        }
+        switch (m_lex) {
+        case Lex::Bin:
+        case Lex::Text:
+            break;
+        case Lex::Backslash:
+            if (isLetter(c)) {
+                m_lex = Lex::Word;
+                m_word = QByteArray(1, c);
+                m_param = 0;
+                m_negative = m_digits = false;
+                return;
+            }
+            if (c == '\'') {
+                m_lex = Lex::Escape;
+                m_hex = m_hexDigits = 0;
+                return;
+            }
+            m_lex = Lex::Text;
+            symbol(c);
+            return;
+        case Lex::Escape:
+            if (hexValue(c) >= 0) {
+                m_hex = m_hex * 16 + hexValue(c);
+                if (++m_hexDigits == 2) {
+                    m_lex = Lex::Text;
+                    escape();
+                }
+                return;
+            }
+            m_lex = Lex::Text;
+            escape();
+            break;
+        case Lex::Word:
+            // Letters, a number perhaps, and a blank that belongs to it.
+            if (isLetter(c) && !m_negative && !m_digits) {
+                if (m_word.size() < kLongestWord)
+                    m_word += c;
+                return;
+            }
+            if (c == '-' && !m_negative && !m_digits) {
+                m_negative = true;
+                return;
+            }
+            if (isDigit(c)) {
+                m_digits = true;
+                m_param = qMin<qint64>(m_param * 10 + (c - '0'), 1'000'000'000);
+                return;
+            }
+            if (endWord() && c == ' ')
+                return;
+            // The next token, or the first byte of \bin data.
+            byte(c);
+            return;
+        }
 
-    const qsizetype n = rtf.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const char c = rtf[i];
         if (c == '{' || c == '}') {
-            ++i;
-            skip = 0;
-            groupStart = c == '{';
-            if (c == '{')
-                groups.push_back(groups.back());
-            else if (groups.size() > 1)
-                groups.pop_back();
-            continue;
+            m_skip = 0;
+            m_at = c == '{' ? At::GroupStart : At::Inside;
+            if (c == '{' && m_groups.size() < kDeepest)
+                m_groups.push_back(m_groups.back());
+            else if (c == '{')
+                ++m_tooDeep;
+            else if (m_tooDeep > 0)
+                --m_tooDeep;
+            else if (m_groups.size() > 1)
+                m_groups.pop_back();
+            return;
         }
         // Line ends only lay out the file.
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        const bool first = std::exchange(groupStart, false);
-        Group &group = groups.back();
+        if (c == '\r' || c == '\n')
+            return;
+        m_tokenAt = std::exchange(m_at, At::Inside);
+        if (c == '\\')
+            m_lex = Lex::Backslash;
+        else if (m_skip > 0)
+            --m_skip;
+        else if (m_groups.back().hidden)
+            return;
+        else if (uchar(c) < 0x80)
+            put(char16_t(c));
+        else
+            addByte(c, m_raw);
+    }
 
-        if (c != '\\') {
-            ++i;
-            if (skip > 0)
-                --skip;
-            else if (group.hidden)
-                continue;
-            else if (uchar(c) < 0x80)
-                add(QLatin1Char(c));
-            else
-                addByte(c, utf8Throughout ? &utf8 : &page);
-            continue;
+    // A control symbol: a backslash and one character.
+    void symbol(char c)
+    {
+        if (c == '*' && m_tokenAt != At::Inside) {
+            m_groups.back().hidden = true;
+            m_at = At::Starred;
+            return;
         }
-        if (i + 1 >= n)
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        if (m_groups.back().hidden)
+            return;
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            put(char16_t(c));
             break;
-
-        // A control symbol: a backslash and one character.
-        const char symbol = rtf[i + 1];
-        if (!isLetter(symbol)) {
-            i += 2;
-            int value = 0;
-            if (symbol == '\'') {
-                for (int k = 0; k < 2 && i < n && hexValue(rtf[i]) >= 0; ++k, ++i)
-                    value = value * 16 + hexValue(rtf[i]);
-            }
-            if (symbol == '*' && first) {
-                group.hidden = true;
-                continue;
-            }
-            if (skip > 0) {
-                --skip;
-                continue;
-            }
-            if (group.hidden)
-                continue;
-            switch (symbol) {
-            case '\'':
-                addByte(char(value), &page);
-                break;
-            case '\\':
-            case '{':
-            case '}':
-                add(QLatin1Char(symbol));
-                break;
-            case '~':
-                add(u' ');
-                break;
-            case '\r':
-            case '\n':
-                add(u'\n');
-                break;
-            default: // optional hyphens and the like
-                break;
-            }
-            continue;
+        case '~':
+            put(u' ');
+            break;
+        case '\r':
+        case '\n':
+            put(u'\n');
+            break;
+        default: // optional hyphens and the like
+            break;
         }
+    }
 
-        // A control word: letters, a number perhaps, and a blank that
-        // belongs to it.
-        qsizetype end = i + 1;
-        while (end < n && isLetter(rtf[end]))
-            ++end;
-        const QByteArrayView word = rtf.sliced(i + 1, end - i - 1);
-        const bool negative = end + 1 < n && rtf[end] == '-' && isDigit(rtf[end + 1]);
-        if (negative)
-            ++end;
-        qint64 param = 0;
-        while (end < n && isDigit(rtf[end])) {
-            param = qMin<qint64>(param * 10 + (rtf[end] - '0'), 1'000'000'000);
-            ++end;
-        }
-        if (negative)
-            param = -param;
-        if (end < n && rtf[end] == ' ')
-            ++end;
-        i = end;
+    // A \'hh escape; one without its two digits is no byte.
+    void escape()
+    {
+        if (m_skip > 0)
+            --m_skip;
+        else if (!m_groups.back().hidden && m_hexDigits == 2)
+            addByte(char(m_hex), &m_page);
+    }
 
+    // Ends the control word read; whether a blank after it belongs to it.
+    bool endWord()
+    {
+        m_lex = Lex::Text;
+        const bool dash = m_negative && !m_digits;
+        control(m_word, m_negative ? -m_param : m_param);
+        // A dash that signs no number is text.
+        if (dash)
+            byte('-');
+        return !dash;
+    }
+
+    void control(QByteArrayView word, qint64 param)
+    {
+        Group &group = m_groups.back();
         if (word == "bin") {
-            // Raw bytes that may hold anything, braces too.
-            i += qBound<qint64>(0, param, n - i);
-            skip = qMax(0, skip - 1);
-            continue;
+            if (param > 0) {
+                m_lex = Lex::Bin;
+                m_binLeft = param;
+            }
+            m_skip = qMax(0, m_skip - 1);
+            return;
         }
-        if (first && isHiddenDestination(word)) {
+        if (m_tokenAt != At::Inside && isHiddenDestination(word)) {
             group.hidden = true;
-            continue;
+            return;
         }
-        if (skip > 0) {
-            --skip;
-            continue;
+        // Word writes a nested table's row end among the row's properties,
+        // which older readers skip; they hold no text.
+        if (m_tokenAt == At::Starred && word == "nesttableprops") {
+            group.hidden = m_groups[m_groups.size() - 2].hidden;
+            return;
+        }
+        if (m_skip > 0) {
+            --m_skip;
+            return;
         }
         if (word == "ansicpg") {
             flush();
-            page = codePage(int(param));
+            m_page = codePage(int(param));
         } else if (word == "uc") {
             group.uc = int(qMax<qint64>(0, param));
         } else if (group.hidden) {
-            continue;
+            return;
         } else if (word == "u") {
             // A number over 32767 is written as its negative 16-bit twin.
-            const qint64 unit = param < 0 ? param + 65536 : param;
-            if (unit > 0 && unit <= 0xFFFF)
-                add(QChar(char16_t(unit)));
-            skip = group.uc;
-        } else if (word == "par" || word == "line") {
-            add(u'\n');
-        } else if (word == "tab") {
-            add(u'\t');
+            if (param >= -32768 && param <= 0xFFFF)
+                put(char16_t(param < 0 ? param + 65536 : param));
+            m_skip = group.uc;
+        } else if (word == "par") {
+            // Owed until more text follows: some writers end a cell's last
+            // paragraph just before the cell, which ends the line itself.
+            settle();
+            owe(u'\n');
+        } else if (word == "cell" || word == "nestcell") {
+            // Cells apart by a tab, owed until more of the row follows.
+            settle();
+            while (m_owed.endsWith(u'\n'))
+                m_owed.chop(1);
+            owe(u'\t');
+        } else if (word == "row" || word == "nestrow") {
+            settle();
+            m_owed.clear();
+            show(u'\n');
+        } else if (const char16_t c = characterOf(word)) {
+            put(c);
         }
     }
-    flush();
-    return out.trimmed();
-}
+
+    void addByte(char b, QStringDecoder *by)
+    {
+        if (by != m_runDecoder)
+            flush();
+        m_runDecoder = by;
+        m_run += b;
+    }
+
+    // The run of bytes into the text; `whole` when the run ends here, so
+    // that a character it leaves unfinished is dropped.
+    void flush(bool whole = true)
+    {
+        if (!m_runDecoder)
+            return;
+        const QString decoded = m_runDecoder->decode(m_run);
+        m_run.clear();
+        for (const QChar c : decoded)
+            show(c.unicode());
+        if (whole) {
+            m_runDecoder->resetState();
+            m_runDecoder = nullptr;
+        }
+    }
+
+    void put(char16_t c)
+    {
+        flush();
+        show(c);
+    }
+
+    // Everything read so far in the text, a first half of a character with
+    // no second one after it too.
+    void settle()
+    {
+        flush();
+        if (std::exchange(m_high, 0))
+            append(u"\uFFFD");
+    }
+
+    // The view shows no control character but tabs and line breaks, and no
+    // half of a character: a \uN first half pairs with a second one
+    // however many stand-ins come between.
+    void show(char16_t c)
+    {
+        if (const char16_t high = std::exchange(m_high, 0)) {
+            if (QChar::isLowSurrogate(c)) {
+                const char16_t pair[] = {high, c};
+                append(QStringView(pair, 2));
+                return;
+            }
+            append(u"\uFFFD");
+        }
+        if (QChar::isHighSurrogate(c))
+            m_high = c;
+        else if (QChar::isLowSurrogate(c))
+            append(u"\uFFFD");
+        else if (c == u'\t' || c == u'\n' || QChar::category(c) != QChar::Other_Control)
+            append(QStringView(&c, 1));
+    }
+
+    // A tab or line break that shows only once more text follows it; as
+    // many as can show at most.
+    void owe(char16_t c)
+    {
+        if (m_owed.size() < kShownBytes)
+            m_owed += c;
+    }
+
+    // One character, after the tabs and line breaks owed, unless the text
+    // would then hold more than is shown.
+    void append(QStringView c)
+    {
+        if (m_full)
+            return;
+        const char16_t u = c.front().unicode();
+        const qsizetype size = m_owed.size() + (c.size() == 2 ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3);
+        if (m_size + size > kShownBytes) {
+            m_full = true;
+            return;
+        }
+        m_out += m_owed;
+        m_out += c;
+        m_size += size;
+        m_owed.clear();
+    }
+
+    Lex m_lex = Lex::Text;
+    At m_at = At::Inside;
+    At m_tokenAt = At::Inside; // where the control word or symbol read began
+    QByteArray m_word;
+    qint64 m_param = 0;
+    bool m_negative = false;
+    bool m_digits = false;
+    int m_hex = 0;
+    int m_hexDigits = 0;
+    qint64 m_binLeft = 0;
+
+    std::vector<Group> m_groups = std::vector<Group>(1);
+    qsizetype m_tooDeep = 0;
+    int m_skip = 0; // stand-ins still to skip
+
+    QStringDecoder m_page = codePage(1252);
+    QStringDecoder m_utf8 = QStringDecoder(QStringDecoder::Utf8);
+    QStringDecoder *m_raw; // of bytes the file holds unescaped
+    QByteArray m_run;
+    QStringDecoder *m_runDecoder = nullptr;
+
+    QString m_out;
+    qint64 m_size = 0;     // of the text in UTF-8
+    QString m_owed;        // tabs and line breaks not yet shown
+    char16_t m_high = 0;   // a first half waiting for its second
+    bool m_full = false;   // the text holds as much as is shown
+    bool m_binary = false; // a NUL outside \bin data
+};
 
 // The text of a file that is plain text (UTF-8, else GBK/GB18030, without
 // NULs) or RTF, or none.
@@ -283,7 +515,8 @@ std::optional<QString> readableText(const QString &file, const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = f.read(kShownBytes);
-    if (head.contains('\0'))
+    const bool rtf = name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || head.startsWith("{\\rtf");
+    if (!rtf && head.contains('\0'))
         return std::nullopt;
     // A cut in the middle of a character at the end of the shown part is
     // no sign of a binary file: there the decoders hold such a tail back
@@ -291,8 +524,16 @@ std::optional<QString> readableText(const QString &file, const QString &name)
     const QStringDecoder::Flags flags = f.size() > head.size() ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless;
     QStringDecoder utf8(QStringDecoder::Utf8, flags);
     QString text = utf8.decode(head);
-    if (name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || head.startsWith("{\\rtf"))
-        return withShortLines(rtfWords(head, !utf8.hasError()));
+    if (rtf) {
+        RtfText words(!utf8.hasError());
+        for (QByteArray piece = head; words.read(piece);) {
+            piece = f.read(kShownBytes);
+            if (piece.isEmpty())
+                break;
+        }
+        const std::optional<QString> shown = words.text();
+        return shown ? std::optional(withShortLines(*shown)) : std::nullopt;
+    }
     if (utf8.hasError()) {
         // A Chinese desktop writes its text files in GBK.
         QStringDecoder gb("GB18030", flags);

@@ -135,6 +135,77 @@ private Q_SLOTS:
             << "函.rtf" << QByteArray("{\\rtf1\\ansi\\uc1{\\uc2 \\u20851??}\\u20110? four}") << "关于 four";
         QTest::newRow("rtf escaped characters")
             << "函.rtf" << QByteArray("{\\rtf1\\ansi a\\\\b\\{c\\}d\\~e\\tab f\\line g}") << "a\\b{c}d e\tf\ng";
+        // Tables as Word writes them (each row's properties again in a group
+        // of their own) and as LibreOffice does: cells apart by a tab, rows
+        // on lines of their own.
+        QTest::newRow("rtf table")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+                          "\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000\r\n"
+                          "\\pard\\intbl{\\f0 \\'cf\\'ee\\'c4\\'bf\\cell}{\\'d4\\'ad\\'b1\\'ea\\'d7\\'bc\\cell}{\\'d0\\'c2\\'b1\\'ea\\'d7\\'bc\\cell}"
+                          "\\pard\\intbl{\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000\\row}\r\n"
+                          "\\pard\\intbl{\\'ce\\'ef\\'d2\\'b5\\'b9\\'dc\\'c0\\'ed\\'b7\\'d1\\cell}{12.50\\cell}{13.80\\cell}"
+                          "\\pard\\intbl{\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000\\row}\r\n"
+                          "\\pard\\'cc\\'d8\\'b4\\'cb\\'cd\\'a8\\'d6\\'aa\\'a1\\'a3\\par}")
+            << "项目\t原标准\t新标准\n物业管理费\t12.50\t13.80\n特此通知。";
+        QTest::newRow("rtf table with an empty cell")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\deff0\\uc1\\trowd\\cellx3000\\cellx6000\\cellx9000\\pgndec"
+                          "\\pard\\plain \\intbl\\ql{\\loch \\u39033\\'3f\\u30446\\'3f}\\cell\\pard\\plain \\intbl\\ql\\cell"
+                          "\\pard\\plain \\intbl\\ql{\\loch 3}\\cell\\row\\pard\\plain \\ql{\\loch End}\\par}")
+            << "项目\t\t3\nEnd";
+        // Pandoc ends each cell's paragraph just before the cell ends.
+        QTest::newRow("rtf table as pandoc writes it")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n"
+                          "{\n\\trowd \\trgaph120\n\\cellx4320\\cellx8640\n\\trkeep\\intbl\n{\n"
+                          "{\\intbl {\\pard \\ql \\f0 \\sa0 \\u39033?\\u30446?\\par}\n\\cell}\n"
+                          "{\\intbl {\\pard \\ql \\f0 \\sa0 \\u26032?\\u26631?\\u20934?\\par}\n\\cell}\n}\n\\intbl\\row}\n"
+                          "{\n\\trowd \\trgaph120\n\\cellx4320\\cellx8640\n\\trkeep\\intbl\n{\n"
+                          "{\\intbl {\\pard \\ql \\f0 \\sa0 \\u29289?\\u19994?\\par}\n\\cell}\n"
+                          "{\\intbl {\\pard \\ql \\f0 \\sa0 13.80\\par}\n\\cell}\n}\n\\intbl\\row}\n"
+                          "{\\pard \\ql \\f0 \\sa180 \\u29305?\\u27492?\\u36890?\\u30693?\\u12290?\\par}\n}\n")
+            << "项目\t新标准\n物业\t13.80\n特此通知。";
+        // A nested table's row ends among its properties, in a group older
+        // readers skip, and its text for them follows.
+        QTest::newRow("rtf nested table")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\trowd\\cellx4000\\cellx8000\r\n"
+                          "\\pard\\intbl\\itap2 \\'c4\\'da1\\nestcell \\'c4\\'da2\\nestcell\r\n"
+                          "\\pard\\intbl\\itap2 {\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}{\\nonesttables\\par}\r\n"
+                          "\\pard\\intbl\\itap2 \\'c4\\'da3\\nestcell \\'c4\\'da4\\nestcell\r\n"
+                          "\\pard\\intbl\\itap2 {\\*\\nesttableprops\\trowd\\cellx2000\\cellx4000\\nestrow}{\\nonesttables\\par}\r\n"
+                          "\\pard\\intbl\\itap1 \\cell \\'cd\\'e2\\cell\\pard\\intbl\\itap1 {\\trowd\\cellx4000\\cellx8000\\row}\r\n"
+                          "\\pard End\\par}")
+            << "内1\t内2\n内3\t内4\n\t外\nEnd";
+        QTest::newRow("rtf special characters")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi \\ldblquote A\\rdblquote  \\lquote B\\rquote  100\\endash 200\\emdash C\\bullet D"
+                          "\\emspace E\\enspace F\\qmspace G\\sect H\\page I}")
+            << "“A” ‘B’ 100–200—C•D\u2003E\u2002F\u2005G\nH\nI";
+        QTest::newRow("rtf page headers and footers")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\sectd{\\header\\pard\\qc \\'b5\\'da1\\'d2\\'b3\\par}{\\headerl L\\par}"
+                          "{\\headerr R\\par}{\\headerf F\\par}{\\footer\\pard \\'d2\\'b3\\'bd\\'c5\\par}{\\footerl l\\par}"
+                          "{\\footerr r\\par}{\\footerf f\\par}\\pard Body\\par}")
+            << "Body";
+        // A logo larger than the shown part of a text comes first: in
+        // hexadecimal digits, or as raw bytes that hold NULs and braces.
+        const QByteArray logo = "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
+        QTest::newRow("rtf picture before the text") << "函.rtf" << "{\\rtf1\\ansi" + logo + "Dear tenant\\par}" << "Dear tenant";
+        QTest::newRow("rtf binary picture before the text")
+            << "函.rtf" << "{\\rtf1\\ansi Before{\\pict\\bin300000 " + binaryBytes(300000) + "}\\par After}" << "Before\nAfter";
+        QTest::newRow("rtf with a NUL after a picture")
+            << "函.rtf" << "{\\rtf1\\ansi" + logo + "Dear tenant" + QByteArray(1, '\0') + "}" << "";
+        QTest::newRow("rtf control characters")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi a\\'zzb\\'00c\\'07d\x01" "e\\'1ff\\'7fg}\\'") << "azzbcdefg";
+        // Halves of a character as numbers: a first half pairs with the
+        // second after it, stand-ins between; a lone one is no character.
+        QTest::newRow("rtf unicode halves")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\uc1 a\\u-10174?b\\u-10174?\\u-8265?c\\u-8265?d\\u70000?e\\u-40000?f"
+                          "\\uc2 \\u-10174??\\u-8265??g}")
+            << "a\uFFFDb𠮷c\uFFFDdef𠮷g";
         QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
                                   << "关于物业 GBK test\n第二行";
         QTest::newRow("binary") << "合同.doc" << binaryBytes(70000) << "";
@@ -286,6 +357,31 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QCOMPARE(QString(frame.shownText()).remove(u'\n'), QString::fromLatin1(lead) + QStringLiteral("关").repeated(whole));
+    }
+
+    // An RTF file shows as much text as a plain one, however much of the
+    // file holds none, and the cut leaves the character it falls in out.
+    void rtfTextCutInACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("lead"); // up to the text "ab"
+        QTest::addColumn<QByteArray>("unit"); // "关"
+        const QByteArray logo = "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
+        QTest::newRow("numbers after a picture") << "{\\rtf1\\ansi\\uc1" + logo + "ab" << QByteArray("\\u20851?");
+        QTest::newRow("code page") << QByteArray("{\\rtf1\\ansi\\ansicpg936 ab") << QByteArray("\\'b9\\'d8");
+        QTest::newRow("utf-8 after a picture") << "{\\rtf1\\ansi" + logo + "ab" << QByteArray("\xe5\x85\xb3");
+    }
+    void rtfTextCutInACharacter()
+    {
+        QFETCH(QByteArray, lead);
+        QFETCH(QByteArray, unit);
+        // "ab" and as many whole three-byte characters as 256 KiB of UTF-8 hold.
+        const qsizetype whole = (256 * 1024 - 2) / 3;
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("长.rtf"));
+        put(source, lead + unit.repeated(whole + 100) + "}");
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QCOMPARE(QString(frame.shownText()).remove(u'\n'), QStringLiteral("ab") + QStringLiteral("关").repeated(whole));
     }
 
     // A run that ends abnormally leaves its working copies behind; the next
