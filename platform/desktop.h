@@ -8,15 +8,15 @@
 
 namespace platform {
 
-// Opens the address with the desktop's handler; false where the desktop
-// has none for it.
-bool openUrl(const QUrl &url);
-// Opens the address, and where the desktop has no program for it tells the
-// user so, naming the file (a document) or the address, to be opened by
-// hand. Whether it opened.
-bool openUrlOrTell(const QUrl &url);
-// Tests: the hook opens in place of the desktop, and its result is
-// openUrl's.
+// Opens the address with the desktop's opener, and where the desktop has
+// no program for it tells the user so, naming the file (a document) or the
+// address, to be opened by hand. The opener may run as long as the program
+// it starts, so its failure may be told after this returns.
+void openUrlOrTell(const QUrl &url);
+// The openers started that have not yet ended (tests wait for them).
+int openersRunning();
+// Tests: the hook opens in place of the desktop, its result whether it
+// did.
 void setOpenUrlHook(std::function<bool(const QUrl &)> hook);
 
 } // namespace platform

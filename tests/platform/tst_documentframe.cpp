@@ -2,6 +2,7 @@
 #include "platform/documentframe.h"
 #include "platform/msgbox.h"
 #include "platform/program.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -272,32 +273,35 @@ private Q_SLOTS:
 
     // Where the desktop has no program for the document, the user learns
     // where the frame's copy is, to open it by hand.
+    // The working copy goes to the desktop's opener, which finds out only
+    // as it runs, and says by its exit code, whether a program takes it.
     void noProgramToOpenTheDocument_data()
     {
+        QTest::addColumn<std::optional<int>>("opener"); // its exit code; none: no opener
         QTest::addColumn<bool>("opens");
-        QTest::newRow("a program opens it") << true;
-        QTest::newRow("no program") << false;
+        QTest::newRow("a program opens it") << std::optional<int>(0) << true;
+        QTest::newRow("the opener finds no program") << std::optional<int>(3) << false;
+        QTest::newRow("no opener") << std::optional<int>() << false;
     }
     void noProgramToOpenTheDocument()
     {
+        QFETCH(std::optional<int>, opener);
         QFETCH(bool, opens);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("合同.doc"));
         put(source, "contract");
         DocumentFrame frame;
         frame.OpenDocument(source);
-        QList<QUrl> handed;
-        setOpenUrlHook([&](const QUrl &url) {
-            handed << url;
-            return opens;
-        });
         QList<MsgBoxCall> boxes;
         setMsgBoxHook([&](const MsgBoxCall &call) {
             boxes << call;
             return int(vbOK);
         });
+        const testsupport::StandInOpener desktop(opener);
         QTest::mouseClick(frame.findChild<QWidget *>(QStringLiteral("documentEdit")), Qt::LeftButton);
-        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(frame.documentFile())});
+        QTRY_COMPARE(openersRunning(), 0);
+        if (opener)
+            QCOMPARE(desktop.handed(), frame.documentFile());
         if (opens) {
             QVERIFY(boxes.isEmpty());
         } else {

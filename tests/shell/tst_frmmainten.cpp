@@ -307,30 +307,40 @@ private Q_SLOTS:
 
     // Where the desktop has no program for a link, a box names the address
     // for the user to open it by hand, and the About box stays.
+    // The links go to the desktop's opener, which says by its exit code
+    // whether a program took the address.
     void aboutLinkWithoutProgram_data()
     {
         QTest::addColumn<bool>("mail");
-        QTest::newRow("web page") << false;
-        QTest::newRow("mail") << true;
+        QTest::addColumn<std::optional<int>>("opener"); // its exit code; none: no opener
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("web page, opened") << false << std::optional<int>(0) << true;
+        QTest::newRow("web page, the opener finds no program") << false << std::optional<int>(3) << false;
+        QTest::newRow("mail, opened") << true << std::optional<int>(0) << true;
+        QTest::newRow("mail, the opener finds no program") << true << std::optional<int>(3) << false;
+        QTest::newRow("mail, no opener") << true << std::optional<int>() << false;
     }
     void aboutLinkWithoutProgram()
     {
         QFETCH(bool, mail);
+        QFETCH(std::optional<int>, opener);
+        QFETCH(bool, opens);
         Desk d(QStringLiteral("操作员"));
-        QList<QUrl> opened;
-        platform::setOpenUrlHook([&](const QUrl &u) {
-            opened << u;
-            return false;
-        });
         d.trigger(QStringLiteral("gy"));
         frmAbout *about = frmAbout::instance();
         QVERIFY(about);
+        const testsupport::StandInOpener desktop(opener);
         QTest::mouseClick(mail ? about->Label4 : about->Label7, Qt::LeftButton);
-        platform::setOpenUrlHook({});
-        QCOMPARE(opened.size(), 1);
+        QTRY_COMPARE(platform::openersRunning(), 0);
         const QString address = mail ? frmAbout::mailAddress() : frmAbout::webAddress();
-        QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有找到能打开此地址的程序：\n%1").arg(address)});
-        QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbExclamation));
+        if (opener)
+            QCOMPARE(desktop.handed(), mail ? QStringLiteral("mailto:") + address : QUrl(address).toString(QUrl::FullyEncoded));
+        if (opens) {
+            QVERIFY(d.boxes.calls.isEmpty());
+        } else {
+            QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有找到能打开此地址的程序：\n%1").arg(address)});
+            QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbExclamation));
+        }
         QVERIFY(about->isVisible());
     }
 };

@@ -521,4 +521,29 @@ bool registerReportLibrary()
     return registered;
 }
 
+StandInOpener::StandInOpener(std::optional<int> exitCode) : m_path(qgetenv("PATH"))
+{
+    if (exitCode) {
+        const QString script = m_dir.filePath(QStringLiteral("xdg-open"));
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the stand-in opener");
+        f.write("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/handed\"\nexit " + QByteArray::number(*exitCode) + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(m_dir.path()));
+}
+
+StandInOpener::~StandInOpener()
+{
+    qputenv("PATH", m_path);
+}
+
+QString StandInOpener::handed() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("handed")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 } // namespace testsupport

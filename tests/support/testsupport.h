@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -114,6 +115,23 @@ void focusZeroBox(QLineEdit *box, QWidget *before, const QString &focus);
 // Puts the text into the box by the case's route: typed key by key, or
 // dropped left of its 0.
 void enterIntoZeroBox(QLineEdit *box, const QString &route, const QString &text);
+
+// The desktop's opener as the test makes it, alone on PATH while this
+// lives: an xdg-open that writes the address it is handed into a file and
+// ends with `exitCode`, or with no exit code no opener at all.
+class StandInOpener {
+public:
+    explicit StandInOpener(std::optional<int> exitCode);
+    ~StandInOpener();
+    StandInOpener(const StandInOpener &) = delete;
+    StandInOpener &operator=(const StandInOpener &) = delete;
+    // What it was handed; empty while it has not run.
+    QString handed() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
 
 // Counts ends of the program and beeps instead of doing them.
 class ProgramRecorder {
