@@ -117,8 +117,8 @@ public:
     QString shownText() const;
 
     // Hands the frame's copy to the desktop's word processor through
-    // platform::openUrl (whose hook tests replace); where there is none, a
-    // message names the copy. What the user saves there is what
+    // platform::openUrlOrTell (whose hook tests replace); where no program
+    // takes it, a message names the copy. What the user saves there is what
     // SaveDocument writes.
     void EditDocument();
     // Reads the frame's copy again to show it (after the word processor

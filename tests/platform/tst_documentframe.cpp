@@ -42,6 +42,13 @@ QByteArray binaryBytes(int size)
     return b;
 }
 
+// A picture as a word processor writes it in hexadecimal digits: larger
+// than the shown part of a text.
+QByteArray rtfLogo()
+{
+    return "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
+}
+
 // Another run of the program, played by this test program: it opens a
 // document in a frame, tells its run folder and the frame's copy on one
 // line, and then ends as it is told: "crash" at once, as a desk that
@@ -192,12 +199,11 @@ private Q_SLOTS:
             << "Body";
         // A logo larger than the shown part of a text comes first: in
         // hexadecimal digits, or as raw bytes that hold NULs and braces.
-        const QByteArray logo = "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
-        QTest::newRow("rtf picture before the text") << "函.rtf" << "{\\rtf1\\ansi" + logo + "Dear tenant\\par}" << "Dear tenant";
+        QTest::newRow("rtf picture before the text") << "函.rtf" << "{\\rtf1\\ansi" + rtfLogo() + "Dear tenant\\par}" << "Dear tenant";
         QTest::newRow("rtf binary picture before the text")
             << "函.rtf" << "{\\rtf1\\ansi Before{\\pict\\bin300000 " + binaryBytes(300000) + "}\\par After}" << "Before\nAfter";
         QTest::newRow("rtf with a NUL after a picture")
-            << "函.rtf" << "{\\rtf1\\ansi" + logo + "Dear tenant" + QByteArray(1, '\0') + "}" << "";
+            << "函.rtf" << "{\\rtf1\\ansi" + rtfLogo() + "Dear tenant" + QByteArray(1, '\0') + "}" << "";
         QTest::newRow("rtf control characters")
             << "函.rtf" << QByteArray("{\\rtf1\\ansi a\\'zzb\\'00c\\'07d\x01" "e\\'1ff\\'7fg}\\'") << "azzbcdefg";
         // Halves of a character as numbers: a first half pairs with the
@@ -369,10 +375,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("lead"); // up to the text "ab"
         QTest::addColumn<QByteArray>("unit"); // "关"
-        const QByteArray logo = "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
-        QTest::newRow("numbers after a picture") << "{\\rtf1\\ansi\\uc1" + logo + "ab" << QByteArray("\\u20851?");
+        QTest::newRow("numbers after a picture") << "{\\rtf1\\ansi\\uc1" + rtfLogo() + "ab" << QByteArray("\\u20851?");
         QTest::newRow("code page") << QByteArray("{\\rtf1\\ansi\\ansicpg936 ab") << QByteArray("\\'b9\\'d8");
-        QTest::newRow("utf-8 after a picture") << "{\\rtf1\\ansi" + logo + "ab" << QByteArray("\xe5\x85\xb3");
+        QTest::newRow("utf-8 after a picture") << "{\\rtf1\\ansi" + rtfLogo() + "ab" << QByteArray("\xe5\x85\xb3");
     }
     void rtfTextCutInACharacter()
     {
