@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -14,18 +16,30 @@ namespace {
 std::function<bool(const QUrl &)> g_hook;
 int g_running = 0;
 
-// The desktop says nothing when it has no program for the address, so the
-// click would seem to do nothing at all.
-void tellNoProgram(const QUrl &url)
+// How an opening that did not open the address ended: the desktop has no
+// program for it, or one was there and the opening failed, or the program
+// ended in failure (a word processor that crashed with the document open),
+// where telling the user that no program exists would send them looking
+// for one.
+enum class NotOpened { NoProgram, Failed };
+
+// The desktop says nothing when it does not open the address, so the click
+// would seem to do nothing at all.
+void tell(const QUrl &url, NotOpened why)
 {
+    const bool noProgram = why == NotOpened::NoProgram;
     if (url.isLocalFile()) {
-        MsgBox(QStringLiteral("没有找到能打开此文档的程序。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。")
-                   .arg(QDir::toNativeSeparators(url.toLocalFile())),
+        const QString what = noProgram ? QStringLiteral("没有找到能打开此文档的程序。")
+                                       : QStringLiteral("无法打开此文档，或打开它的程序出错退出。");
+        MsgBox(what + QStringLiteral("文档的工作副本在：\n%1\n请用文字处理程序手动打开它。")
+                          .arg(QDir::toNativeSeparators(url.toLocalFile())),
                vbExclamation);
     } else {
+        const QString what = noProgram ? QStringLiteral("没有找到能打开此地址的程序：")
+                                       : QStringLiteral("无法打开此地址，或打开它的程序出错退出：");
         // A mail address as the user types it into a mail program.
-        const QString address = url.scheme() == QLatin1String("mailto") ? url.path() : url.toDisplayString();
-        MsgBox(QStringLiteral("没有找到能打开此地址的程序：\n%1").arg(address), vbExclamation);
+        MsgBox(what + u'\n' + (url.scheme() == QLatin1String("mailto") ? url.path() : url.toDisplayString()),
+               vbExclamation);
     }
 }
 
@@ -47,18 +61,24 @@ bool startOpener(const QUrl &url)
     process->setStandardInputFile(QProcess::nullDevice());
     // What it says of a failure goes where the program's own warnings go.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    const auto ended = [process, url](bool opened) {
+    // xdg-open exits 3 when it finds no program for the address; any other
+    // failure is the opening's or the program's own.
+    constexpr int kNoProgram = 3;
+    const auto ended = [process, url](std::optional<NotOpened> failure) {
         --g_running;
         process->deleteLater();
-        if (!opened)
-            tellNoProgram(url);
+        if (failure)
+            tell(url, *failure);
     };
     QObject::connect(process, &QProcess::finished, process, [ended](int code, QProcess::ExitStatus status) {
-        ended(status == QProcess::NormalExit && code == 0);
+        if (status == QProcess::NormalExit && code == 0)
+            ended(std::nullopt);
+        else
+            ended(status == QProcess::NormalExit && code == kNoProgram ? NotOpened::NoProgram : NotOpened::Failed);
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [ended](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            ended(false);
+            ended(NotOpened::Failed);
     });
     ++g_running;
     process->start();
@@ -72,7 +92,7 @@ void openUrlOrTell(const QUrl &url)
 {
     if (g_hook) {
         if (!g_hook(url))
-            tellNoProgram(url);
+            tell(url, NotOpened::NoProgram);
         return;
     }
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -80,7 +100,7 @@ void openUrlOrTell(const QUrl &url)
         return;
 #endif
     if (!QDesktopServices::openUrl(url))
-        tellNoProgram(url);
+        tell(url, NotOpened::NoProgram);
 }
 
 int openersRunning()

@@ -9,8 +9,9 @@
 namespace platform {
 
 // Opens the address with the desktop's opener, and where the desktop has
-// no program for it tells the user so, naming the file (a document) or the
-// address, to be opened by hand. The opener may run as long as the program
+// no program for it, or the opening or the program it started failed,
+// tells the user which, naming the file (a document) or the address, to be
+// opened by hand. The opener may run as long as the program
 // it starts, so its failure may be told after this returns.
 void openUrlOrTell(const QUrl &url);
 // The openers started that have not yet ended (tests wait for them).

@@ -277,22 +277,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.txt"))));
     }
 
-    // Where the desktop has no program for the document, the user learns
-    // where the frame's copy is, to open it by hand.
-    // The working copy goes to the desktop's opener, which finds out only
-    // as it runs, and says by its exit code, whether a program takes it.
+    // Where the desktop does not open the document, the user learns why and
+    // where the frame's copy is, to open it by hand. The working copy goes
+    // to the desktop's opener, which finds out only as it runs, and says by
+    // its exit code, whether a program takes it (3: none does) and whether
+    // the program it started ended in failure.
     void noProgramToOpenTheDocument_data()
     {
         QTest::addColumn<std::optional<int>>("opener"); // its exit code; none: no opener
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("a program opens it") << std::optional<int>(0) << true;
-        QTest::newRow("the opener finds no program") << std::optional<int>(3) << false;
-        QTest::newRow("no opener") << std::optional<int>() << false;
+        QTest::addColumn<QString>("told");              // the box, %1 the copy; empty: none
+        const QString none = QStringLiteral("没有找到能打开此文档的程序。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。");
+        QTest::newRow("a program opens it") << std::optional<int>(0) << QString();
+        QTest::newRow("the opener finds no program") << std::optional<int>(3) << none;
+        QTest::newRow("no opener") << std::optional<int>() << none;
+        QTest::newRow("the program fails")
+            << std::optional<int>(4)
+            << QStringLiteral("无法打开此文档，或打开它的程序出错退出。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。");
     }
     void noProgramToOpenTheDocument()
     {
         QFETCH(std::optional<int>, opener);
-        QFETCH(bool, opens);
+        QFETCH(QString, told);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("合同.doc"));
         put(source, "contract");
@@ -308,12 +313,11 @@ private Q_SLOTS:
         QTRY_COMPARE(openersRunning(), 0);
         if (opener)
             QCOMPARE(desktop.handed(), frame.documentFile());
-        if (opens) {
+        if (told.isEmpty()) {
             QVERIFY(boxes.isEmpty());
         } else {
             QCOMPARE(boxes.size(), 1);
-            QCOMPARE(boxes[0].text, QStringLiteral("没有找到能打开此文档的程序。文档的工作副本在：\n%1\n请用文字处理程序手动打开它。")
-                                        .arg(QDir::toNativeSeparators(frame.documentFile())));
+            QCOMPARE(boxes[0].text, told.arg(QDir::toNativeSeparators(frame.documentFile())));
             QCOMPARE(boxes[0].icon(), int(vbExclamation));
         }
     }

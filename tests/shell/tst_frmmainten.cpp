@@ -313,18 +313,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("mail");
         QTest::addColumn<std::optional<int>>("opener"); // its exit code; none: no opener
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("web page, opened") << false << std::optional<int>(0) << true;
-        QTest::newRow("web page, the opener finds no program") << false << std::optional<int>(3) << false;
-        QTest::newRow("mail, opened") << true << std::optional<int>(0) << true;
-        QTest::newRow("mail, the opener finds no program") << true << std::optional<int>(3) << false;
-        QTest::newRow("mail, no opener") << true << std::optional<int>() << false;
+        QTest::addColumn<QString>("told");              // the box, %1 the address; empty: none
+        const QString none = QStringLiteral("没有找到能打开此地址的程序：\n%1");
+        const QString failed = QStringLiteral("无法打开此地址，或打开它的程序出错退出：\n%1");
+        QTest::newRow("web page, opened") << false << std::optional<int>(0) << QString();
+        QTest::newRow("web page, the opener finds no program") << false << std::optional<int>(3) << none;
+        QTest::newRow("web page, the browser fails") << false << std::optional<int>(4) << failed;
+        QTest::newRow("mail, opened") << true << std::optional<int>(0) << QString();
+        QTest::newRow("mail, the opener finds no program") << true << std::optional<int>(3) << none;
+        QTest::newRow("mail, the mail program fails") << true << std::optional<int>(4) << failed;
+        QTest::newRow("mail, no opener") << true << std::optional<int>() << none;
     }
     void aboutLinkWithoutProgram()
     {
         QFETCH(bool, mail);
         QFETCH(std::optional<int>, opener);
-        QFETCH(bool, opens);
+        QFETCH(QString, told);
         Desk d(QStringLiteral("操作员"));
         d.trigger(QStringLiteral("gy"));
         frmAbout *about = frmAbout::instance();
@@ -335,10 +339,10 @@ private Q_SLOTS:
         const QString address = mail ? frmAbout::mailAddress() : frmAbout::webAddress();
         if (opener)
             QCOMPARE(desktop.handed(), mail ? QStringLiteral("mailto:") + address : QUrl(address).toString(QUrl::FullyEncoded));
-        if (opens) {
+        if (told.isEmpty()) {
             QVERIFY(d.boxes.calls.isEmpty());
         } else {
-            QCOMPARE(d.boxes.texts(), QStringList{QStringLiteral("没有找到能打开此地址的程序：\n%1").arg(address)});
+            QCOMPARE(d.boxes.texts(), QStringList{told.arg(address)});
             QCOMPARE(d.boxes.calls[0].icon(), int(platform::vbExclamation));
         }
         QVERIFY(about->isVisible());
