@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,9 +64,9 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The decoder of a Windows code page as an RTF file names it
-// (\ansicpgN); the Western one for a page the system has no decoder for.
-// It keeps a character's first bytes until the rest comes.
+// The decoder of a Windows code page as an RTF file names it (\ansicpgN,
+// \cpgN, or a font's character set); the Western one for a page the system
+// has no decoder for.
 QStringDecoder codePage(int page)
 {
     for (const char *form : {"windows-", "cp"}) {
@@ -74,6 +76,62 @@ QStringDecoder codePage(int page)
     }
     QStringDecoder western("windows-1252");
     return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1);
+}
+
+// The code page of a Windows character set as a font table names it
+// (\fcharsetN); 0 for the default set and any other, which read in the
+// document's code page.
+int charsetPage(qint64 charset)
+{
+    static const std::pair<int, int> pages[] = {
+        {0, 1252},    {77, 10000},  {78, 10001},  {79, 10003},  {80, 10008},  {81, 10002},  {128, 932},
+        {129, 949},   {130, 1361},  {134, 936},   {136, 950},   {161, 1253},  {162, 1254},  {163, 1258},
+        {177, 1255},  {178, 1256},  {186, 1257},  {204, 1251},  {222, 874},   {238, 1250},  {254, 437},
+        {255, 850},
+    };
+    for (const auto &[set, page] : pages) {
+        if (set == charset)
+            return page;
+    }
+    return 0;
+}
+
+// The fonts whose bytes are signs, not letters of a code page (character
+// set 2). Word processors offer their list bullets in Symbol and in
+// Wingdings.
+enum class SignFont { None, Symbol, Wingdings, Other };
+
+// The sign a symbol font draws for a byte, where Unicode has it; any other
+// shows as a bullet, never as the letter the byte is in a code page, nor as
+// nothing.
+char16_t signOf(SignFont font, uchar b)
+{
+    // Symbol's Greek letters and mathematical signs from its blank on; 0
+    // where Unicode has no such sign.
+    static const char16_t symbolLow[] = u" !∀#∃%&∋()∗+,−./0123456789:;<=>?"
+                                        u"≅ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ[∴]⊥_"
+                                        u"\0αβχδεφγηιϕκλμνοπθρστυϖωξψζ{|}∼";
+    static const char16_t symbolHigh[] = u"\0ϒ′≤⁄∞ƒ♣♦♥♠↔←↑→↓°±″≥×∝∂•÷≠≡≈…\0\0↵"
+                                         u"ℵℑℜ℘⊗⊕∅∩∪⊃⊇⊄⊂⊆∈∉∠∇®©™∏√⋅¬∧∨⇔⇐⇑⇒⇓"
+                                         u"◊〈®©™∑\0\0\0\0\0\0\0\0\0\0\0〉∫";
+    static const std::pair<uchar, char16_t> wingdings[] = {
+        {0x6c, u'●'}, {0x6e, u'■'}, {0x71, u'❑'}, {0x76, u'❖'}, {0xa7, u'▪'}, {0xd8, u'➢'}, {0xfc, u'✓'},
+    };
+    char16_t sign = 0;
+    if (b == ' ') {
+        sign = u' ';
+    } else if (font == SignFont::Symbol) {
+        if (b >= 0x20 && b < 0x7f)
+            sign = symbolLow[b - 0x20];
+        else if (b >= 0xa0 && b - 0xa0 < qsizetype(std::size(symbolHigh)) - 1)
+            sign = symbolHigh[b - 0xa0];
+    } else if (font == SignFont::Wingdings) {
+        for (const auto &[byte, s] : wingdings) {
+            if (byte == b)
+                sign = s;
+        }
+    }
+    return sign ? sign : u'•';
 }
 
 bool isLetter(char c)
@@ -98,13 +156,15 @@ int hexValue(char c)
 }
 
 // Groups that hold no text of the document: fonts, colours, styles,
-// pictures, page headers and footers (which a plain-text save leaves out
-// too), and the text written for readers that know no nested tables.
+// pictures, page headers and footers, footnotes, field instructions, index
+// and contents entries (which a plain-text save leaves out too), and the
+// text written for readers that know no nested tables.
 bool isHiddenDestination(QByteArrayView word)
 {
-    static const char *const hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",    "pict",
-                                         "header",  "headerl",  "headerr",    "headerf", "footer",
-                                         "footerl", "footerr",  "footerf",    "nonesttables"};
+    static const char *const hidden[] = {"fonttbl", "colortbl", "stylesheet", "info",     "pict",    "header",
+                                         "headerl", "headerr",  "headerf",    "footer",   "footerl", "footerr",
+                                         "footerf", "footnote", "fldinst",    "xe",       "tc",      "tcn",
+                                         "nonesttables"};
     return std::find(std::begin(hidden), std::end(hidden), word) != std::end(hidden);
 }
 
@@ -128,19 +188,22 @@ char16_t characterOf(QByteArrayView word)
 // destinations that hold no text (above, and the ones marked \*) and
 // control words dropped. A character outside the code page comes as \uN
 // followed by \ucN stand-ins for older readers, which are skipped; one
-// inside it comes as \'hh bytes of the code page, a Chinese one in two
-// escapes, so a run of escapes is decoded at once. Bytes of 128 and over,
-// which RTF writers escape, are read as UTF-8 where the file's head is
-// UTF-8 (a file written by hand) and in the code page otherwise.
+// inside it comes as \'hh bytes, a Chinese one in two escapes, so a run of
+// escapes is decoded at once. The bytes are those of the current font's
+// character set (\fN with its \fcharsetN or \cpgN in the font table), of
+// the document's code page (\ansicpgN) where the font names none, and
+// signs where the font is a symbol font. Bytes of 128 and over, which RTF
+// writers escape, are read as UTF-8 when told so (a file written by hand)
+// and as escaped ones otherwise.
 //
-// Whatever was begun when a piece ends (a control word, an escape, a
-// character's first bytes, \bin data) goes on in the next one, so the
-// file never needs to be in memory, and the reading stops once the text
-// holds as much as is shown: a file whose pictures come first still shows
-// its text.
+// Whatever was begun when a piece ends (a control word, an escape, a run
+// of bytes, \bin data) goes on in the next one, so the file never needs to
+// be in memory and the text never depends on where the pieces end, and the
+// reading stops once the text holds as much as is shown: a file whose
+// pictures come first still shows its text.
 class RtfText {
 public:
-    explicit RtfText(bool utf8Throughout) : m_raw(utf8Throughout ? &m_utf8 : &m_page) {}
+    explicit RtfText(bool rawUtf8) : m_rawUtf8(rawUtf8) {}
     Q_DISABLE_COPY_MOVE(RtfText)
 
     // Reads the next piece of the file; false once no more is wanted.
@@ -148,14 +211,16 @@ public:
     {
         for (const char c : piece) {
             byte(c);
-            if (m_full || m_binary)
+            if (m_full || m_binary || m_notUtf8)
                 return false;
         }
-        // A character whose bytes go on in the next piece waits in its
-        // decoder.
-        flush(false);
-        return !m_full;
+        return true;
     }
+
+    // Bytes of 128 and over in the text were read as UTF-8, and are not.
+    bool notUtf8() const { return m_notUtf8; }
+    // More text followed what the text holds.
+    bool cut() const { return m_full; }
 
     // The text read, or none where the file is binary.
     std::optional<QString> text()
@@ -176,15 +241,39 @@ private:
     // destination; after \* there, the destination is one that older
     // readers skip.
     enum class At { Inside, GroupStart, Starred };
-    struct Group {
-        int uc = 1;          // stand-ins after each \uN
-        bool hidden = false; // no text of the document
-    };
-    // Braces nested deeper than this share the deepest group, so a file of
+    // What a group sets for the groups inside it. Nested groups that set
+    // nothing of their own share their outer group's entry, so a file of
     // braces costs no memory.
-    static constexpr qsizetype kDeepest = 1000;
+    struct Group {
+        int uc = 1;           // stand-ins after each \uN
+        qint64 font = -1;     // \fN; -1 the default font (\deffN)
+        qint64 levels = 1;    // of nesting that share this entry
+    };
+    // An entry of the font table.
+    struct Font {
+        int page = 0;         // the code page of its character set; 0 the document's
+        int codePage = 0;     // \cpgN, which wins
+        bool signs = false;   // a symbol font
+        QByteArray name;
+        bool named = false;   // its name ended with ';'
+    };
+    // Past so many entries, a group's settings are laid over its outer
+    // group's, and past so many fonts new ones are not kept: bounds that no
+    // word processor's file comes near, against a file made of nothing
+    // else.
+    static constexpr qsizetype kMostGroups = 100'000;
+    static constexpr qsizetype kMostFonts = 10'000;
+    static constexpr qsizetype kLongestFontName = 64;
     // Control words are at most 32 letters long.
     static constexpr qsizetype kLongestWord = 32;
+    // A run of bytes is decoded in parts of so many, the last character of
+    // a part going on into the next.
+    static constexpr qsizetype kRunPart = 64 * 1024;
+    // The key of the run of bytes read as UTF-8; others are code pages.
+    static constexpr int kUtf8 = -1;
+
+    bool hidden() const { return m_hiddenFrom >= 0; }
+    bool inFontTable() const { return m_fontTableAt >= 0; }
 
     void byte(char c)
     {
@@ -205,7 +294,8 @@ private:
         case Lex::Backslash:
             if (isLetter(c)) {
                 m_lex = Lex::Word;
-                m_word = QByteArray(1, c);
+                m_word[0] = c;
+                m_wordSize = 1;
                 m_param = 0;
                 m_negative = m_digits = false;
                 return;
@@ -233,8 +323,8 @@ private:
         case Lex::Word:
             // Letters, a number perhaps, and a blank that belongs to it.
             if (isLetter(c) && !m_negative && !m_digits) {
-                if (m_word.size() < kLongestWord)
-                    m_word += c;
+                if (m_wordSize < kLongestWord)
+                    m_word[m_wordSize++] = c;
                 return;
             }
             if (c == '-' && !m_negative && !m_digits) {
@@ -256,14 +346,10 @@ private:
         if (c == '{' || c == '}') {
             m_skip = 0;
             m_at = c == '{' ? At::GroupStart : At::Inside;
-            if (c == '{' && m_groups.size() < kDeepest)
-                m_groups.push_back(m_groups.back());
-            else if (c == '{')
-                ++m_tooDeep;
-            else if (m_tooDeep > 0)
-                --m_tooDeep;
-            else if (m_groups.size() > 1)
-                m_groups.pop_back();
+            if (c == '{')
+                openGroup();
+            else
+                closeGroup();
             return;
         }
         // Line ends only lay out the file.
@@ -274,19 +360,60 @@ private:
             m_lex = Lex::Backslash;
         else if (m_skip > 0)
             --m_skip;
-        else if (m_groups.back().hidden)
-            return;
+        else if (hidden())
+            fontNameByte(c);
         else if (uchar(c) < 0x80)
-            put(char16_t(c));
+            putIn(uchar(c));
+        else if (m_rawUtf8)
+            addByte(c, kUtf8);
         else
-            addByte(c, m_raw);
+            escaped(uchar(c));
+    }
+
+    void openGroup()
+    {
+        ++m_depth;
+        ++m_groups.back().levels;
+    }
+
+    void closeGroup()
+    {
+        if (m_depth == 0)
+            return;
+        if (m_hiddenFrom == m_depth)
+            m_hiddenFrom = -1;
+        if (m_fontTableAt == m_depth)
+            m_fontTableAt = -1;
+        --m_depth;
+        if (--m_groups.back().levels == 0)
+            m_groups.pop_back();
+    }
+
+    // The current group's own entry, to change what it sets.
+    Group &ownGroup()
+    {
+        Group &shared = m_groups.back();
+        if (shared.levels > 1 && qsizetype(m_groups.size()) < kMostGroups) {
+            --shared.levels;
+            Group own = shared;
+            own.levels = 1;
+            m_groups.push_back(own);
+        }
+        return m_groups.back();
+    }
+
+    // The current group and all inside it hold no text.
+    void hide()
+    {
+        if (!hidden())
+            m_hiddenFrom = m_depth;
     }
 
     // A control symbol: a backslash and one character.
     void symbol(char c)
     {
         if (c == '*' && m_tokenAt != At::Inside) {
-            m_groups.back().hidden = true;
+            hide();
             m_at = At::Starred;
             return;
         }
@@ -294,7 +421,7 @@ private:
             --m_skip;
             return;
         }
-        if (m_groups.back().hidden)
+        if (hidden())
             return;
         switch (c) {
         case '\\':
@@ -304,6 +431,11 @@ private:
             break;
         case '~':
             put(u' ');
+            break;
+        case '_':
+            // A hyphen that keeps its words on one line, as in telephone
+            // numbers.
+            put(u'\u2011');
             break;
         case '\r':
         case '\n':
@@ -319,8 +451,8 @@ private:
     {
         if (m_skip > 0)
             --m_skip;
-        else if (!m_groups.back().hidden && m_hexDigits == 2)
-            addByte(char(m_hex), &m_page);
+        else if (!hidden() && m_hexDigits == 2)
+            escaped(uchar(m_hex));
     }
 
     // Ends the control word read; whether a blank after it belongs to it.
@@ -328,16 +460,15 @@ private:
     {
         m_lex = Lex::Text;
         const bool dash = m_negative && !m_digits;
-        control(m_word, m_negative ? -m_param : m_param);
+        control(QByteArrayView(m_word, m_wordSize), m_negative ? -m_param : m_param, m_digits);
         // A dash that signs no number is text.
         if (dash)
             byte('-');
         return !dash;
     }
 
-    void control(QByteArrayView word, qint64 param)
+    void control(QByteArrayView word, qint64 param, bool hasParam)
     {
-        Group &group = m_groups.back();
         if (word == "bin") {
             if (param > 0) {
                 m_lex = Lex::Bin;
@@ -347,13 +478,20 @@ private:
             return;
         }
         if (m_tokenAt != At::Inside && isHiddenDestination(word)) {
-            group.hidden = true;
+            if (word == "fonttbl" && !hidden())
+                m_fontTableAt = m_depth;
+            hide();
             return;
         }
         // Word writes a nested table's row end among the row's properties,
         // which older readers skip; they hold no text.
         if (m_tokenAt == At::Starred && word == "nesttableprops") {
-            group.hidden = m_groups[m_groups.size() - 2].hidden;
+            if (m_hiddenFrom == m_depth)
+                m_hiddenFrom = -1;
+            return;
+        }
+        if (inFontTable()) {
+            fontTableWord(word, param, hasParam);
             return;
         }
         if (m_skip > 0) {
@@ -361,17 +499,27 @@ private:
             return;
         }
         if (word == "ansicpg") {
-            flush();
-            m_page = codePage(int(param));
-        } else if (word == "uc") {
-            group.uc = int(qMax<qint64>(0, param));
-        } else if (group.hidden) {
+            m_ansiPage = int(std::clamp<qint64>(param, 0, 65535));
+        } else if (word == "deff") {
+            m_defaultFont = param;
+        } else if (hidden()) {
+            // What a hidden group sets ends with it and shows nowhere.
             return;
+        } else if (word == "uc") {
+            const int uc = int(qMax<qint64>(0, param));
+            if (uc != m_groups.back().uc)
+                ownGroup().uc = uc;
+        } else if (word == "f") {
+            if (param != m_groups.back().font)
+                ownGroup().font = param;
+        } else if (word == "plain") {
+            if (m_groups.back().font != -1)
+                ownGroup().font = -1;
         } else if (word == "u") {
             // A number over 32767 is written as its negative 16-bit twin.
             if (param >= -32768 && param <= 0xFFFF)
-                put(char16_t(param < 0 ? param + 65536 : param));
-            m_skip = group.uc;
+                unicode(char16_t(param < 0 ? param + 65536 : param));
+            m_skip = m_groups.back().uc;
         } else if (word == "par") {
             // Owed until more text follows: some writers end a cell's last
             // paragraph just before the cell, which ends the line itself.
@@ -392,28 +540,135 @@ private:
         }
     }
 
-    void addByte(char b, QStringDecoder *by)
+    // An entry of the font table: {\fN\fcharsetM\cpgK Name;}, braces or not.
+    void fontTableWord(QByteArrayView word, qint64 param, bool hasParam)
     {
-        if (by != m_runDecoder)
-            flush();
-        m_runDecoder = by;
-        m_run += b;
+        if (word == "f" && hasParam) {
+            m_fontEntry = nullptr;
+            if (m_fonts.size() < kMostFonts || m_fonts.contains(param)) {
+                m_fontEntry = &(m_fonts[param] = Font());
+                m_fontEntryAt = m_depth;
+            }
+        } else if (!m_fontEntry) {
+            return;
+        } else if (word == "fcharset") {
+            m_fontEntry->page = charsetPage(param);
+            m_fontEntry->signs = param == 2;
+        } else if (word == "cpg") {
+            m_fontEntry->codePage = int(std::clamp<qint64>(param, 0, 65535));
+        }
     }
 
-    // The run of bytes into the text; `whole` when the run ends here, so
-    // that a character it leaves unfinished is dropped.
-    void flush(bool whole = true)
+    // A byte of a font's name, which tells one symbol font from another.
+    void fontNameByte(char c)
     {
-        if (!m_runDecoder)
+        if (!inFontTable() || !m_fontEntry || m_fontEntry->named || m_depth != m_fontEntryAt)
             return;
-        const QString decoded = m_runDecoder->decode(m_run);
-        m_run.clear();
+        if (c == ';')
+            m_fontEntry->named = true;
+        else if (uchar(c) >= 0x20 && uchar(c) < 0x80 && m_fontEntry->name.size() < kLongestFontName)
+            m_fontEntry->name += c;
+    }
+
+    // The current font's entry, or none.
+    const Font *currentFont() const
+    {
+        const qint64 number = m_groups.back().font < 0 ? m_defaultFont : m_groups.back().font;
+        const auto at = m_fonts.find(number);
+        return at == m_fonts.end() ? nullptr : &at->second;
+    }
+
+    SignFont signFont(const Font *font) const
+    {
+        if (!font || !font->signs)
+            return SignFont::None;
+        const QByteArray name = font->name.trimmed().toLower();
+        return name == "symbol" ? SignFont::Symbol : name == "wingdings" ? SignFont::Wingdings : SignFont::Other;
+    }
+
+    // A byte as the current font reads it: a sign of a symbol font, or a
+    // byte of its code page.
+    void escaped(uchar b)
+    {
+        const Font *font = currentFont();
+        if (const SignFont signs = signFont(font); signs != SignFont::None) {
+            put(signOf(signs, b));
+            return;
+        }
+        const int page = font && font->codePage > 0 ? font->codePage : font && font->page > 0 ? font->page : m_ansiPage;
+        addByte(char(b), page);
+    }
+
+    // A character of the text's own, a letter unless the font draws signs.
+    void putIn(uchar c)
+    {
+        const SignFont signs = c >= 0x20 ? signFont(currentFont()) : SignFont::None;
+        put(signs == SignFont::None ? char16_t(c) : signOf(signs, c));
+    }
+
+    // A character as a number (\uN); a symbol font's signs come as numbers
+    // of their own range.
+    void unicode(char16_t c)
+    {
+        const SignFont signs = c >= 0xF020 && c <= 0xF0FF ? signFont(currentFont()) : SignFont::None;
+        put(signs == SignFont::None ? c : signOf(signs, uchar(c & 0xFF)));
+    }
+
+    void addByte(char b, int key)
+    {
+        if (key != m_runKey)
+            flush();
+        m_runKey = key;
+        m_run += b;
+        if (m_run.size() >= kRunPart)
+            decodeRun(false);
+    }
+
+    QStringDecoder &decoder(int page)
+    {
+        auto at = m_decoders.find(page);
+        if (at == m_decoders.end())
+            at = m_decoders.emplace(page, page == kUtf8 ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) : codePage(page)).first;
+        return at->second;
+    }
+
+    // The run of bytes into the text; `ends` when the run ends here, so
+    // that a character it leaves unfinished is dropped.
+    void decodeRun(bool ends)
+    {
+        if (m_run.isEmpty())
+            return;
+        QByteArray rest;
+        if (m_runKey == kUtf8 && !ends) {
+            // A character begun at the part's end goes on into the next
+            // part: the decoder's own memory of it is no help, since after
+            // a stray first byte it drops the whole character that follows.
+            qsizetype lead = m_run.size() - 1;
+            while (lead > 0 && m_run.size() - lead < 4 && (uchar(m_run[lead]) & 0xC0) == 0x80)
+                --lead;
+            const uchar b = uchar(m_run[lead]);
+            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (m_run.size() - lead < length)
+                rest = m_run.sliced(lead);
+            m_run.chop(rest.size());
+        }
+        QStringDecoder &d = decoder(m_runKey);
+        const QString decoded = d.decode(m_run);
+        // UTF-8 is read without memory between parts, so a character the
+        // run leaves unfinished is an error too.
+        if (m_runKey == kUtf8 && d.hasError())
+            m_notUtf8 = true;
+        if (m_runKey == kUtf8 || ends)
+            d.resetState();
+        m_run = std::move(rest);
         for (const QChar c : decoded)
             show(c.unicode());
-        if (whole) {
-            m_runDecoder->resetState();
-            m_runDecoder = nullptr;
-        }
+    }
+
+    void flush()
+    {
+        decodeRun(true);
+        m_runKey = 0;
     }
 
     void put(char16_t c)
@@ -478,10 +733,13 @@ private:
         m_owed.clear();
     }
 
+    const bool m_rawUtf8; // bytes of 128 and over in the text are UTF-8
+
     Lex m_lex = Lex::Text;
     At m_at = At::Inside;
     At m_tokenAt = At::Inside; // where the control word or symbol read began
-    QByteArray m_word;
+    char m_word[kLongestWord] = {};
+    qsizetype m_wordSize = 0;
     qint64 m_param = 0;
     bool m_negative = false;
     bool m_digits = false;
@@ -490,50 +748,74 @@ private:
     qint64 m_binLeft = 0;
 
     std::vector<Group> m_groups = std::vector<Group>(1);
-    qsizetype m_tooDeep = 0;
+    qint64 m_depth = 0;       // of the braces open
+    qint64 m_hiddenFrom = -1; // the depth of the outermost group that hides its text
+    qint64 m_fontTableAt = -1;
     int m_skip = 0; // stand-ins still to skip
 
-    QStringDecoder m_page = codePage(1252);
-    QStringDecoder m_utf8 = QStringDecoder(QStringDecoder::Utf8);
-    QStringDecoder *m_raw; // of bytes the file holds unescaped
-    QByteArray m_run;
-    QStringDecoder *m_runDecoder = nullptr;
+    std::unordered_map<qint64, Font> m_fonts;
+    Font *m_fontEntry = nullptr; // the entry the font table describes now
+    qint64 m_fontEntryAt = 0;    // the depth of its name
+    qint64 m_defaultFont = 0;
+    int m_ansiPage = 1252;
+
+    // Decoders by code page, each made once.
+    std::map<int, QStringDecoder> m_decoders;
+    QByteArray m_run; // bytes of one code page, or of UTF-8, not yet decoded
+    int m_runKey = 0;
 
     QString m_out;
-    qint64 m_size = 0;     // of the text in UTF-8
-    QString m_owed;        // tabs and line breaks not yet shown
-    char16_t m_high = 0;   // a first half waiting for its second
-    bool m_full = false;   // the text holds as much as is shown
-    bool m_binary = false; // a NUL outside \bin data
+    qint64 m_size = 0;      // of the text in UTF-8
+    QString m_owed;         // tabs and line breaks not yet shown
+    char16_t m_high = 0;    // a first half waiting for its second
+    bool m_full = false;    // the text holds as much as is shown
+    bool m_binary = false;  // a NUL outside \bin data
+    bool m_notUtf8 = false; // bytes read as UTF-8 were not
+};
+
+// What the view shows of a file.
+struct Shown {
+    QString text;
+    bool cut = false; // more text follows in the file
 };
 
 // The text of a file that is plain text (UTF-8, else GBK/GB18030, without
 // NULs) or RTF, or none.
-std::optional<QString> readableText(const QString &file, const QString &name)
+std::optional<Shown> readableText(const QString &file, const QString &name)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray head = f.read(kShownBytes);
     const bool rtf = name.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || head.startsWith("{\\rtf");
-    if (!rtf && head.contains('\0'))
+    if (rtf) {
+        // Unescaped bytes of 128 and over are UTF-8 in a file written by
+        // hand; where the text's own are not, the file is read again with
+        // them in its code pages.
+        for (const bool utf8 : {true, false}) {
+            if (!utf8 && !f.seek(0))
+                return std::nullopt;
+            RtfText words(utf8);
+            for (QByteArray piece = utf8 ? head : f.read(kShownBytes); !piece.isEmpty() && words.read(piece);)
+                piece = f.read(kShownBytes);
+            if (words.notUtf8())
+                continue;
+            const std::optional<QString> shown = words.text();
+            if (!shown)
+                return std::nullopt;
+            return Shown{withShortLines(*shown), words.cut()};
+        }
+        return std::nullopt;
+    }
+    if (head.contains('\0'))
         return std::nullopt;
     // A cut in the middle of a character at the end of the shown part is
     // no sign of a binary file: there the decoders hold such a tail back
     // rather than call it an error.
-    const QStringDecoder::Flags flags = f.size() > head.size() ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless;
+    const bool cut = f.size() > head.size();
+    const QStringDecoder::Flags flags = cut ? QStringDecoder::Flag::Default : QStringDecoder::Flag::Stateless;
     QStringDecoder utf8(QStringDecoder::Utf8, flags);
     QString text = utf8.decode(head);
-    if (rtf) {
-        RtfText words(!utf8.hasError());
-        for (QByteArray piece = head; words.read(piece);) {
-            piece = f.read(kShownBytes);
-            if (piece.isEmpty())
-                break;
-        }
-        const std::optional<QString> shown = words.text();
-        return shown ? std::optional(withShortLines(*shown)) : std::nullopt;
-    }
     if (utf8.hasError()) {
         // A Chinese desktop writes its text files in GBK.
         QStringDecoder gb("GB18030", flags);
@@ -543,7 +825,7 @@ std::optional<QString> readableText(const QString &file, const QString &name)
         if (gb.hasError())
             return std::nullopt;
     }
-    return withShortLines(text);
+    return Shown{withShortLines(text), cut};
 }
 
 } // namespace
@@ -705,7 +987,9 @@ void copyDocumentFile(const QString &from, const QString &to)
 
 DocumentFrame::DocumentFrame(QWidget *parent)
     : QWidget(parent), m_dir(privateTempTemplate(QStringLiteral("frame"))), m_info(new QLabel(this)), m_text(new QPlainTextEdit(this)),
-      m_edit(new QPushButton(QStringLiteral("用文字处理程序打开"), this)), m_watcher(new QFileSystemWatcher(this))
+      m_edit(new QPushButton(QStringLiteral("用文字处理程序打开"), this)),
+      m_cut(new QLabel(QStringLiteral("文档较长，这里只显示了它开头的一部分。请用文字处理程序打开文档查看全文。"), this)),
+      m_watcher(new QFileSystemWatcher(this))
 {
     m_info->setObjectName(QStringLiteral("documentInfo"));
     m_text->setObjectName(QStringLiteral("documentText"));
@@ -719,6 +1003,12 @@ DocumentFrame::DocumentFrame(QWidget *parent)
     layout->addWidget(m_info);
     layout->addWidget(m_edit, 0, Qt::AlignLeft);
     layout->addWidget(m_text, 1);
+    // Said below the text, so that nobody takes the start of a document for
+    // the whole of it.
+    m_cut->setObjectName(QStringLiteral("documentCut"));
+    m_cut->setWordWrap(true);
+    m_cut->hide();
+    layout->addWidget(m_cut);
     m_edit->setEnabled(false);
     // Tab goes as the frame reads: the button, then the text.
     setTabOrder(m_edit, m_text);
@@ -818,12 +1108,14 @@ void DocumentFrame::refresh()
     if (m_file.isEmpty()) {
         m_info->clear();
         m_text->clear();
+        m_cut->hide();
         return;
     }
     const qint64 size = QFileInfo(m_file).size();
     m_info->setText(QStringLiteral("文档：%1    大小：%2 字节").arg(m_name).arg(size));
-    const std::optional<QString> text = readableText(m_file, m_name);
-    m_text->setPlainText(text ? *text : QStringLiteral("（此文档的内容不能在这里显示，请用文字处理程序打开。）"));
+    const std::optional<Shown> shown = readableText(m_file, m_name);
+    m_text->setPlainText(shown ? shown->text : QStringLiteral("（此文档的内容不能在这里显示，请用文字处理程序打开。）"));
+    m_cut->setVisible(shown && shown->cut);
 }
 
 QString DocumentFrame::infoText() const

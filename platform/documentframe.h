@@ -10,7 +10,7 @@
 // (UTF-8, or GBK as a Chinese desktop writes it) or RTF (its words without
 // the control words, characters in the file's code page or as Unicode
 // numbers alike); a very long line shows broken into lines of a bounded
-// length.
+// length. Only the start of a long text shows, and a line below it says so.
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
@@ -136,6 +136,7 @@ private:
     QLabel *m_info;
     QPlainTextEdit *m_text;
     QPushButton *m_edit;
+    QLabel *m_cut;
     QFileSystemWatcher *m_watcher;
 };
 

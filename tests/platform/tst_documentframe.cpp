@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +49,16 @@ QByteArray rtfLogo()
 {
     return "{\\*\\shppict{\\pict\\pngblip " + QByteArray("89504e470d0a1a0a").repeated(40000) + "}}";
 }
+
+// The line below the text that says the text goes on in the document; none
+// where the frame shows all of it.
+QString cutNotice(const DocumentFrame &frame)
+{
+    const auto *line = frame.findChild<QLabel *>(QStringLiteral("documentCut"));
+    return line && !line->isHidden() ? line->text() : QString();
+}
+
+const QString kCutNotice = QStringLiteral("文档较长，这里只显示了它开头的一部分。请用文字处理程序打开文档查看全文。");
 
 // Another run of the program, played by this test program: it opens a
 // document in a frame, tells its run folder and the frame's copy on one
@@ -213,6 +224,71 @@ private Q_SLOTS:
             << QByteArray("{\\rtf1\\ansi\\uc1 a\\u-10174?b\\u-10174?\\u-8265?c\\u-8265?d\\u70000?e\\u-40000?f"
                           "\\uc2 \\u-10174??\\u-8265??g}")
             << "a\uFFFDb𠮷c\uFFFDdef𠮷g";
+        // Bytes in the character set of the font in force: WordPad on a
+        // Western desktop writes a Chinese notice under code page 1252.
+        QTest::newRow("rtf chinese font under a western code page")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033\\deflangfe2052{\\fonttbl{\\f0\\fnil\\fcharset134 "
+                          "\\'cb\\'ce\\'cc\\'e5;}}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+                          "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang2052\\'d0\\'b4\\'d7\\'d6\\'b0\\'e5\\'b1\\'a3\\'b4\\'e6\\'b5\\'c4"
+                          "\\'cd\\'a8\\'d6\\'aa\\'a3\\'ba\\'bd\\'f1\\'cc\\'ec\\'cd\\'a3\\'b5\\'e7\\'a1\\'a3\\par\r\n}\r\n")
+            << "写字板保存的通知：今天停电。";
+        QTest::newRow("rtf big5 and latin fonts under 936")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset136 MingLiU;}"
+                          "{\\f2\\froman\\fcharset0 Times New Roman;}{\\f3\\fnil\\fcharset0\\cpg950 PMingLiU;}}"
+                          "\\f1 \\'c1\\'63\\'c5\\'e9\\f0 \\'bc\\'f2\\'cc\\'e5 {\\f2 Caf\\'e9 25\\'b0C} {\\f3 \\'c1\\'63}\\par}")
+            << "繁體简体 Café 25°C 繁";
+        // A font that names no character set, or the default one, reads in
+        // the document's code page.
+        QTest::newRow("rtf fonts without a character set")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil SimSun;}{\\f1\\fnil\\fcharset1 Default;}}"
+                          "\\'b9\\'d8{\\f1 \\'d3\\'da}{\\f7 \\'ce\\'ef}\\par}")
+            << "关于物";
+        // \plain goes back to the default font, and a group's end to its
+        // outer group's.
+        QTest::newRow("rtf plain and groups restore the font")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset0 Times;}}"
+                          "\\f1 Caf\\'e9 \\plain \\'b9\\'d8{\\f1 \\'e9}\\'d3\\'da\\par}")
+            << "Café 关é于";
+        // List bullets in symbol fonts, as Word writes them before each
+        // item, and signs the fonts draw; never the letters of their bytes.
+        QTest::newRow("rtf wingdings list bullets")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                          "{\\f10\\fbidi \\fnil\\fcharset2\\fprq2{\\*\\panose 05000000000000000000}Wingdings;}}"
+                          "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'01\\u-3988 ?;}}}}\r\n"
+                          "{\\listtext\\pard\\plain \\f10\\fs20 \\'6c\\tab}\\f0 \\'cf\\'ee\\'c4\\'bf\\par\r\n"
+                          "{\\listtext\\pard\\plain \\f10 \\'a7\\tab}\\f0 A\\par\r\n"
+                          "{\\f10 \\'6e\\'71\\'76\\'d8\\'fc\\'4a \\u-3988 ?l}\\par}")
+            << "●\t项目\n▪\tA\n■❑❖➢✓• ●●";
+        QTest::newRow("rtf symbol bullet under 936")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset2 Symbol;}}"
+                          "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\f0 \\'cf\\'ee\\'c4\\'bf "
+                          "{\\f1 \\'b1}2{\\f1 \\'b0 m}\\par}")
+            << "•\t项目 ±2° μ";
+        QTest::newRow("rtf hyphens and blanks")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi 0571\\_8888\\_6666 a\\~b hy\\-phen}") << "0571\u20118888\u20116666 a b hyphen";
+        // Footnotes, field instructions, index and contents entries, which
+        // a plain-text save leaves out, though writers do not star them; a
+        // field's result stays.
+        QTest::newRow("rtf footnotes, fields and entries")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936 \\'b7\\'d6\\'bb\\'fa 8\\'a1\\'a3{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} "
+                          "\\'bd\\'c5\\'d7\\'a2\\'a3\\'ba\\'d2\\'d4\\'ba\\'cf\\'cd\\'ac\\'ce\\'aa\\'d7\\'bc}\\'bc\\'cc\\'d0\\'f8\\'d4\\'c4"
+                          "\\'b6\\'c1\\par \\'b5\\'da{\\field{\\fldinst PAGE}{\\fldrslt 7}}\\'d2\\'b3\\par "
+                          "\\'cb\\'f7\\'d2\\'fd{\\xe{\\v \\'cb\\'f7\\'d2\\'fd\\'b4\\'ca}}{\\tc \\'c4\\'bf\\'c2\\'bc\\'cf\\'ee}"
+                          "{\\tcn X}\\'bd\\'e1\\'ca\\'f8\\par}")
+            << "分机 8。继续阅读\n第7页\n索引结束";
+        // A hidden group nested deeper than any word processor nests hides
+        // its own text only.
+        QTest::newRow("rtf hidden group nested deep")
+            << "函.rtf"
+            << "{\\rtf1\\ansi" + QByteArray(1001, '{') + "\\pict hidden}visible?" + QByteArray(1000, '}') + "end}"
+            << "visible?end";
         QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
                                   << "关于物业 GBK test\n第二行";
         QTest::newRow("binary") << "合同.doc" << binaryBytes(70000) << "";
@@ -235,6 +311,7 @@ private Q_SLOTS:
             QCOMPARE(frame.shownText(), shown);
         else if (!bytes.isEmpty())
             QVERIFY(frame.shownText().contains(QStringLiteral("不能在这里显示")));
+        QCOMPARE(cutNotice(frame), QString());
         const QString target = dir.filePath(QStringLiteral("导出.doc"));
         put(target, "an older file");
         frame.SaveDocument(target);
@@ -347,6 +424,7 @@ private Q_SLOTS:
         // No character is cut in two.
         QVERIFY(shown.toUtf8().contains("𠮷"));
         QCOMPARE(shown.count(QStringLiteral("𠮷")), text.count(QStringLiteral("𠮷")));
+        QCOMPARE(cutNotice(frame), QString());
     }
 
     // Only the start of a long text shows, and the character the cut falls
@@ -371,6 +449,7 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QCOMPARE(QString(frame.shownText()).remove(u'\n'), QString::fromLatin1(lead) + QStringLiteral("关").repeated(whole));
+        QCOMPARE(cutNotice(frame), kCutNotice);
     }
 
     // An RTF file shows as much text as a plain one, however much of the
@@ -381,6 +460,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("unit"); // "关"
         QTest::newRow("numbers after a picture") << "{\\rtf1\\ansi\\uc1" + rtfLogo() + "ab" << QByteArray("\\u20851?");
         QTest::newRow("code page") << QByteArray("{\\rtf1\\ansi\\ansicpg936 ab") << QByteArray("\\'b9\\'d8");
+        // A long run of escapes is decoded in parts, one of which ends in
+        // the middle of a character.
+        QTest::newRow("code page, a character across parts")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936 a\\'62") << QByteArray("\\'b9\\'d8");
         QTest::newRow("utf-8 after a picture") << "{\\rtf1\\ansi" + rtfLogo() + "ab" << QByteArray("\xe5\x85\xb3");
     }
     void rtfTextCutInACharacter()
@@ -395,6 +478,55 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QCOMPARE(QString(frame.shownText()).remove(u'\n'), QStringLiteral("ab") + QStringLiteral("关").repeated(whole));
+        QCOMPARE(cutNotice(frame), kCutNotice);
+        // As much text as shows, and nothing after it: nothing is left out.
+        put(source, lead + unit.repeated(whole) + "\\par}");
+        frame.OpenDocument(source);
+        QCOMPARE(QString(frame.shownText()).remove(u'\n'), QStringLiteral("ab") + QStringLiteral("关").repeated(whole));
+        QCOMPARE(cutNotice(frame), QString());
+    }
+
+    // The text does not depend on where the pieces the file is read in end:
+    // each body shows the same read alone and after a hidden group sized so
+    // that a piece ends before each of its bytes in turn.
+    void rtfTextSameWherePiecesEnd_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        const QByteArray chinese("{\\rtf1\\ansi\\ansicpg936 ");
+        const QByteArray western("{\\rtf1\\ansi ");
+        QTest::newRow("escapes") << chinese << QByteArray("\\'b9\\'d8\\'d3\\'da") << "关于";
+        QTest::newRow("halves of a character") << western << QByteArray("\\uc1\\u-10174?\\u-8265?") << "𠮷";
+        QTest::newRow("stand-ins") << chinese << QByteArray("\\uc2\\u20851\\'b9\\'d8\\u20110\\'d3\\'da") << "关于";
+        QTest::newRow("a table and a dash")
+            << western << QByteArray("\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row\\endash C") << "A\tB\n–C";
+        QTest::newRow("binary data") << western << QByteArray("X{\\pict\\bin5 }{\\\0}}Y", 20) << "XY";
+        QTest::newRow("raw utf-8") << chinese << QByteArray("a\xf0\xa0\xae\xb7\xe5\x85\xb3z") << "a𠮷关z";
+        QTest::newRow("raw gbk") << chinese << QByteArray("a\xb9\xd8\xd3\xda z") << "a关于 z";
+        // A stray first byte makes the text's own bytes no UTF-8: they
+        // read in the code page, the character after it whole.
+        QTest::newRow("a stray first byte") << western << QByteArray("a\xe5\xe5\x85\xb3z") << "aåå…³z";
+    }
+    void rtfTextSameWherePiecesEnd()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        const qsizetype piece = 256 * 1024;
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("函.rtf"));
+        DocumentFrame frame;
+        put(source, head + body + "}");
+        frame.OpenDocument(source);
+        QCOMPARE(frame.shownText(), shown);
+        for (qsizetype at = 0; at <= body.size(); ++at) {
+            // "{\pict " and "}" around the digits.
+            const QByteArray picture = "{\\pict " + QByteArray(piece - at - head.size() - 8, '0') + "}";
+            put(source, head + picture + body + "}");
+            frame.OpenDocument(source);
+            QVERIFY2(frame.shownText() == shown, qPrintable(QStringLiteral("a piece ends before byte %1: %2").arg(at).arg(frame.shownText())));
+        }
     }
 
     // A run that ends abnormally leaves its working copies behind; the next
