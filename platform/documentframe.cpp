@@ -217,7 +217,8 @@ public:
         return true;
     }
 
-    // Bytes of 128 and over in the text were read as UTF-8, and are not.
+    // Bytes of 128 and over in the text were read as UTF-8, and are not
+    // (known once the reading stops, and for all of them after text()).
     bool notUtf8() const { return m_notUtf8; }
     // More text followed what the text holds.
     bool cut() const { return m_full; }
@@ -798,9 +799,9 @@ std::optional<Shown> readableText(const QString &file, const QString &name)
             RtfText words(utf8);
             for (QByteArray piece = utf8 ? head : f.read(kShownBytes); !piece.isEmpty() && words.read(piece);)
                 piece = f.read(kShownBytes);
+            const std::optional<QString> shown = words.text();
             if (words.notUtf8())
                 continue;
-            const std::optional<QString> shown = words.text();
             if (!shown)
                 return std::nullopt;
             return Shown{withShortLines(*shown), words.cut()};

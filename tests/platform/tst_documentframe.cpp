@@ -503,7 +503,7 @@ private Q_SLOTS:
             << western << QByteArray("\\trowd\\cellx1000\\cellx2000 A\\cell B\\cell\\row\\endash C") << "A\tB\n–C";
         QTest::newRow("binary data") << western << QByteArray("X{\\pict\\bin5 }{\\\0}}Y", 20) << "XY";
         QTest::newRow("raw utf-8") << chinese << QByteArray("a\xf0\xa0\xae\xb7\xe5\x85\xb3z") << "a𠮷关z";
-        QTest::newRow("raw gbk") << chinese << QByteArray("a\xb9\xd8\xd3\xda z") << "a关于 z";
+        QTest::newRow("raw gbk") << chinese << QByteArray("a\xb9\xd8\xd3\xda z\xb9\xd8") << "a关于 z关";
         // A stray first byte makes the text's own bytes no UTF-8: they
         // read in the code page, the character after it whole.
         QTest::newRow("a stray first byte") << western << QByteArray("a\xe5\xe5\x85\xb3z") << "aåå…³z";
