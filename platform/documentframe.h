@@ -8,9 +8,9 @@
 // frame drops whatever was edited without a question. The frame shows the
 // document's name and size, and its text where the file is plain text
 // (UTF-8, or GBK as a Chinese desktop writes it) or RTF (its words without
-// the control words, characters in the file's code page or as Unicode
-// numbers alike); a very long line shows broken into lines of a bounded
-// length. Only the start of a long text shows, and a line below it says so.
+// the control words, characters in the code pages of its fonts or as
+// Unicode numbers alike, the bullets of symbol fonts as signs); a very long
+// line shows broken into lines of a bounded length. Only the start of a long text shows, and a line below it says so.
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
