@@ -607,12 +607,18 @@ private:
         put(signs == SignFont::None ? char16_t(c) : signOf(signs, c));
     }
 
-    // A character as a number (\uN); a symbol font's signs come as numbers
-    // of their own range.
+    // A character as a number (\uN). A symbol font's signs come as numbers
+    // of a range of their own, which only symbol fonts draw: in another
+    // font (LibreOffice writes its list bullets so) they are some font's
+    // signs all the same.
     void unicode(char16_t c)
     {
-        const SignFont signs = c >= 0xF020 && c <= 0xF0FF ? signFont(currentFont()) : SignFont::None;
-        put(signs == SignFont::None ? c : signOf(signs, uchar(c & 0xFF)));
+        if (c < 0xF020 || c > 0xF0FF) {
+            put(c);
+            return;
+        }
+        const SignFont signs = signFont(currentFont());
+        put(signOf(signs == SignFont::None ? SignFont::Other : signs, uchar(c & 0xFF)));
     }
 
     void addByte(char b, int key)

@@ -264,6 +264,14 @@ private Q_SLOTS:
                           "{\\listtext\\pard\\plain \\f10 \\'a7\\tab}\\f0 A\\par\r\n"
                           "{\\f10 \\'6e\\'71\\'76\\'d8\\'fc\\'4a \\u-3988 ?l}\\par}")
             << "●\t项目\n▪\tA\n■❑❖➢✓• ●●";
+        // LibreOffice writes its bullets as numbers of the symbol fonts'
+        // own range in a font that is none.
+        QTest::newRow("rtf list bullets as LibreOffice writes them")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\deff0\\adeflang1025{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
+                          "{\\f1\\froman\\fprq2\\fcharset2 Symbol;}}\\uc1\\pard\\plain \\u36890\\'3f\\par "
+                          "{\\listtext\\pard\\plain  \\u61589\\'3f\\tab}\\ilvl0\\ls1 \\li720{\\dbch\\af5\\loch\\f5 \\u31532\\'3f\\u19968\\'3f}\\par}")
+            << "通\n •\t第一";
         QTest::newRow("rtf symbol bullet under 936")
             << "通知.rtf"
             << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset2 Symbol;}}"
