@@ -36,7 +36,8 @@ constexpr qint64 kMsPerMegabyte = 100;
 // The file of the kind, about `size` bytes, and the text it shows.
 std::pair<QByteArray, QString> rtfOf(const QByteArray &kind, qsizetype size)
 {
-    const QByteArray head = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset0 Times;}}";
+    const QByteArray head =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset0 Times;}}";
     const auto filled = [&](const QByteArray &unit) { return unit.repeated(qMax<qsizetype>(1, size / unit.size())); };
     if (kind == "codepages")
         return {head + filled("\\ansicpg1 ") + "\\ansicpg936 \\'b9\\'d8}", QStringLiteral("关")};
@@ -89,7 +90,10 @@ int main(int argc, char **argv)
         if (frame.shownText() != shown)
             bench::fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(QString::fromLatin1(kind), frame.shownText(), shown));
         if (ms > kMsPerMegabyte * qMax(1.0, megabytes))
-            bench::fail(QStringLiteral("%1 took %2 ms, over %3 ms a megabyte").arg(QString::fromLatin1(kind)).arg(ms).arg(kMsPerMegabyte));
+            bench::fail(QStringLiteral("%1 took %2 ms, over %3 ms a megabyte")
+                            .arg(QString::fromLatin1(kind))
+                            .arg(ms)
+                            .arg(kMsPerMegabyte));
     }
     return 0;
 }

@@ -634,8 +634,10 @@ private:
     QStringDecoder &decoder(int page)
     {
         auto at = m_decoders.find(page);
-        if (at == m_decoders.end())
-            at = m_decoders.emplace(page, page == kUtf8 ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) : codePage(page)).first;
+        if (at == m_decoders.end()) {
+            QStringDecoder made = page == kUtf8 ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) : codePage(page);
+            at = m_decoders.emplace(page, std::move(made)).first;
+        }
         return at->second;
     }
 

@@ -533,7 +533,8 @@ private Q_SLOTS:
             const QByteArray picture = "{\\pict " + QByteArray(piece - at - head.size() - 8, '0') + "}";
             put(source, head + picture + body + "}");
             frame.OpenDocument(source);
-            QVERIFY2(frame.shownText() == shown, qPrintable(QStringLiteral("a piece ends before byte %1: %2").arg(at).arg(frame.shownText())));
+            QVERIFY2(frame.shownText() == shown,
+                     qPrintable(QStringLiteral("a piece ends before byte %1: %2").arg(at).arg(frame.shownText())));
         }
     }
 
