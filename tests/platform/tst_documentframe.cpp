@@ -265,7 +265,7 @@ private Q_SLOTS:
                           "{\\f10 \\'6e\\'71\\'76\\'d8\\'fc\\'4a \\u-3988 ?l}\\par}")
             << "●\t项目\n▪\tA\n■❑❖➢✓• ●●";
         // LibreOffice writes its bullets as numbers of the symbol fonts'
-        // own range in a font that is none.
+        // own range, in a font that is not one.
         QTest::newRow("rtf list bullets as LibreOffice writes them")
             << "通知.rtf"
             << QByteArray("{\\rtf1\\ansi\\deff0\\adeflang1025{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
