@@ -24,8 +24,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -56,13 +54,6 @@ std::pair<QByteArray, QString> rtfOf(const QByteArray &kind, qsizetype size)
     bench::fail(QStringLiteral("no such kind: %1").arg(QString::fromLatin1(kind)));
 }
 
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +76,7 @@ int main(int argc, char **argv)
         frame.OpenDocument(file);
         const qint64 ms = clock.elapsed();
         std::printf("%s, %.1f MB: %lld ms, peak memory %ld MB\n", kind.constData(), double(bytes.size()) / (1024 * 1024),
-                    static_cast<long long>(ms), peakMegabytes());
+                    static_cast<long long>(ms), bench::peakKilobytes() / 1024);
         std::fflush(stdout);
         if (frame.shownText() != shown)
             bench::fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(QString::fromLatin1(kind), frame.shownText(), shown));

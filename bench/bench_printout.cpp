@@ -33,20 +33,11 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 namespace {
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // About `bytes` of UTF-8 of the kind, as a damaged file may hold.
 QString damagedText(qint64 bytes, const QString &kind)
@@ -112,7 +103,7 @@ int main(int argc, char **argv)
     QDir().mkpath(printDir);
     qputenv("PELORA_PRINT_DIR", QFile::encodeName(printDir));
 
-    const long before = peakKilobytes();
+    const long before = bench::peakKilobytes();
     QElapsedTimer t;
     t.start();
     const std::clock_t cpuBefore = std::clock();
@@ -146,7 +137,7 @@ int main(int argc, char **argv)
     std::printf("print (ms): %lld\n", static_cast<long long>(ms));
     std::printf("print, processor time (ms): %.0f\n", cpu);
     std::printf("peak memory before the print (MB): %ld\n", before / 1024);
-    std::printf("peak memory (MB): %ld\n", peakKilobytes() / 1024);
+    std::printf("peak memory (MB): %ld\n", bench::peakKilobytes() / 1024);
     std::printf("PDF size (MB): %.1f\n", double(QFileInfo(book.lastOutputFile()).size()) / (1 << 20));
     std::printf("printed pages: %d\n", bench::pdfPages(book.lastOutputFile()));
     return 0;

@@ -47,4 +47,7 @@ qint64 bareRead(const QString &file, const QString &sql, int *rows);
 // The page count pdfinfo gives; 0 when it cannot read the file.
 int pdfPages(const QString &pdf);
 
+// The process's peak resident memory so far, in kilobytes.
+long peakKilobytes();
+
 } // namespace bench

@@ -579,7 +579,7 @@ private:
         return at == m_fonts.end() ? nullptr : &at->second;
     }
 
-    SignFont signFont(const Font *font) const
+    static SignFont signFont(const Font *font)
     {
         if (!font || !font->signs)
             return SignFont::None;
@@ -674,11 +674,7 @@ private:
             show(c.unicode());
     }
 
-    void flush()
-    {
-        decodeRun(true);
-        m_runKey = 0;
-    }
+    void flush() { decodeRun(true); }
 
     void put(char16_t c)
     {
