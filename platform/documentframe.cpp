@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/program.h"
+#include "platform/wingdings.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,15 +68,74 @@ QString native(const QString &path)
 // The decoder of a Windows code page as an RTF file names it (\ansicpgN,
 // \cpgN, or a font's character set); the Western one for a page the system
 // has no decoder for.
-QStringDecoder codePage(int page)
+QStringDecoder codePage(int page, QStringDecoder::Flags flags = QStringDecoder::Flag::Default)
 {
     for (const char *form : {"windows-", "cp"}) {
-        QStringDecoder d((form + QByteArray::number(page)).constData());
+        QStringDecoder d((form + QByteArray::number(page)).constData(), flags);
         if (d.isValid())
             return d;
     }
-    QStringDecoder western("windows-1252");
-    return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1);
+    QStringDecoder western("windows-1252", flags);
+    return western.isValid() ? std::move(western) : QStringDecoder(QStringDecoder::Latin1, flags);
+}
+
+// The code pages whose characters may take more than one byte, of those
+// the decoders know: a lead byte and a second byte, and in GB18030 also a
+// lead byte, a digit, a lead byte and a digit. The ranges are the ones the
+// decoders take as one character, a valid one or not, so that bytes cut
+// where a character ends decode as they do whole.
+bool isMultiBytePage(int page)
+{
+    return page == 932 || page == 936 || page == 949 || page == 950 || page == 51949 || page == 54936;
+}
+
+bool isLeadByte(int page, uchar b)
+{
+    switch (page) {
+    case 932:
+        return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 51949:
+        return b >= 0xA1 && b <= 0xFE;
+    default:
+        return b >= 0x81 && b <= 0xFE;
+    }
+}
+
+bool isSecondByte(int page, uchar b)
+{
+    switch (page) {
+    case 932:
+        return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case 51949:
+        return b >= 0xA0;
+    case 54936:
+        return (b >= 0x40 && b <= 0x7E) || b >= 0x80;
+    default:
+        return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE);
+    }
+}
+
+// How many of the n bytes at p make the first character of a multi-byte
+// code page: 0 where the bytes begin one and it goes on past them. A lead
+// byte that the next byte cannot follow is a character of its own (the
+// decoders read it as a wrong one and go on with that next byte).
+qsizetype characterLength(int page, const uchar *p, qsizetype n)
+{
+    if (!isLeadByte(page, p[0]))
+        return 1;
+    if (n < 2)
+        return 0;
+    const auto digit = [](uchar b) { return b >= '0' && b <= '9'; };
+    if (page == 54936 && digit(p[1])) {
+        if (n < 3)
+            return 0;
+        if (!isLeadByte(page, p[2]))
+            return 1;
+        if (n < 4)
+            return 0;
+        return digit(p[3]) ? 4 : 1;
+    }
+    return isSecondByte(page, p[1]) ? 2 : 1;
 }
 
 // The code page of a Windows character set as a font table names it
@@ -98,13 +158,13 @@ int charsetPage(qint64 charset)
 
 // The fonts whose bytes are signs, not letters of a code page (character
 // set 2). Word processors offer their list bullets in Symbol and in
-// Wingdings.
-enum class SignFont { None, Symbol, Wingdings, Other };
+// Wingdings, and forms their check boxes in the Wingdings fonts.
+enum class SignFont { None, Symbol, Wingdings, Wingdings2, Wingdings3, Other };
 
 // The sign a symbol font draws for a byte, where Unicode has it; any other
 // shows as a bullet, never as the letter the byte is in a code page, nor as
 // nothing.
-char16_t signOf(SignFont font, uchar b)
+char32_t signOf(SignFont font, uchar b)
 {
     // Symbol's Greek letters and mathematical signs from its blank on; 0
     // where Unicode has no such sign.
@@ -114,24 +174,23 @@ char16_t signOf(SignFont font, uchar b)
     static const char16_t symbolHigh[] = u"\0ϒ′≤⁄∞ƒ♣♦♥♠↔←↑→↓°±″≥×∝∂•÷≠≡≈…\0\0↵"
                                          u"ℵℑℜ℘⊗⊕∅∩∪⊃⊇⊄⊂⊆∈∉∠∇®©™∏√⋅¬∧∨⇔⇐⇑⇒⇓"
                                          u"◊〈®©™∑\0\0\0\0\0\0\0\0\0\0\0〉∫";
-    static const std::pair<uchar, char16_t> wingdings[] = {
-        {0x6c, u'●'}, {0x6e, u'■'}, {0x71, u'❑'}, {0x76, u'❖'}, {0xa7, u'▪'}, {0xd8, u'➢'}, {0xfc, u'✓'},
-    };
-    char16_t sign = 0;
+    char32_t sign = 0;
     if (b == ' ') {
-        sign = u' ';
+        sign = U' ';
     } else if (font == SignFont::Symbol) {
         if (b >= 0x20 && b < 0x7f)
             sign = symbolLow[b - 0x20];
         else if (b >= 0xa0 && b - 0xa0 < qsizetype(std::size(symbolHigh)) - 1)
             sign = symbolHigh[b - 0xa0];
-    } else if (font == SignFont::Wingdings) {
-        for (const auto &[byte, s] : wingdings) {
-            if (byte == b)
-                sign = s;
-        }
+    } else if (b >= 0x20) {
+        const char32_t *const signs = font == SignFont::Wingdings    ? signfonts::kWingdings
+                                      : font == SignFont::Wingdings2 ? signfonts::kWingdings2
+                                      : font == SignFont::Wingdings3 ? signfonts::kWingdings3
+                                                                     : nullptr;
+        if (signs)
+            sign = signs[b - 0x20];
     }
-    return sign ? sign : u'•';
+    return sign ? sign : U'•';
 }
 
 bool isLetter(char c)
@@ -184,12 +243,54 @@ char16_t characterOf(QByteArrayView word)
     return 0;
 }
 
+// How many of the bytes, from the first, make whole characters of
+// well-formed UTF-8 (neither overlong, nor halves, nor past U+10FFFF).
+qsizetype wellFormedUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype length = 2;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            low = b == 0xE0 ? 0xA0 : low;
+            high = b == 0xED ? 0x9F : high;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            low = b == 0xF0 ? 0x90 : low;
+            high = b == 0xF4 ? 0x8F : high;
+        } else {
+            break;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            break;
+        qsizetype k = 2;
+        while (k < length && (p[i + k] & 0xC0) == 0x80)
+            ++k;
+        if (k < length)
+            break;
+        i += length;
+    }
+    return i;
+}
+
 // The words of an RTF text, read a piece of the file at a time: groups of
 // destinations that hold no text (above, and the ones marked \*) and
 // control words dropped. A character outside the code page comes as \uN
 // followed by \ucN stand-ins for older readers, which are skipped; one
-// inside it comes as \'hh bytes, a Chinese one in two escapes, so a run of
-// escapes is decoded at once. The bytes are those of the current font's
+// inside it comes as \'hh bytes, a Chinese one in two escapes (or in one
+// and the letter its second byte is), so a run of escapes is decoded at
+// once. The bytes are those of the current font's
 // character set (\fN with its \fcharsetN or \cpgN in the font table), of
 // the document's code page (\ansicpgN) where the font names none, and
 // signs where the font is a symbol font. Bytes of 128 and over, which RTF
@@ -199,8 +300,9 @@ char16_t characterOf(QByteArrayView word)
 // Whatever was begun when a piece ends (a control word, an escape, a run
 // of bytes, \bin data) goes on in the next one, so the file never needs to
 // be in memory and the text never depends on where the pieces end, and the
-// reading stops once the text holds as much as is shown: a file whose
-// pictures come first still shows its text.
+// reading stops once the text holds as much as is shown (a file whose
+// pictures come first still shows its text), or at the brace that closes
+// the document.
 class RtfText {
 public:
     explicit RtfText(bool rawUtf8) : m_rawUtf8(rawUtf8) {}
@@ -211,7 +313,7 @@ public:
     {
         for (const char c : piece) {
             byte(c);
-            if (m_full || m_binary || m_notUtf8)
+            if (m_full || m_binary || m_notUtf8 || m_ended)
                 return false;
         }
         return true;
@@ -344,6 +446,7 @@ private:
             return;
         }
 
+        ++m_tokens;
         if (c == '{' || c == '}') {
             m_skip = 0;
             m_at = c == '{' ? At::GroupStart : At::Inside;
@@ -363,6 +466,8 @@ private:
             --m_skip;
         else if (hidden())
             fontNameByte(c);
+        else if (uchar(c) < 0x80 && continuesCharacter(uchar(c)))
+            addByte(c, m_runKey);
         else if (uchar(c) < 0x80)
             putIn(uchar(c));
         else if (m_rawUtf8)
@@ -388,6 +493,10 @@ private:
         --m_depth;
         if (--m_groups.back().levels == 0)
             m_groups.pop_back();
+        // The word processors read nothing after the document's own group:
+        // WordPad ends its files with a NUL there.
+        if (m_depth == 0)
+            m_ended = true;
     }
 
     // The current group's own entry, to change what it sets.
@@ -583,8 +692,18 @@ private:
     {
         if (!font || !font->signs)
             return SignFont::None;
+        static const std::pair<const char *, SignFont> known[] = {
+            {"symbol", SignFont::Symbol},
+            {"wingdings", SignFont::Wingdings},
+            {"wingdings 2", SignFont::Wingdings2},
+            {"wingdings 3", SignFont::Wingdings3},
+        };
         const QByteArray name = font->name.trimmed().toLower();
-        return name == "symbol" ? SignFont::Symbol : name == "wingdings" ? SignFont::Wingdings : SignFont::Other;
+        for (const auto &[n, signs] : known) {
+            if (name == n)
+                return signs;
+        }
+        return SignFont::Other;
     }
 
     // A byte as the current font reads it: a sign of a symbol font, or a
@@ -593,7 +712,7 @@ private:
     {
         const Font *font = currentFont();
         if (const SignFont signs = signFont(font); signs != SignFont::None) {
-            put(signOf(signs, b));
+            putSign(signOf(signs, b));
             return;
         }
         const int page = font && font->codePage > 0 ? font->codePage : font && font->page > 0 ? font->page : m_ansiPage;
@@ -604,7 +723,10 @@ private:
     void putIn(uchar c)
     {
         const SignFont signs = c >= 0x20 ? signFont(currentFont()) : SignFont::None;
-        put(signs == SignFont::None ? char16_t(c) : signOf(signs, c));
+        if (signs == SignFont::None)
+            put(char16_t(c));
+        else
+            putSign(signOf(signs, c));
     }
 
     // A character as a number (\uN). A symbol font's signs come as numbers
@@ -618,17 +740,57 @@ private:
             return;
         }
         const SignFont signs = signFont(currentFont());
-        put(signOf(signs == SignFont::None ? SignFont::Other : signs, uchar(c & 0xFF)));
+        putSign(signOf(signs == SignFont::None ? SignFont::Other : signs, uchar(c & 0xFF)));
+    }
+
+    // A sign, which may lie outside the Basic Multilingual Plane.
+    void putSign(char32_t c)
+    {
+        if (QChar::requiresSurrogates(c)) {
+            put(QChar::highSurrogate(c));
+            put(QChar::lowSurrogate(c));
+        } else {
+            put(char16_t(c));
+        }
     }
 
     void addByte(char b, int key)
     {
-        if (key != m_runKey)
+        if (key != m_runKey) {
             flush();
-        m_runKey = key;
+            m_runKey = key;
+            m_multi = isMultiBytePage(key);
+        }
         m_run += b;
+        m_byteToken = m_tokens;
+        if (m_multi) {
+            const auto *p = reinterpret_cast<const uchar *>(m_run.constData());
+            for (qsizetype n; m_charAt < m_run.size() && (n = characterLength(key, p + m_charAt, m_run.size() - m_charAt)) > 0;)
+                m_charAt += n;
+        }
         if (m_run.size() >= kRunPart)
             decodeRun(false);
+    }
+
+    // A letter or sign of the text right after the bytes that begin a
+    // character, which it can end: writers escape only bytes of 128 and
+    // over, so the second byte of a double-byte character may come as it
+    // is ("\'a5H" in Big5). Any other token between them parts them.
+    bool continuesCharacter(uchar c)
+    {
+        if (!m_multi || m_byteToken != m_tokens - 1 || m_charAt == m_run.size())
+            return false;
+        QByteArray bytes = m_run.sliced(m_charAt);
+        bytes += char(c);
+        const qsizetype length = characterLength(m_runKey, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+        // The digits of GB18030's four-byte characters.
+        if (length == 0 || length == 4)
+            return true;
+        if (length != bytes.size())
+            return false;
+        // A pair the code page has no character for stays apart.
+        const QString decoded = wholeDecoder(m_runKey).decode(bytes);
+        return decoded.size() == 1 && decoded.front() != QChar::ReplacementCharacter;
     }
 
     QStringDecoder &decoder(int page)
@@ -641,37 +803,73 @@ private:
         return at->second;
     }
 
+    // A decoder of a multi-byte code page that keeps nothing between
+    // calls, for bytes that end where a character does.
+    QStringDecoder &wholeDecoder(int page)
+    {
+        auto at = m_wholeDecoders.find(page);
+        if (at == m_wholeDecoders.end())
+            at = m_wholeDecoders.emplace(page, codePage(page, QStringDecoder::Flag::Stateless)).first;
+        return at->second;
+    }
+
+    // Where the character the run ends in begins, where it is unfinished;
+    // the run's end otherwise, and for a code page whose characters only
+    // its decoder knows.
+    qsizetype unfinishedFrom() const
+    {
+        if (m_multi)
+            return m_charAt;
+        if (m_runKey != kUtf8)
+            return m_run.size();
+        qsizetype lead = m_run.size() - 1;
+        while (lead > 0 && m_run.size() - lead < 4 && (uchar(m_run[lead]) & 0xC0) == 0x80)
+            --lead;
+        const uchar b = uchar(m_run[lead]);
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return m_run.size() - lead < length ? lead : m_run.size();
+    }
+
     // The run of bytes into the text; `ends` when the run ends here, so
-    // that a character it leaves unfinished is dropped.
+    // that a character it leaves unfinished is dropped. Otherwise a part of
+    // the run is decoded up to where its last whole character ends, and
+    // the rest goes on into the next part: the decoders' own memory of a
+    // cut character is no help, since after a wrong byte they may drop the
+    // character that follows (UTF-8, GB18030). A code page whose
+    // characters only its decoder knows is cut anywhere, and its decoder
+    // carries the cut character over.
     void decodeRun(bool ends)
     {
-        if (m_run.isEmpty())
+        if (m_run.isEmpty() && !m_held)
             return;
         QByteArray rest;
-        if (m_runKey == kUtf8 && !ends) {
-            // A character begun at the part's end goes on into the next
-            // part: the decoder's own memory of it is no help, since after
-            // a stray first byte it drops the whole character that follows.
-            qsizetype lead = m_run.size() - 1;
-            while (lead > 0 && m_run.size() - lead < 4 && (uchar(m_run[lead]) & 0xC0) == 0x80)
-                --lead;
-            const uchar b = uchar(m_run[lead]);
-            const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            if (m_run.size() - lead < length)
-                rest = m_run.sliced(lead);
+        if (!ends) {
+            rest = m_run.sliced(unfinishedFrom());
             m_run.chop(rest.size());
         }
-        QStringDecoder &d = decoder(m_runKey);
-        const QString decoded = d.decode(m_run);
-        // UTF-8 is read without memory between parts, so a character the
-        // run leaves unfinished is an error too.
-        if (m_runKey == kUtf8 && d.hasError())
-            m_notUtf8 = true;
-        if (m_runKey == kUtf8 || ends)
-            d.resetState();
+        QString decoded;
+        bool wrong = false;
+        if (m_runKey == kUtf8) {
+            const qsizetype good = wellFormedUtf8(m_run);
+            decoded = decoder(kUtf8).decode(QByteArrayView(m_run).first(good));
+            wrong = good < m_run.size();
+        } else if (m_multi && !ends) {
+            decoded = wholeDecoder(m_runKey).decode(m_run);
+        } else {
+            QStringDecoder &d = decoder(m_runKey);
+            decoded = d.decode(m_run);
+            m_held = !ends;
+            if (ends)
+                d.resetState();
+        }
         m_run = std::move(rest);
+        m_charAt = 0;
         for (const QChar c : decoded)
             show(c.unicode());
+        // Bytes read as UTF-8 that are not, where they would reach the text
+        // (a character the run leaves unfinished is wrong too).
+        if (wrong && !m_full)
+            m_notUtf8 = true;
     }
 
     void flush() { decodeRun(true); }
@@ -766,8 +964,14 @@ private:
 
     // Decoders by code page, each made once.
     std::map<int, QStringDecoder> m_decoders;
+    std::map<int, QStringDecoder> m_wholeDecoders;
     QByteArray m_run; // bytes of one code page, or of UTF-8, not yet decoded
     int m_runKey = 0;
+    bool m_multi = false;   // the run's code page has characters of several bytes
+    qsizetype m_charAt = 0; // where in the run its unfinished character begins
+    bool m_held = false;    // the run's decoder holds a character cut at a part's end
+    qint64 m_tokens = 0;    // read so far: characters of the text, control words, braces, line ends
+    qint64 m_byteToken = -2; // the one that put the run's last byte
 
     QString m_out;
     qint64 m_size = 0;      // of the text in UTF-8
@@ -776,6 +980,7 @@ private:
     bool m_full = false;    // the text holds as much as is shown
     bool m_binary = false;  // a NUL outside \bin data
     bool m_notUtf8 = false; // bytes read as UTF-8 were not
+    bool m_ended = false;   // the document's own group has closed
 };
 
 // What the view shows of a file.

@@ -9,7 +9,7 @@
 // document's name and size, and its text where the file is plain text
 // (UTF-8, or GBK as a Chinese desktop writes it) or RTF (its words without
 // the control words, characters in the code pages of its fonts or as
-// Unicode numbers alike, the bullets of symbol fonts as signs); a very long
+// Unicode numbers alike, the bullets and check boxes of symbol fonts as signs); a very long
 // line shows broken into lines of a bounded length. Only the start of a long text shows, and a line below it says so.
 
 #include <QByteArrayView>

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <cstdio>
@@ -263,7 +266,7 @@ private Q_SLOTS:
                           "{\\listtext\\pard\\plain \\f10\\fs20 \\'6c\\tab}\\f0 \\'cf\\'ee\\'c4\\'bf\\par\r\n"
                           "{\\listtext\\pard\\plain \\f10 \\'a7\\tab}\\f0 A\\par\r\n"
                           "{\\f10 \\'6e\\'71\\'76\\'d8\\'fc\\'4a \\u-3988 ?l}\\par}")
-            << "●\t项目\n▪\tA\n■❑❖➢✓• ●●";
+            << "⚫\t项目\n▪\tA\n◼❑❖⮚✓☺ ⚫⚫";
         // LibreOffice writes its bullets as numbers of the symbol fonts'
         // own range, in a font that is not one.
         QTest::newRow("rtf list bullets as LibreOffice writes them")
@@ -297,6 +300,27 @@ private Q_SLOTS:
             << "函.rtf"
             << "{\\rtf1\\ansi" + QByteArray(1001, '{') + "\\pict hidden}visible?" + QByteArray(1000, '}') + "end}"
             << "visible?end";
+        // WordPad ends its files with a NUL after the document's group;
+        // nothing after that group is read.
+        QTest::newRow("rtf as WordPad ends it")
+            << "通知.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}\r\n"
+                          "\\viewkind4\\uc1 \\pard\\f0\\fs22\\lang2052\\'cd\\'a3\\'b5\\'e7\\'cd\\'a8\\'d6\\'aa\\par\r\n}\r\n")
+                   + QByteArray(1, '\0')
+            << "停电通知";
+        QTest::newRow("rtf text after the document")
+            << "函.rtf" << QByteArray("{\\rtf1\\ansi Dear tenant\\par}\r\nWritten after{\\b it}\x1a\\par") << "Dear tenant";
+        // Writers escape only bytes of 128 and over, so a double-byte
+        // character's second byte may be a letter or a sign as it is, also
+        // after an unescaped first byte. A control word, a brace or a line
+        // end between them parts them: the first byte alone is no character.
+        QTest::newRow("rtf second bytes as letters")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset136 MingLiU;}"
+                          "{\\f2\\fnil\\fcharset128 MS Mincho;}}\\'9aW{\\f1 \\'a5H}{\\f2 \\'83e\\'83X\\'83g} \\'9a\\'57 "
+                          "\\'9a{}W \\'9a\r\nW \\'9a\\par W}")
+            << "歐以テスト 歐 W W \nW";
+        QTest::newRow("rtf raw second bytes") << "函.rtf" << QByteArray("{\\rtf1\\ansi\\ansicpg936 \xc5\x5f\xd5\x66}") << "臺說";
         QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
                                   << "关于物业 GBK test\n第二行";
         QTest::newRow("binary") << "合同.doc" << binaryBytes(70000) << "";
@@ -515,6 +539,8 @@ private Q_SLOTS:
         // A stray first byte makes the text's own bytes no UTF-8: they
         // read in the code page, the character after it whole.
         QTest::newRow("a stray first byte") << western << QByteArray("a\xe5\xe5\x85\xb3z") << "aåå…³z";
+        QTest::newRow("second bytes as letters") << chinese << QByteArray("\\'9aW\xc5\x5f\\'b9\\'d8") << "歐臺关";
+        QTest::newRow("text after the document") << western << QByteArray("A}\r\n\0B{\\par}", 12) << "A";
     }
     void rtfTextSameWherePiecesEnd()
     {
@@ -536,6 +562,100 @@ private Q_SLOTS:
             QVERIFY2(frame.shownText() == shown,
                      qPrintable(QStringLiteral("a piece ends before byte %1: %2").arg(at).arg(frame.shownText())));
         }
+    }
+
+    // The boxes and marks of forms in the Wingdings fonts, written as a
+    // letter or an escaped byte in the font, and as LibreOffice writes them
+    // (a number of the symbol fonts' range in the font): each shows as its
+    // sign, and the view's fonts draw it.
+    void checkBoxSigns_data()
+    {
+        QTest::addColumn<QByteArray>("font");
+        QTest::addColumn<QByteArray>("sign"); // as written
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QString>("shown");
+        const QByteArray w("Wingdings"), w2("Wingdings 2"), w3("Wingdings 3");
+        QTest::newRow("2 R") << w2 << QByteArray("R") << 0x52 << "☑";
+        QTest::newRow("2 T") << w2 << QByteArray("T") << 0x54 << "☒";
+        QTest::newRow("2 S") << w2 << QByteArray("S") << 0x53 << "⮽";
+        QTest::newRow("2 pound") << w2 << QByteArray("\\'a3") << 0xa3 << "□";
+        QTest::newRow("2 P") << w2 << QByteArray("P") << 0x50 << "✓";
+        QTest::newRow("2 O") << w2 << QByteArray("O") << 0x4f << "✗";
+        QTest::newRow("fe") << w << QByteArray("\\'fe") << 0xfe << "☑";
+        QTest::newRow("fd") << w << QByteArray("\\'fd") << 0xfd << "☒";
+        QTest::newRow("a8") << w << QByteArray("\\'a8") << 0xa8 << "◻";
+        QTest::newRow("o") << w << QByteArray("o") << 0x6f << "□";
+        QTest::newRow("x") << w << QByteArray("x") << 0x78 << "⌧";
+        QTest::newRow("fc") << w << QByteArray("\\'fc") << 0xfc << "✓";
+        QTest::newRow("fb") << w << QByteArray("\\'fb") << 0xfb << "✗";
+        QTest::newRow("3 p") << w3 << QByteArray("p") << 0x70 << "▲";
+    }
+    void checkBoxSigns()
+    {
+        QFETCH(QByteArray, font);
+        QFETCH(QByteArray, sign);
+        QFETCH(int, byte);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("表.rtf"));
+        put(source, "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f8\\fnil\\fcharset2 " + font +
+                        ";}}\\'ca\\'c7{\\f8 " + sign + "}\\'b7\\'f1{\\hich\\af8\\loch\\f8\\dbch \\u" + QByteArray::number(0xF000 + byte) +
+                        "\\'3f}\\par}");
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QCOMPARE(frame.shownText(), QStringLiteral("是%1否%1").arg(shown));
+        if (shown == QStringLiteral("⮽") || shown == QStringLiteral("▲"))
+            return; // signs the view's fonts need not draw
+        const auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("documentText"));
+        QVERIFY(view);
+        QTextLayout layout(shown, view->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun &run : runs) {
+            for (const quint32 glyph : run.glyphIndexes())
+                QVERIFY2(glyph != 0, qPrintable(QStringLiteral("no font draws %1").arg(shown)));
+        }
+    }
+
+    // The text does not depend on where the parts that a run of bytes is
+    // decoded in end (64 KiB): a run in a code page ends with a part and a
+    // character unfinished; a GB18030 character is cut after a wrong byte;
+    // a wrong byte follows the UTF-8 that fills the view.
+    void rtfTextSameWherePartsEnd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("cut");
+        const qsizetype part = 64 * 1024;
+        const QString ni = QStringLiteral("你");
+        for (const qsizetype pairs : {part / 2 - 2, part / 2 - 1, part / 2}) {
+            QTest::addRow("leftover byte, %lld pairs", qlonglong(pairs))
+                << "{\\rtf1\\ansi\\ansicpg936 \\'41" + QByteArray("\\'c4\\'e3").repeated(pairs) + "\\'c4,\\'e3}"
+                << "A" + ni.repeated(pairs) + "," << false;
+            QTest::addRow("gb18030, %lld pairs", qlonglong(pairs))
+                << "{\\rtf1\\ansi\\ansicpg54936 " + QByteArray("\\'c4\\'e3").repeated(pairs) + "\\'41\\'c2\\'38\\'c2\\'c2 x}"
+                << ni.repeated(pairs) + "A\uFFFD8侣 x" << false;
+        }
+        const QByteArray wu("\xe7\x89\xa9");
+        QTest::newRow("a wrong byte after the shown text")
+            << "{\\rtf1\\ansi " + wu.repeated(100000) + "\xff" + wu.repeated(20000) + "}"
+            << QStringLiteral("物").repeated(256 * 1024 / 3) << true;
+    }
+    void rtfTextSameWherePartsEnd()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("函.rtf"));
+        put(source, bytes);
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QCOMPARE(QString(frame.shownText()).remove(u'\n'), shown);
+        QCOMPARE(cutNotice(frame), cut ? kCutNotice : QString());
     }
 
     // A run that ends abnormally leaves its working copies behind; the next
