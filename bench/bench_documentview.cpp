@@ -12,6 +12,9 @@
 //   picture    a picture in hexadecimal digits, then the text
 //   retry      a picture, then text in bytes that are not UTF-8, so the
 //              file is read twice
+//   pairs      first bytes of double-byte characters, each followed by a
+//              letter that could be its second byte but with which the
+//              code page has no character, until the view is full
 //
 // Prints plain "name: value" lines; ends with a failure when a kind takes
 // more than 100 ms a megabyte (1 s for 10 MB) or shows the wrong text.
@@ -51,6 +54,8 @@ std::pair<QByteArray, QString> rtfOf(const QByteArray &kind, qsizetype size)
         return {head + "{\\pict\\pngblip " + filled("89504e470d0a1a0a") + "}\\'b9\\'d8}", QStringLiteral("关")};
     if (kind == "retry")
         return {head + "{\\pict\\pngblip " + filled("89504e470d0a1a0a") + "}\xb9\xd8}", QStringLiteral("关")};
+    if (kind == "pairs")
+        return {"{\\rtf1\\ansi\\ansicpg949 " + filled("\\'81@") + "}", QStringLiteral("@").repeated(256 * 1024)};
     bench::fail(QStringLiteral("no such kind: %1").arg(QString::fromLatin1(kind)));
 }
 
@@ -61,7 +66,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 10;
     const QList<QByteArray> kinds = argc > 2 ? QList<QByteArray>{argv[2]}
-                                             : QList<QByteArray>{"codepages", "fonts", "nesting", "picture", "retry"};
+                                             : QList<QByteArray>{"codepages", "fonts", "nesting", "picture", "retry", "pairs"};
     QTemporaryDir dir;
     platform::DocumentFrame frame;
     for (const QByteArray &kind : kinds) {
@@ -78,8 +83,10 @@ int main(int argc, char **argv)
         std::printf("%s, %.1f MB: %lld ms, peak memory %ld MB\n", kind.constData(), double(bytes.size()) / (1024 * 1024),
                     static_cast<long long>(ms), bench::peakKilobytes() / 1024);
         std::fflush(stdout);
-        if (frame.shownText() != shown)
-            bench::fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(QString::fromLatin1(kind), frame.shownText(), shown));
+        // The view breaks long lines.
+        const QString text = QString(frame.shownText()).remove(u'\n');
+        if (text != shown)
+            bench::fail(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(QString::fromLatin1(kind), text.left(100), shown.left(100)));
         if (ms > kMsPerMegabyte * qMax(1.0, megabytes))
             bench::fail(QStringLiteral("%1 took %2 ms, over %3 ms a megabyte")
                             .arg(QString::fromLatin1(kind))
