@@ -314,12 +314,13 @@ private Q_SLOTS:
         // character's second byte may be a letter or a sign as it is, also
         // after an unescaped first byte. A control word, a brace or a line
         // end between them parts them: the first byte alone is no character.
+        // GB18030 writes some characters in four bytes, two of them digits.
         QTest::newRow("rtf second bytes as letters")
             << "函.rtf"
             << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset136 MingLiU;}"
-                          "{\\f2\\fnil\\fcharset128 MS Mincho;}}\\'9aW{\\f1 \\'a5H}{\\f2 \\'83e\\'83X\\'83g} \\'9a\\'57 "
-                          "\\'9a{}W \\'9a\r\nW \\'9a\\par W}")
-            << "歐以テスト 歐 W W \nW";
+                          "{\\f2\\fnil\\fcharset128 MS Mincho;}{\\f3\\fnil\\fcharset0\\cpg54936 GB18030;}}\\'9aW{\\f1 \\'a5H}"
+                          "{\\f2 \\'83e\\'83X\\'83g}{\\f3 \\'953\\'826} \\'9a\\'57 \\'9a{}W \\'9a\r\nW \\'9a\\par W}")
+            << "歐以テスト𠓬 歐 W W \nW";
         QTest::newRow("rtf raw second bytes") << "函.rtf" << QByteArray("{\\rtf1\\ansi\\ansicpg936 \xc5\x5f\xd5\x66}") << "臺說";
         QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
                                   << "关于物业 GBK test\n第二行";
@@ -604,8 +605,9 @@ private Q_SLOTS:
         DocumentFrame frame;
         frame.OpenDocument(source);
         QCOMPARE(frame.shownText(), QStringLiteral("是%1否%1").arg(shown));
-        if (shown == QStringLiteral("⮽") || shown == QStringLiteral("▲"))
-            return; // signs the view's fonts need not draw
+        // The boxes, ticks and crosses the fonts of the set-up draw.
+        if (!QStringLiteral("☑☒□✓✗").contains(shown))
+            return;
         const auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("documentText"));
         QVERIFY(view);
         QTextLayout layout(shown, view->font());
