@@ -2,11 +2,14 @@
 
 #include "platform/wingdings.h"
 
+#include <QHash>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -141,6 +144,95 @@ char32_t signOf(SignFont font, uchar b)
             sign = signs[b - 0x20];
     }
     return sign ? sign : U'•';
+}
+
+// The symbol font a font's name names, or none.
+SignFont signFontNamed(QByteArrayView name)
+{
+    static const std::pair<const char *, SignFont> known[] = {
+        {"symbol", SignFont::Symbol},
+        {"wingdings", SignFont::Wingdings},
+        {"wingdings 2", SignFont::Wingdings2},
+        {"wingdings 3", SignFont::Wingdings3},
+    };
+    const QByteArray lower = name.trimmed().toByteArray().toLower();
+    for (const auto &[n, signs] : known) {
+        if (lower == n)
+            return signs;
+    }
+    return SignFont::None;
+}
+
+// The character a SYMBOL field names: SYMBOL number, then switches, \f
+// and the font's name (quoted where it holds blanks), \u where the number
+// is Unicode, \j where it is Shift-JIS; \h and \s with its points set
+// only how the line looks. Word inserts the signs of symbol fonts so.
+struct SymbolInstruction {
+    qint64 number = 0;
+    QByteArray font; // none: the field's own font
+    bool unicode = false;
+    bool shiftJis = false;
+};
+
+std::optional<SymbolInstruction> symbolInstruction(QByteArrayView instruction)
+{
+    // Its words: quoted texts, switches (a backslash and a letter), and
+    // the runs of other characters between them.
+    struct Word {
+        QByteArrayView text;
+        bool isSwitch = false;
+    };
+    std::vector<Word> words;
+    const qsizetype n = instruction.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = instruction[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (c == '"') {
+            qsizetype end = instruction.sliced(i + 1).indexOf('"');
+            end = end < 0 ? n : i + 1 + end;
+            words.push_back({instruction.sliced(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (c == '\\') {
+            if (i + 1 < n)
+                words.push_back({instruction.sliced(i + 1, 1), true});
+            i += 2;
+        } else {
+            qsizetype end = i;
+            while (end < n && instruction[end] != ' ' && instruction[end] != '\t' && instruction[end] != '"'
+                   && instruction[end] != '\\')
+                ++end;
+            words.push_back({instruction.sliced(i, end - i)});
+            i = end;
+        }
+    }
+    if (words.size() < 2 || words[0].isSwitch || words[1].isSwitch
+        || words[0].text.toByteArray().toUpper() != "SYMBOL")
+        return std::nullopt;
+    SymbolInstruction symbol;
+    const QByteArrayView number = words[1].text;
+    bool ok = false;
+    if (number.startsWith("0x") || number.startsWith("0X"))
+        symbol.number = number.sliced(2).toLongLong(&ok, 16);
+    else
+        symbol.number = number.toLongLong(&ok, 10);
+    if (!ok || symbol.number < 0)
+        return std::nullopt;
+    for (size_t k = 2; k < words.size(); ++k) {
+        if (!words[k].isSwitch)
+            continue;
+        const char sw = char(QChar::toLower(char16_t(words[k].text.front())));
+        const bool argument = k + 1 < words.size() && !words[k + 1].isSwitch;
+        if (sw == 'f' && argument)
+            symbol.font = words[++k].text.toByteArray();
+        else if (sw == 's' && argument)
+            ++k;
+        else if (sw == 'u')
+            symbol.unicode = true;
+        else if (sw == 'j')
+            symbol.shiftJis = true;
+    }
+    return symbol;
 }
 
 bool isLetter(char c)
@@ -312,6 +404,18 @@ private:
         QByteArray name;
         bool named = false;   // its name ended with ';'
     };
+    // A field open.
+    struct Field {
+        qint64 depth = 0;      // of its group
+        qint64 textBefore = 0; // what the text had been given before it
+        qint64 instructionAt = -1; // the depth of its instruction's group while it is read
+        qint64 font = 0;       // the font in force at its instruction
+        QByteArray instruction;
+    };
+    static constexpr qint64 kNoInstruction = -1;
+    static constexpr qint64 kInstructionRead = -2;
+    static constexpr qsizetype kMostFields = 64;
+    static constexpr qsizetype kLongestInstruction = 256;
     // Past so many entries, a group's settings are laid over its outer
     // group's, and past so many fonts new ones are not kept: bounds that no
     // word processor's file comes near, against a file made of nothing
@@ -338,8 +442,15 @@ private:
                 m_lex = Lex::Text;
             return;
         }
+        const bool afterRawByte = std::exchange(m_afterRawByte, false);
         if (c == '\0') {
-            m_binary = true;
+            // Only a NUL within what is shown makes the file binary: the
+            // bytes not yet decoded may fill the text before it.
+            flush();
+            if (noRoom())
+                m_full = true;
+            else
+                m_binary = true;
             return;
         }
         switch (m_lex) {
@@ -398,7 +509,19 @@ private:
             return;
         }
 
+        // Line ends only lay out the file, and part no character.
+        if (c == '\r' || c == '\n')
+            return;
         ++m_tokens;
+        // Writers leave the text's own bytes unescaped in some files, and a
+        // double-byte character's second byte may then be a brace or a
+        // backslash: it belongs to the character, where the code page has
+        // one for the pair. (Read as UTF-8, such a pair is wrong, and the
+        // file is read again in its code pages.)
+        if (afterRawByte && (c == '{' || c == '}' || c == '\\') && continuesCharacter(uchar(c))) {
+            addByte(c, m_runKey);
+            return;
+        }
         if (c == '{' || c == '}') {
             m_skip = 0;
             m_at = c == '{' ? At::GroupStart : At::Inside;
@@ -408,16 +531,13 @@ private:
                 closeGroup();
             return;
         }
-        // Line ends only lay out the file.
-        if (c == '\r' || c == '\n')
-            return;
         m_tokenAt = std::exchange(m_at, At::Inside);
         if (c == '\\')
             m_lex = Lex::Backslash;
         else if (m_skip > 0)
             --m_skip;
         else if (hidden())
-            fontNameByte(c);
+            hiddenByte(c);
         else if (uchar(c) < 0x80 && continuesCharacter(uchar(c)))
             addByte(c, m_runKey);
         else if (uchar(c) < 0x80)
@@ -426,6 +546,7 @@ private:
             addByte(c, kUtf8);
         else
             escaped(uchar(c));
+        m_afterRawByte = uchar(c) >= 0x80 && !m_rawUtf8 && m_byteToken == m_tokens;
     }
 
     void openGroup()
@@ -438,6 +559,15 @@ private:
     {
         if (m_depth == 0)
             return;
+        if (!m_fields.empty()) {
+            Field &field = m_fields.back();
+            if (field.instructionAt == m_depth)
+                field.instructionAt = kInstructionRead;
+            if (field.depth == m_depth) {
+                endField(field);
+                m_fields.pop_back();
+            }
+        }
         if (m_hiddenFrom == m_depth)
             m_hiddenFrom = -1;
         if (m_fontTableAt == m_depth)
@@ -483,8 +613,11 @@ private:
             --m_skip;
             return;
         }
-        if (hidden())
+        if (hidden()) {
+            if (c == '\\' || c == '{' || c == '}')
+                instructionByte(c);
             return;
+        }
         switch (c) {
         case '\\':
         case '{':
@@ -542,6 +675,9 @@ private:
         if (m_tokenAt != At::Inside && isHiddenDestination(word)) {
             if (word == "fonttbl" && !hidden())
                 m_fontTableAt = m_depth;
+            // The group is hidden already where \* began it.
+            if (word == "fldinst" && (!hidden() || m_hiddenFrom == m_depth))
+                beginInstruction();
             hide();
             return;
         }
@@ -574,6 +710,8 @@ private:
         } else if (word == "f") {
             if (param != m_groups.back().font)
                 ownGroup().font = param;
+        } else if (word == "field") {
+            beginField();
         } else if (word == "plain") {
             if (m_groups.back().font != -1)
                 ownGroup().font = -1;
@@ -602,6 +740,83 @@ private:
         }
     }
 
+    // A field's group begins: {\field{\*\fldinst instruction}{\fldrslt result}}.
+    void beginField()
+    {
+        if (qsizetype(m_fields.size()) >= kMostFields || (!m_fields.empty() && m_fields.back().depth == m_depth))
+            return;
+        Field field;
+        field.depth = m_depth;
+        field.textBefore = m_texts;
+        m_fields.push_back(std::move(field));
+    }
+
+    // The instruction's group of the field it is first in.
+    void beginInstruction()
+    {
+        if (m_fields.empty())
+            return;
+        Field &field = m_fields.back();
+        if (field.depth == m_depth - 1 && field.instructionAt == kNoInstruction) {
+            field.instructionAt = m_depth;
+            field.font = currentFontNumber();
+        }
+    }
+
+    // A byte of a group that holds no text.
+    void hiddenByte(char c)
+    {
+        fontNameByte(c);
+        instructionByte(c);
+    }
+
+    void instructionByte(char c)
+    {
+        if (m_fields.empty())
+            return;
+        Field &field = m_fields.back();
+        if (field.instructionAt >= 0 && field.instruction.size() < kLongestInstruction)
+            field.instruction += c;
+    }
+
+    // A field's group ends. Its result is its text; Word leaves the result
+    // of a SYMBOL field empty and draws the character its instruction
+    // names, as the forms' ticks and boxes inserted from a symbol font.
+    void endField(const Field &field)
+    {
+        if (hidden() || m_texts != field.textBefore || field.instructionAt != kInstructionRead)
+            return;
+        if (const std::optional<SymbolInstruction> symbol = symbolInstruction(field.instruction))
+            putSymbol(*symbol, field.font);
+    }
+
+    void putSymbol(const SymbolInstruction &symbol, qint64 fieldFont)
+    {
+        const Font *font = symbol.font.isEmpty() ? fontNumbered(fieldFont) : fontNamed(symbol.font);
+        SignFont signs = symbol.font.isEmpty() ? SignFont::None : signFontNamed(symbol.font);
+        if (signs == SignFont::None)
+            signs = signFont(font);
+        const qint64 n = symbol.number;
+        // A symbol font's byte, or its number in the symbol fonts' range.
+        if (signs != SignFont::None && !symbol.shiftJis && (n <= 0xFF || (n >= 0xF000 && n <= 0xF0FF))) {
+            putSign(signOf(signs, uchar(n & 0xFF)));
+            return;
+        }
+        if (symbol.unicode) {
+            if (n <= 0x10FFFF && !(n >= 0xD800 && n <= 0xDFFF))
+                putSign(char32_t(n));
+            return;
+        }
+        if (n > 0xFFFF)
+            return;
+        // A character of the code page, in one byte or two.
+        const char bytes[] = {char(n >> 8), char(n & 0xFF)};
+        const QByteArrayView character = n > 0xFF ? QByteArrayView(bytes, 2) : QByteArrayView(bytes + 1, 1);
+        const QString decoded = wholeDecoder(symbol.shiftJis ? 932 : pageOf(font)).decode(character);
+        for (const QChar c : decoded)
+            put(c.unicode());
+    }
+
     // An entry of the font table: {\fN\fcharsetM\cpgK Name;}, braces or not.
     void fontTableWord(QByteArrayView word, qint64 param, bool hasParam)
     {
@@ -610,6 +825,7 @@ private:
             if (m_fonts.size() < kMostFonts || m_fonts.contains(param)) {
                 m_fontEntry = &(m_fonts[param] = Font());
                 m_fontEntryAt = m_depth;
+                m_fontEntryNumber = param;
             }
         } else if (!m_fontEntry) {
             return;
@@ -626,36 +842,45 @@ private:
     {
         if (!inFontTable() || !m_fontEntry || m_fontEntry->named || m_depth != m_fontEntryAt)
             return;
-        if (c == ';')
+        if (c == ';') {
             m_fontEntry->named = true;
-        else if (uchar(c) >= 0x20 && uchar(c) < 0x80 && m_fontEntry->name.size() < kLongestFontName)
+            const QByteArray name = m_fontEntry->name.trimmed().toLower();
+            if (!m_fontNames.contains(name))
+                m_fontNames.insert(name, m_fontEntryNumber);
+        } else if (uchar(c) >= 0x20 && uchar(c) < 0x80 && m_fontEntry->name.size() < kLongestFontName)
             m_fontEntry->name += c;
     }
 
-    // The current font's entry, or none.
-    const Font *currentFont() const
+    // The number of the font in force.
+    qint64 currentFontNumber() const { return m_groups.back().font < 0 ? m_defaultFont : m_groups.back().font; }
+
+    // The font table's entry of a font, or none.
+    const Font *fontNumbered(qint64 number) const
     {
-        const qint64 number = m_groups.back().font < 0 ? m_defaultFont : m_groups.back().font;
         const auto at = m_fonts.find(number);
         return at == m_fonts.end() ? nullptr : &at->second;
+    }
+
+    const Font *currentFont() const { return fontNumbered(currentFontNumber()); }
+
+    const Font *fontNamed(QByteArrayView name) const
+    {
+        const auto at = m_fontNames.constFind(name.trimmed().toByteArray().toLower());
+        return at == m_fontNames.cend() ? nullptr : fontNumbered(*at);
     }
 
     static SignFont signFont(const Font *font)
     {
         if (!font || !font->signs)
             return SignFont::None;
-        static const std::pair<const char *, SignFont> known[] = {
-            {"symbol", SignFont::Symbol},
-            {"wingdings", SignFont::Wingdings},
-            {"wingdings 2", SignFont::Wingdings2},
-            {"wingdings 3", SignFont::Wingdings3},
-        };
-        const QByteArray name = font->name.trimmed().toLower();
-        for (const auto &[n, signs] : known) {
-            if (name == n)
-                return signs;
-        }
-        return SignFont::Other;
+        const SignFont known = signFontNamed(QByteArrayView(font->name));
+        return known == SignFont::None ? SignFont::Other : known;
+    }
+
+    // The code page a font's bytes are read in.
+    int pageOf(const Font *font) const
+    {
+        return font && font->codePage > 0 ? font->codePage : font && font->page > 0 ? font->page : m_ansiPage;
     }
 
     // A byte as the current font reads it: a sign of a symbol font, or a
@@ -667,8 +892,7 @@ private:
             putSign(signOf(signs, b));
             return;
         }
-        const int page = font && font->codePage > 0 ? font->codePage : font && font->page > 0 ? font->page : m_ansiPage;
-        addByte(char(b), page);
+        addByte(char(b), pageOf(font));
     }
 
     // A character of the text's own, a letter unless the font draws signs.
@@ -715,6 +939,7 @@ private:
         }
         m_run += b;
         m_byteToken = m_tokens;
+        ++m_texts;
         if (m_multi) {
             const auto *p = reinterpret_cast<const uchar *>(m_run.constData());
             for (qsizetype n; m_charAt < m_run.size() && (n = characterLength(key, p + m_charAt, m_run.size() - m_charAt)) > 0;)
@@ -732,17 +957,27 @@ private:
     {
         if (!m_multi || m_byteToken != m_tokens - 1 || m_charAt == m_run.size())
             return false;
-        QByteArray bytes = m_run.sliced(m_charAt);
-        bytes += char(c);
-        const qsizetype length = characterLength(m_runKey, reinterpret_cast<const uchar *>(bytes.constData()), bytes.size());
+        // The bytes of the unfinished character, three at most, and this one.
+        uchar bytes[4];
+        const qsizetype begun = m_run.size() - m_charAt;
+        Q_ASSERT(begun < 4);
+        std::copy_n(reinterpret_cast<const uchar *>(m_run.constData()) + m_charAt, begun, bytes);
+        bytes[begun] = c;
+        const qsizetype length = characterLength(m_runKey, bytes, begun + 1);
         // The digits of GB18030's four-byte characters.
         if (length == 0 || length == 4)
             return true;
-        if (length != bytes.size())
-            return false;
-        // A pair the code page has no character for stays apart.
-        const QString decoded = wholeDecoder(m_runKey).decode(bytes);
-        return decoded.size() == 1 && decoded.front() != QChar::ReplacementCharacter;
+        return length == begun + 1 && makesCharacter(m_runKey, bytes, length);
+    }
+
+    // The bytes make a character of the multi-byte code page: a pair the
+    // code page has no character for stays apart.
+    bool makesCharacter(int page, const uchar *bytes, qsizetype n)
+    {
+        QStringDecoder &d = wholeDecoder(page);
+        QVarLengthArray<QChar, 16> decoded(d.requiredSpace(n));
+        const qsizetype size = d.appendToBuffer(decoded.data(), QByteArrayView(bytes, n)) - decoded.data();
+        return size == 1 && decoded[0] != QChar::ReplacementCharacter;
     }
 
     QStringDecoder &decoder(int page)
@@ -805,8 +1040,12 @@ private:
             const qsizetype good = wellFormedUtf8(m_run);
             decoded = decoder(kUtf8).decode(QByteArrayView(m_run).first(good));
             wrong = good < m_run.size();
-        } else if (m_multi && !ends) {
-            decoded = wholeDecoder(m_runKey).decode(m_run);
+        } else if (m_multi) {
+            // A character the run leaves unfinished is none, but the digit
+            // after a GB18030 first byte is a character of its own.
+            decoded = wholeDecoder(m_runKey).decode(QByteArrayView(m_run).first(m_charAt));
+            if (m_run.size() - m_charAt >= 2 && isDigit(m_run[m_charAt + 1]))
+                decoded += QLatin1Char(m_run[m_charAt + 1]);
         } else {
             QStringDecoder &d = decoder(m_runKey);
             decoded = d.decode(m_run);
@@ -819,9 +1058,14 @@ private:
         for (const QChar c : decoded)
             show(c.unicode());
         // Bytes read as UTF-8 that are not, where they would reach the text
-        // (a character the run leaves unfinished is wrong too).
-        if (wrong && !m_full)
-            m_notUtf8 = true;
+        // (a character the run leaves unfinished is wrong too); past it,
+        // they are more text than it holds.
+        if (wrong) {
+            if (noRoom())
+                m_full = true;
+            else
+                m_notUtf8 = true;
+        }
     }
 
     void flush() { decodeRun(true); }
@@ -829,6 +1073,7 @@ private:
     void put(char16_t c)
     {
         flush();
+        ++m_texts;
         show(c);
     }
 
@@ -888,6 +1133,9 @@ private:
         m_owed.clear();
     }
 
+    // No more characters fit the text.
+    bool noRoom() const { return m_full || m_size + m_owed.size() >= m_room; }
+
     const bool m_rawUtf8; // bytes of 128 and over in the text are UTF-8
     const qsizetype m_room; // of the text in UTF-8
 
@@ -912,8 +1160,12 @@ private:
     std::unordered_map<qint64, Font> m_fonts;
     Font *m_fontEntry = nullptr; // the entry the font table describes now
     qint64 m_fontEntryAt = 0;    // the depth of its name
+    qint64 m_fontEntryNumber = 0;
+    QHash<QByteArray, qint64> m_fontNames; // the fonts' numbers by their names in lower case
     qint64 m_defaultFont = 0;
     int m_ansiPage = 1252;
+
+    std::vector<Field> m_fields; // open, the innermost last
 
     // Decoders by code page, each made once.
     std::map<int, QStringDecoder> m_decoders;
@@ -923,14 +1175,16 @@ private:
     bool m_multi = false;   // the run's code page has characters of several bytes
     qsizetype m_charAt = 0; // where in the run its unfinished character begins
     bool m_held = false;    // the run's decoder holds a character cut at a part's end
-    qint64 m_tokens = 0;    // read so far: characters of the text, control words, braces, line ends
+    qint64 m_tokens = 0;    // read so far: characters of the text, control words, braces
     qint64 m_byteToken = -2; // the one that put the run's last byte
+    bool m_afterRawByte = false; // the byte before was an unescaped one of the text
+    qint64 m_texts = 0;     // characters and bytes put into the text so far
 
     QString m_out;
     qint64 m_size = 0;      // of the text in UTF-8
     QString m_owed;         // tabs and line breaks not yet shown
     char16_t m_high = 0;    // a first half waiting for its second
-    bool m_full = false;    // the text holds as much as is shown
+    bool m_full = false;    // the text holds as much as is shown, and more followed
     bool m_binary = false;  // a NUL outside \bin data
     bool m_notUtf8 = false; // bytes read as UTF-8 were not
     bool m_ended = false;   // the document's own group has closed

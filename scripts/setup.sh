@@ -7,7 +7,7 @@ build=${PELORA_BUILD_DIR:-$here/build}
 
 packages=(cmake ninja-build g++ ccache pkg-config
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev qt6-translations-l10n
-          libsodium-dev libsqlite3-dev fonts-arphic-uming fonts-hanazono poppler-utils
+          libsodium-dev libsqlite3-dev fonts-arphic-uming fonts-hanazono fonts-symbola poppler-utils
           libxlsxwriter-dev libshp-dev libcurl4-openssl-dev unzip)
 # The test run needs a PostgreSQL server of its own.
 if [[ ${PELORA_WITH_TEST_SERVER:-0} == 1 ]]; then

@@ -312,16 +312,31 @@ private Q_SLOTS:
             << "函.rtf" << QByteArray("{\\rtf1\\ansi Dear tenant\\par}\r\nWritten after{\\b it}\x1a\\par") << "Dear tenant";
         // Writers escape only bytes of 128 and over, so a double-byte
         // character's second byte may be a letter or a sign as it is, also
-        // after an unescaped first byte. A control word, a brace or a line
-        // end between them parts them: the first byte alone is no character.
-        // GB18030 writes some characters in four bytes, two of them digits.
+        // after an unescaped first byte, and line ends may come between
+        // them. A control word or a brace between them parts them: the
+        // first byte alone is no character. GB18030 writes some characters
+        // in four bytes, two of them digits; a digit after a first byte
+        // that no character follows is a digit.
         QTest::newRow("rtf second bytes as letters")
             << "函.rtf"
             << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\fnil\\fcharset136 MingLiU;}"
-                          "{\\f2\\fnil\\fcharset128 MS Mincho;}{\\f3\\fnil\\fcharset0\\cpg54936 GB18030;}}\\'9aW{\\f1 \\'a5H}"
-                          "{\\f2 \\'83e\\'83X\\'83g}{\\f3 \\'953\\'826} \\'9a\\'57 \\'9a{}W \\'9a\r\nW \\'9a\\par W}")
-            << "歐以テスト𠓬 歐 W W \nW";
+                          "{\\f2\\fnil\\fcharset128 MS Mincho;}{\\f3\\fnil\\fcharset0\\cpg54936 GB18030;}}\\'9aW{\\f1 \\'a5\r\nH}"
+                          "{\\f2 \\'83e\\'83X\\'83g}{\\f3 \\'953\\'826} \\'9a\\'57 \\'9a{}W \\'9a\r\nW \\'9a\\par W"
+                          "{\\f3  X\\'953xY Z\\'953}}")
+            << "歐以テスト𠓬 歐 W 歐 \nW X3xY Z3";
+        // Unescaped, a double-byte character's second byte may be a brace
+        // or a backslash, which then belongs to it; escaped first bytes
+        // take none.
         QTest::newRow("rtf raw second bytes") << "函.rtf" << QByteArray("{\\rtf1\\ansi\\ansicpg936 \xc5\x5f\xd5\x66}") << "臺說";
+        QTest::newRow("rtf raw second bytes, shift-jis braces and backslashes")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\\f0 "
+                          "\x83}\x83\x93\x83V\x83\x87\x83\x93 OK \x83\\\x83t\x83g OK\\par}")
+            << "マンション OK ソフト OK";
+        QTest::newRow("rtf raw second bytes, big5 and gbk")
+            << "函.rtf"
+            << QByteArray("{\\rtf1\\ansi\\ansicpg950 \xb3\\\xa5i \xa6{\xa5\\ {\\ansicpg936 \x82}} A{\\'83}B\\'a6{C}}")
+            << "許可 州功 倉 ABC";
         QTest::newRow("gbk text") << "通知.txt" << QByteArray("\xb9\xd8\xd3\xda\xce\xef\xd2\xb5 GBK test\n\xb5\xda\xb6\xfe\xd0\xd0")
                                   << "关于物业 GBK test\n第二行";
         QTest::newRow("binary") << "合同.doc" << binaryBytes(70000) << "";
@@ -541,6 +556,8 @@ private Q_SLOTS:
         // read in the code page, the character after it whole.
         QTest::newRow("a stray first byte") << western << QByteArray("a\xe5\xe5\x85\xb3z") << "aåå…³z";
         QTest::newRow("second bytes as letters") << chinese << QByteArray("\\'9aW\xc5\x5f\\'b9\\'d8") << "歐臺关";
+        QTest::newRow("a raw second byte a brace") << chinese << QByteArray("a\x82}b") << "a倉b";
+        QTest::newRow("a gb18030 digit alone") << chinese << QByteArray("\\ansicpg54936 X\\'953xY") << "X3xY";
         QTest::newRow("text after the document") << western << QByteArray("A}\r\n\0B{\\par}", 12) << "A";
     }
     void rtfTextSameWherePiecesEnd()
@@ -568,7 +585,8 @@ private Q_SLOTS:
     // The boxes and marks of forms in the Wingdings fonts, written as a
     // letter or an escaped byte in the font, and as LibreOffice writes them
     // (a number of the symbol fonts' range in the font): each shows as its
-    // sign, and the view's fonts draw it.
+    // sign, and the view's fonts draw it, as they draw the sign of every
+    // byte of these fonts.
     void checkBoxSigns_data()
     {
         QTest::addColumn<QByteArray>("font");
@@ -590,6 +608,12 @@ private Q_SLOTS:
         QTest::newRow("fc") << w << QByteArray("\\'fc") << 0xfc << "✓";
         QTest::newRow("fb") << w << QByteArray("\\'fb") << 0xfb << "✗";
         QTest::newRow("3 p") << w3 << QByteArray("p") << 0x70 << "▲";
+        // Every byte of each font, escaped: one sign each.
+        QByteArray every;
+        for (int b = 0x21; b <= 0xff; ++b)
+            every += "\\'" + QByteArray::number(b, 16);
+        for (const QByteArray &font : {w, w2, w3})
+            QTest::addRow("every byte of %s", font.constData()) << font << every << 0 << QString();
     }
     void checkBoxSigns()
     {
@@ -599,18 +623,25 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("表.rtf"));
+        const QByteArray numbered =
+            byte ? "{\\hich\\af8\\loch\\f8\\dbch \\u" + QByteArray::number(0xF000 + byte) + "\\'3f}" : QByteArray();
         put(source, "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f8\\fnil\\fcharset2 " + font +
-                        ";}}\\'ca\\'c7{\\f8 " + sign + "}\\'b7\\'f1{\\hich\\af8\\loch\\f8\\dbch \\u" + QByteArray::number(0xF000 + byte) +
-                        "\\'3f}\\par}");
+                        ";}}\\'ca\\'c7{\\f8 " + sign + "}\\'b7\\'f1" + numbered + "\\par}");
         DocumentFrame frame;
         frame.OpenDocument(source);
-        QCOMPARE(frame.shownText(), QStringLiteral("是%1否%1").arg(shown));
-        // The boxes, ticks and crosses the fonts of the set-up draw.
-        if (!QStringLiteral("☑☒□✓✗").contains(shown))
-            return;
+        QString signs = frame.shownText();
+        if (byte) {
+            QCOMPARE(signs, QStringLiteral("是%1否%1").arg(shown));
+            signs = shown;
+        } else {
+            QVERIFY(signs.startsWith(u'是') && signs.endsWith(u'否'));
+            signs = signs.mid(1, signs.size() - 2);
+            QCOMPARE(signs.toUcs4().size(), sign.count("\\'"));
+        }
+        // The fonts the set-up installs draw every sign.
         const auto *view = frame.findChild<QPlainTextEdit *>(QStringLiteral("documentText"));
         QVERIFY(view);
-        QTextLayout layout(shown, view->font());
+        QTextLayout layout(signs, view->font());
         layout.beginLayout();
         layout.createLine();
         layout.endLayout();
@@ -618,8 +649,47 @@ private Q_SLOTS:
         QVERIFY(!runs.isEmpty());
         for (const QGlyphRun &run : runs) {
             for (const quint32 glyph : run.glyphIndexes())
-                QVERIFY2(glyph != 0, qPrintable(QStringLiteral("no font draws %1").arg(shown)));
+                QVERIFY2(glyph != 0, qPrintable(QStringLiteral("no font draws a sign of %1").arg(signs)));
         }
+    }
+
+    // A character Word inserts from a symbol font is a SYMBOL field whose
+    // result is empty: the view shows the character its instruction names.
+    // A result with text shows alone, and other fields as their results.
+    void symbolFields_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("wingdings 2, 80") << QByteArray("{\\field{\\*\\fldinst SYMBOL 80 \\\\f \"Wingdings 2\" \\\\s 11}{\\fldrslt\\f157\\fs22}}")
+                                         << "✓";
+        QTest::newRow("wingdings 2, 82, as Word writes it")
+            << QByteArray("{\\field\\flddirty{\\*\\fldinst {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid1  SYMBOL 82 \\\\f \"Wingdings 2\" \\\\s 11}}"
+                          "{\\fldrslt {\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f157\\fs22\\insrsid1}}}")
+            << "☑";
+        QTest::newRow("wingdings 2, 0xA3") << QByteArray("{\\field{\\*\\fldinst SYMBOL 0xA3 \\\\f \"Wingdings 2\"}{\\fldrslt }}") << "□";
+        QTest::newRow("wingdings, a result of a font change")
+            << QByteArray("{\\field{\\*\\fldinst SYMBOL 254 \\\\f Wingdings \\\\h}{\\fldrslt\\f2 }}") << "☑";
+        QTest::newRow("symbol, no result") << QByteArray("{\\field{\\*\\fldinst SYMBOL 0x6D \\\\f Symbol}}") << "μ";
+        QTest::newRow("symbol with its result") << QByteArray("{\\field{\\*\\fldinst SYMBOL 176 \\\\f \"Symbol\"}{\\fldrslt\\f1 \\'b0}}")
+                                                << "°";
+        QTest::newRow("the field's own font") << QByteArray("{\\f2 {\\field{\\*\\fldinst SYMBOL 252}{\\fldrslt }}}") << "✓";
+        QTest::newRow("the code page of the field's font") << QByteArray("{\\field{\\*\\fldinst SYMBOL 47576}{\\fldrslt }}") << "关";
+        QTest::newRow("unicode") << QByteArray("{\\field{\\*\\fldinst SYMBOL 0x2611 \\\\f \"Segoe UI Symbol\" \\\\u}{\\fldrslt }}") << "☑";
+        QTest::newRow("shift-jis") << QByteArray("{\\field{\\*\\fldinst SYMBOL 33637 \\\\j}{\\fldrslt }}") << "テ";
+        QTest::newRow("not a symbol") << QByteArray("{\\field{\\*\\fldinst PAGE}{\\fldrslt }}") << "";
+    }
+    void symbolFields()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("表.rtf"));
+        put(source, "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset2 Symbol;}"
+                    "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f157\\fbidi\\fnil\\fcharset2\\fprq2 Wingdings 2;}}\\'ca\\'c7"
+                        + field + "\\'b7\\'f1\\par}");
+        DocumentFrame frame;
+        frame.OpenDocument(source);
+        QCOMPARE(frame.shownText(), QStringLiteral("是%1否").arg(shown));
     }
 
     // The text does not depend on where the parts that a run of bytes is
@@ -645,6 +715,14 @@ private Q_SLOTS:
         QTest::newRow("a wrong byte after the shown text")
             << "{\\rtf1\\ansi " + wu.repeated(100000) + "\xff" + wu.repeated(20000) + "}"
             << QStringLiteral("物").repeated(256 * 1024 / 3) << true;
+        // Once the text is full, what follows decides nothing: neither a
+        // wrong byte right after it nor a NUL among the bytes read on.
+        QTest::newRow("a wrong byte right after a full text")
+            << "{\\rtf1\\ansi " + QByteArray("\xc3\xa9").repeated(128 * 1024) + "\xff}" << QStringLiteral("é").repeated(128 * 1024)
+            << true;
+        QTest::newRow("a NUL after the shown text")
+            << "{\\rtf1\\ansi " + QByteArray("\xe4\xb8\xad").repeated(256 * 1024 / 3 + 1) + QByteArray(1, '\0') + "}"
+            << QStringLiteral("中").repeated(256 * 1024 / 3) << true;
     }
     void rtfTextSameWherePartsEnd()
     {
