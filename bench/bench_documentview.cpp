@@ -15,6 +15,12 @@
 //   pairs      first bytes of double-byte characters, each followed by a
 //              letter that could be its second byte but with which the
 //              code page has no character, until the view is full
+//   leads      unescaped GB18030 first bytes, each followed by a control
+//              character that no character goes on with
+//   digits     GB18030 characters of four bytes, two of them digits as
+//              they are, each a control character that does not show
+//   fields     SYMBOL fields with empty results whose instructions name
+//              no character, each read and parsed in vain
 //
 // Prints plain "name: value" lines; ends with a failure when a kind takes
 // more than 100 ms a megabyte (1 s for 10 MB) or shows the wrong text.
@@ -56,6 +62,13 @@ std::pair<QByteArray, QString> rtfOf(const QByteArray &kind, qsizetype size)
         return {head + "{\\pict\\pngblip " + filled("89504e470d0a1a0a") + "}\xb9\xd8}", QStringLiteral("关")};
     if (kind == "pairs")
         return {"{\\rtf1\\ansi\\ansicpg949 " + filled("\\'81@") + "}", QStringLiteral("@").repeated(256 * 1024)};
+    if (kind == "leads")
+        return {"{\\rtf1\\ansi\\ansicpg54936 " + filled("\x81\x01") + "\\'b9\\'d8}", QStringLiteral("关")};
+    if (kind == "digits")
+        return {"{\\rtf1\\ansi\\ansicpg54936 " + filled("\\'810\\'810") + "\\'b9\\'d8}", QStringLiteral("关")};
+    if (kind == "fields")
+        return {head + filled("{\\field{\\*\\fldinst SYMBOL 0xZZ \\\\f \"Wingdings 2\" \\\\s 11}{\\fldrslt }}") + "\\'b9\\'d8}",
+                QStringLiteral("关")};
     bench::fail(QStringLiteral("no such kind: %1").arg(QString::fromLatin1(kind)));
 }
 
@@ -66,7 +79,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 10;
     const QList<QByteArray> kinds = argc > 2 ? QList<QByteArray>{argv[2]}
-                                             : QList<QByteArray>{"codepages", "fonts", "nesting", "picture", "retry", "pairs"};
+                                             : QList<QByteArray>{"codepages", "fonts", "nesting", "picture", "retry", "pairs", "leads", "digits", "fields"};
     QTemporaryDir dir;
     platform::DocumentFrame frame;
     for (const QByteArray &kind : kinds) {

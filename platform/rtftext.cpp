@@ -442,7 +442,6 @@ private:
                 m_lex = Lex::Text;
             return;
         }
-        const bool afterRawByte = std::exchange(m_afterRawByte, false);
         if (c == '\0') {
             // Only a NUL within what is shown makes the file binary: the
             // bytes not yet decoded may fill the text before it.
@@ -509,19 +508,24 @@ private:
             return;
         }
 
-        // Line ends only lay out the file, and part no character.
-        if (c == '\r' || c == '\n')
-            return;
-        ++m_tokens;
         // Writers leave the text's own bytes unescaped in some files, and a
         // double-byte character's second byte may then be a brace or a
         // backslash: it belongs to the character, where the code page has
         // one for the pair. (Read as UTF-8, such a pair is wrong, and the
-        // file is read again in its code pages.)
-        if (afterRawByte && (c == '{' || c == '}' || c == '\\') && continuesCharacter(uchar(c))) {
-            addByte(c, m_runKey);
-            return;
+        // file is read again in its code pages.) The byte after the first
+        // always comes here: a first byte is read in the text.
+        if (m_afterRawByte) {
+            m_afterRawByte = false;
+            if ((c == '{' || c == '}' || c == '\\') && continuesCharacter(uchar(c), m_tokens)) {
+                ++m_tokens;
+                addByte(c, m_runKey);
+                return;
+            }
         }
+        // Line ends only lay out the file, and part no character.
+        if (c == '\r' || c == '\n')
+            return;
+        ++m_tokens;
         if (c == '{' || c == '}') {
             m_skip = 0;
             m_at = c == '{' ? At::GroupStart : At::Inside;
@@ -538,15 +542,21 @@ private:
             --m_skip;
         else if (hidden())
             hiddenByte(c);
-        else if (uchar(c) < 0x80 && continuesCharacter(uchar(c)))
+        else if (uchar(c) < 0x80 && continuesCharacter(uchar(c), m_tokens - 1))
             addByte(c, m_runKey);
         else if (uchar(c) < 0x80)
             putIn(uchar(c));
         else if (m_rawUtf8)
             addByte(c, kUtf8);
         else
-            escaped(uchar(c));
-        m_afterRawByte = uchar(c) >= 0x80 && !m_rawUtf8 && m_byteToken == m_tokens;
+            rawByte(uchar(c));
+    }
+
+    // A byte of 128 and over as it is, in the code pages.
+    void rawByte(uchar b)
+    {
+        escaped(b);
+        m_afterRawByte = m_byteToken == m_tokens;
     }
 
     void openGroup()
@@ -763,20 +773,22 @@ private:
         }
     }
 
-    // A byte of a group that holds no text.
+    // A byte of a group that holds no text: of a font's name, of a field's
+    // instruction, or of nothing (a picture's data, most often).
     void hiddenByte(char c)
     {
-        fontNameByte(c);
-        instructionByte(c);
+        if (inFontTable())
+            fontNameByte(c);
+        else if (readingInstruction())
+            instructionByte(c);
     }
+
+    bool readingInstruction() const { return !m_fields.empty() && m_fields.back().instructionAt >= 0; }
 
     void instructionByte(char c)
     {
-        if (m_fields.empty())
-            return;
-        Field &field = m_fields.back();
-        if (field.instructionAt >= 0 && field.instruction.size() < kLongestInstruction)
-            field.instruction += c;
+        if (readingInstruction() && m_fields.back().instruction.size() < kLongestInstruction)
+            m_fields.back().instruction += c;
     }
 
     // A field's group ends. Its result is its text; Word leaves the result
@@ -840,12 +852,12 @@ private:
     // A byte of a font's name, which tells one symbol font from another.
     void fontNameByte(char c)
     {
-        if (!inFontTable() || !m_fontEntry || m_fontEntry->named || m_depth != m_fontEntryAt)
+        if (!m_fontEntry || m_fontEntry->named || m_depth != m_fontEntryAt)
             return;
         if (c == ';') {
             m_fontEntry->named = true;
             const QByteArray name = m_fontEntry->name.trimmed().toLower();
-            if (!m_fontNames.contains(name))
+            if (m_fontNames.size() < kMostFonts && !m_fontNames.contains(name))
                 m_fontNames.insert(name, m_fontEntryNumber);
         } else if (uchar(c) >= 0x20 && uchar(c) < 0x80 && m_fontEntry->name.size() < kLongestFontName)
             m_fontEntry->name += c;
@@ -952,10 +964,11 @@ private:
     // A letter or sign of the text right after the bytes that begin a
     // character, which it can end: writers escape only bytes of 128 and
     // over, so the second byte of a double-byte character may come as it
-    // is ("\'a5H" in Big5). Any other token between them parts them.
-    bool continuesCharacter(uchar c)
+    // is ("\'a5H" in Big5). Any other token between them parts them: the
+    // run's last byte must be the token `before` this one.
+    bool continuesCharacter(uchar c, qint64 before)
     {
-        if (!m_multi || m_byteToken != m_tokens - 1 || m_charAt == m_run.size())
+        if (!m_multi || m_byteToken != before || m_charAt == m_run.size())
             return false;
         // The bytes of the unfinished character, three at most, and this one.
         uchar bytes[4];
