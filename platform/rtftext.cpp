@@ -779,15 +779,13 @@ private:
     {
         if (inFontTable())
             fontNameByte(c);
-        else if (readingInstruction())
+        else
             instructionByte(c);
     }
 
-    bool readingInstruction() const { return !m_fields.empty() && m_fields.back().instructionAt >= 0; }
-
     void instructionByte(char c)
     {
-        if (readingInstruction() && m_fields.back().instruction.size() < kLongestInstruction)
+        if (!m_fields.empty() && m_fields.back().instructionAt >= 0 && m_fields.back().instruction.size() < kLongestInstruction)
             m_fields.back().instruction += c;
     }
 
@@ -805,7 +803,7 @@ private:
     void putSymbol(const SymbolInstruction &symbol, qint64 fieldFont)
     {
         const Font *font = symbol.font.isEmpty() ? fontNumbered(fieldFont) : fontNamed(symbol.font);
-        SignFont signs = symbol.font.isEmpty() ? SignFont::None : signFontNamed(symbol.font);
+        SignFont signs = signFontNamed(symbol.font);
         if (signs == SignFont::None)
             signs = signFont(font);
         const qint64 n = symbol.number;
@@ -1003,8 +1001,8 @@ private:
         return at->second;
     }
 
-    // A decoder of a multi-byte code page that keeps nothing between
-    // calls, for bytes that end where a character does.
+    // A decoder of a code page that keeps nothing between calls, for
+    // bytes that end where a character does.
     QStringDecoder &wholeDecoder(int page)
     {
         auto at = m_wholeDecoders.find(page);
